@@ -1,0 +1,33 @@
+// Code page 437 <-> Unicode: the glyphs the terminal draws for each cell
+// byte, and the bytes that typed or source-text characters stand for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace panel {
+
+// Unicode code point of each CP437 byte, with the PC glyphs for 01h-1Fh and
+// 7Fh; entry 0 is 0.
+extern const char32_t cp437_unicode[256];
+
+// What the screen shows for a cell byte: character 0 is a blank.
+inline char32_t cp437_glyph(uint8_t ch) { return ch == 0 ? U' ' : cp437_unicode[ch]; }
+
+// The CP437 byte for a code point, or -1 when code page 437 lacks it. ASCII
+// control characters stand for themselves, and so do the PC glyphs' bytes.
+int unicode_to_cp437(char32_t cp);
+
+// Decodes UTF-8 text to CP437; characters CP437 lacks become '?'.
+std::string cp437_from_utf8(std::string_view utf8);
+
+// Encodes CP437 text as UTF-8. With glyphs, every byte is drawn as the
+// screen shows it (controls as PC glyphs, 0 as a blank); without, ASCII
+// controls stay themselves, so line ends survive.
+std::string utf8_from_cp437(std::string_view cp437, bool glyphs = false);
+
+// Appends one code point as UTF-8.
+void append_utf8(std::string &out, char32_t cp);
+
+}  // namespace panel

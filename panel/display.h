@@ -1,0 +1,35 @@
+// The seam between the library and the outside world. Two implementations
+// exist, chosen at link time: the terminal display (terminal.cpp, on
+// ncursesw) for programs and the in-memory display for unit tests.
+#pragma once
+
+#include <cstdint>
+
+namespace panel {
+
+struct display_caps {
+  bool colour;  // at least 8 colours and NO_COLOR unset or empty
+};
+
+// Takes the terminal; false when there is none usable (no terminal, smaller
+// than 80 x 25, no cursor addressing). Called once by pan_init.
+bool display_open(display_caps &caps);
+
+// Makes the terminal show video memory and hw_cursor. Cheap when nothing
+// changed; called whenever the program is about to wait.
+void display_refresh();
+
+// Waits up to timeout_ms (0 polls, negative waits for ever) for a key;
+// true when one is waiting.
+bool display_key_ready(int timeout_ms);
+
+// Reads one key as a BIOS key code, waiting for it.
+uint16_t display_read_key();
+
+void display_bell();
+
+// Gives the terminal back as it was found. Idempotent, and safe to call from
+// a signal handler's restore path.
+void display_close();
+
+}  // namespace panel

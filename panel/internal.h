@@ -1,0 +1,136 @@
+// Library state and internal operations, shared by the library's own files
+// and by the designer, which works on the active panel directly. Kept in a
+// namespace so that programs linking the library never meet these names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "panel/pan.h"
+
+namespace panel {
+
+constexpr int screen_rows = 25;
+constexpr int screen_cols = 80;
+constexpr int max_fields = 500;
+constexpr int max_tags = 25;
+constexpr int line_size = 82;  // 81 characters and the terminator
+
+struct field_entry {
+  char name[9];
+  char attr_letters[9];
+  int16_t protected_;  // "protected" is a keyword in C++
+  int16_t marked;
+  int16_t row;
+  int16_t col;
+};
+
+struct tag_entry {
+  char symbol;
+  int16_t protected_;
+  uint8_t attr;
+  char attr_letters[9];
+  char names[80];
+};
+
+struct panel_frame {
+  field_entry *field_table;
+  int16_t field_count;
+  int16_t top_row, left_col, bottom_row, right_col;
+  void (*idle_func)();
+  panel_frame *prev;
+  uint8_t *saved_cells;
+};
+
+// Error numbers raised by the library.
+enum : int {
+  err_video = 1,
+  err_first_tag = 2,
+  err_tag_table_full = 3,
+  err_bad_name = 4,
+  err_bad_attr = 5,
+  err_not_found = 6,
+  err_memory = 7,
+  err_too_many_fields = 8,
+  err_bad_symbol = 9,
+  err_not_active = 10,
+  err_undefined_field = 11,
+  err_duration = 12,
+  err_empty = 13,
+  err_background = 14,
+  err_size = 15,
+  err_abort = 16,
+  err_name_too_long = 17,
+};
+extern const char *const error_texts[18];
+
+// Video memory: 80 x 25 cells, each a CP437 character byte then an attribute
+// byte. The display shows what is here; nothing else knows of a terminal.
+extern uint8_t *video_base;
+extern int16_t colour_adapter;
+extern int16_t kbd_read_service;
+extern int16_t kbd_ready_service;
+
+extern int16_t top_row, left_col, bottom_row, right_col;
+extern field_entry *field_table;
+extern int16_t field_count;
+extern int16_t panel_depth;
+extern panel_frame *panel_stack_top;
+extern void (*idle_func)();
+extern const uint16_t *resp_key_list;
+extern int16_t insert_mode;
+extern const char *read_pos;
+extern const uint16_t default_resp_keys[29];
+
+// The hardware cursor as the display shows it: row 25 hides it.
+struct cursor_state {
+  int16_t row;
+  int16_t col;
+  int16_t shape;  // 0 overtype, 1 insert
+};
+extern cursor_state hw_cursor;
+
+// Cell access; callers pass positions inside the screen.
+void put_cell(int row, int col, uint8_t ch, uint8_t attr);
+void put_char(int row, int col, uint8_t ch);
+uint8_t get_char(int row, int col);
+uint8_t get_attr(int row, int col);
+void set_cursor(int row, int col);  // a negative row or column hides it
+void set_cursor_shape(int shape);
+void clear_screen();
+void fill_window(int top, int left, int bottom, int right, uint8_t attr);
+
+// Loader.
+void parse_tag(const char *line, tag_entry *table, int background);
+int find_tag(char ch, const tag_entry *table);
+void add_field(const tag_entry &tag, int row, int col);
+// Reads the word at or after pos into word (line_size bytes); returns the
+// position of the blank or terminator that ended it.
+int next_token(const char *line, int pos, char *word);
+// Expands tabs in place; line has line_size bytes and stays terminated.
+void expand_tabs(char *line);
+// Panel attribute for background b: the rectangle's blanks and start cells.
+uint8_t panel_attr(int background);
+
+// Panel stack.
+void push_panel();
+void save_under();
+void restore_under();
+void pop_panel();
+
+// Positions and fields.
+void cursor_next(int16_t &row, int16_t &col);
+void cursor_prev(int16_t &row, int16_t &col);
+int compare_pos(int row1, int col1, int row2, int col2);
+int field_at(int row, int col);
+int field_subscript(int k);
+int find_field(const char *name, int subscript);
+void next_field(int16_t &row, int16_t &col);
+void prev_field(int16_t &row, int16_t &col);
+void first_field(int16_t &row, int16_t &col);
+void delete_char(int16_t row, int16_t col);
+void insert_blank(int16_t row, int16_t col);
+void clear_to_end(int16_t row, int16_t col);
+
+}  // namespace panel

@@ -1,0 +1,389 @@
+// The panel definition format: finding and reading a definition (file or
+// string), its header lines and tag table, and painting its body into video
+// memory while the field table is built.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "panel/internal.h"
+
+namespace panel {
+
+namespace {
+
+bool is_tag_punct(uint8_t c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+
+bool is_letter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Header keywords are compared without regard to case, blank included.
+bool starts_with_keyword(const char *line, const char *keyword) {
+  for (; *keyword != '\0'; ++line, ++keyword)
+    if (upper(*line) != upper(*keyword)) return false;
+  return true;
+}
+
+// Decimal with an optional sign, up to the first non-digit; clamped, since
+// any value that large is rejected by the range check anyway.
+int read_number(const char *word) {
+  bool negative = false;
+  if (*word == '+' || *word == '-') negative = *word++ == '-';
+  long value = 0;
+  for (; is_digit(static_cast<uint8_t>(*word)); ++word) {
+    value = value * 10 + (*word - '0');
+    if (value > 100000) value = 100000;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+void copy_bounded(char *dst, std::size_t size, const char *src) {
+  std::size_t n = std::strlen(src);
+  if (n >= size) n = size - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// One line as a DOS text-mode fgets with an 82-character buffer reads it: at
+// most 81 characters including the line end, a CR before an LF dropped.
+bool read_file_line(FILE *f, char *line) {
+  int n = 0;
+  while (n < line_size - 1) {
+    int c = std::getc(f);
+    if (c == EOF) break;
+    if (c == '\r') {
+      int next = std::getc(f);
+      if (next == '\n')
+        c = '\n';
+      else if (next != EOF)
+        std::ungetc(next, f);
+    }
+    line[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  line[n] = '\0';
+  return n > 0;
+}
+
+// Applies one attribute word to a tag row; error 5 on a bad letter or a
+// group used twice.
+void apply_letters(tag_entry &tag, char *word) {
+  for (char *p = word; *p != '\0'; ++p) *p = upper(*p);
+  enum { g_digit = 1, g_blink = 2, g_intensity = 4, g_protect = 8, g_rev = 16, g_dark = 32, g_under = 64 };
+  int used = 0;
+  uint8_t attr = tag.attr;
+  auto take = [&](int group) {
+    if ((used & group) != 0) pan_error(err_bad_attr, 0, word);
+    used |= group;
+  };
+  for (const char *p = word; *p != '\0'; ++p) {
+    char c = *p;
+    if (c >= '0' && c <= '7') {
+      take(g_digit);
+      if (colour_adapter != 0) attr = static_cast<uint8_t>((attr & ~0x07) | (c - '0'));
+    } else if (c == 'B') {
+      take(g_blink);
+      attr |= 0x80;
+    } else if (c == 'H') {
+      take(g_intensity);
+      attr |= 0x08;
+    } else if (c == 'L') {
+      take(g_intensity);
+      attr &= static_cast<uint8_t>(~0x08);
+    } else if (c == 'P' || c == 'U') {
+      take(g_protect);
+      tag.protected_ = c == 'P' ? 1 : 0;
+    } else if (c == 'R') {
+      take(g_rev);
+    } else if (c == 'D') {
+      take(g_dark);
+    } else if (c == '_') {
+      take(g_under);
+      if (colour_adapter == 0) attr = static_cast<uint8_t>((attr & ~0x06) | 0x01);
+    } else {
+      pan_error(err_bad_attr, 0, word);
+    }
+  }
+  if ((used & g_dark) != 0) {
+    attr = static_cast<uint8_t>((attr & ~0x07) | ((attr >> 4) & 0x07));
+  } else if ((used & g_rev) != 0) {
+    attr = static_cast<uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+  }
+  tag.attr = attr;
+  copy_bounded(tag.attr_letters, sizeof tag.attr_letters, word);
+}
+
+// Checks a name word, upper-casing it as it goes; error 4 with the word as
+// far as it got. Names hold at most 8 characters.
+void check_name(char *word) {
+  for (int i = 0; word[i] != '\0'; ++i) {
+    char c = upper(word[i]);
+    bool ok = i == 0 ? is_letter(static_cast<uint8_t>(c))
+                     : is_letter(static_cast<uint8_t>(c)) || is_digit(static_cast<uint8_t>(c));
+    if (!ok || i >= 8) pan_error(err_bad_name, 0, word);
+    word[i] = c;
+  }
+}
+
+}  // namespace
+
+uint8_t panel_attr(int background) {
+  return static_cast<uint8_t>(background == 7 ? 0x70 : background * 16 + 7);
+}
+
+int next_token(const char *line, int pos, char *word) {
+  while (line[pos] == ' ') ++pos;
+  int n = 0;
+  for (; line[pos] != '\0' && line[pos] != ' '; ++pos) {
+    auto c = static_cast<uint8_t>(line[pos]);
+    if (c < 0x20 || c == 0x7F) continue;
+    if (n < line_size - 1) word[n++] = line[pos];
+  }
+  word[n] = '\0';
+  return pos;
+}
+
+void expand_tabs(char *line) {
+  char scratch[line_size];
+  int out = 0;
+  for (const char *p = line; *p != '\0' && out < line_size - 1; ++p) {
+    if (*p == '\t') {
+      do scratch[out++] = ' ';
+      while (out % 8 != 0 && out < line_size - 1);
+    } else {
+      scratch[out++] = *p;
+    }
+  }
+  scratch[out] = '\0';
+  std::memcpy(line, scratch, static_cast<std::size_t>(out) + 1);
+}
+
+void parse_tag(const char *line, tag_entry *table, int background) {
+  int row = 0;
+  while (row < max_tags && table[row].symbol != 0) ++row;
+  if (row == max_tags) pan_error(err_tag_table_full, 0, "");
+  tag_entry &tag = table[row];
+
+  char word[line_size];
+  int pos = next_token(line, 4, word);
+  if (!is_tag_punct(static_cast<uint8_t>(word[0]))) pan_error(err_bad_symbol, 0, word);
+  tag.symbol = word[0];
+  tag.protected_ = 0;
+  tag.attr = static_cast<uint8_t>(background * 16 + 7);
+  tag.names[0] = '\0';
+
+  pos = next_token(line, pos, word);
+  apply_letters(tag, word);
+
+  std::size_t used = 0;
+  for (;;) {
+    pos = next_token(line, pos, word);
+    if (word[0] == '\0') break;
+    check_name(word);
+    std::size_t n = std::strlen(word);
+    if (used + n + 1 < sizeof tag.names) {
+      tag.names[used++] = ' ';
+      std::memcpy(tag.names + used, word, n + 1);
+      used += n;
+    }
+  }
+  if (row != max_tags - 1) table[row + 1].symbol = 0;
+}
+
+int find_tag(char ch, const tag_entry *table) {
+  if (ch == 0) return -1;
+  for (int i = 0; i < max_tags && table[i].symbol != 0; ++i)
+    if (table[i].symbol == ch) return i;
+  return -1;
+}
+
+void add_field(tag_entry &tag, int row, int col) {
+  if (field_count == max_fields) pan_error(err_too_many_fields, 0, "");
+  field_entry &f = field_table[field_count];
+  f.protected_ = tag.protected_;
+  f.marked = 0;
+  f.row = static_cast<int16_t>(row);
+  f.col = static_cast<int16_t>(col);
+  copy_bounded(f.attr_letters, sizeof f.attr_letters, tag.attr_letters);
+  f.name[0] = '\0';
+  if (tag.names[0] != '\0') {
+    const char *first = tag.names + 1;
+    const char *end = std::strchr(first, ' ');
+    std::size_t n = end != nullptr ? static_cast<std::size_t>(end - first) : std::strlen(first);
+    if (n > 8) n = 8;
+    std::memcpy(f.name, first, n);
+    f.name[n] = '\0';
+    // The last name is not used up: every further field of the tag takes it.
+    if (end != nullptr) std::memmove(tag.names, end, std::strlen(end) + 1);
+  }
+  ++field_count;
+}
+
+}  // namespace panel
+
+using namespace panel;
+
+extern "C" {
+
+FILE *pan_open(const char *name) {
+  if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
+  auto exists = [](const std::string &path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  };
+  try {
+    std::string file = std::string(name) + ".pan";
+    if (exists(file)) return std::fopen(file.c_str(), "r");
+    // A name with a directory part means that place only.
+    if (std::strchr(name, '/') != nullptr) return nullptr;
+    const char *path = std::getenv("PATH");
+    if (path == nullptr) return nullptr;
+    std::string copy = path;
+    std::size_t start = 0;
+    while (start <= copy.size()) {
+      std::size_t end = copy.find(':', start);
+      if (end == std::string::npos) end = copy.size();
+      if (end > start) {
+        std::string candidate = copy.substr(start, end - start) + "/" + file;
+        if (exists(candidate)) return std::fopen(candidate.c_str(), "r");
+      }
+      start = end + 1;
+    }
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  return nullptr;
+}
+
+char *pan_gets(char *buffer, const char *definition) {
+  if (definition != nullptr) read_pos = definition;
+  if (read_pos == nullptr || *read_pos == '\0') return nullptr;
+  int n = 0;
+  while (*read_pos != '\0' && *read_pos != '\n') {
+    // A line holds at most 81 characters; the rest of a longer one is dropped.
+    if (n < line_size - 1) buffer[n++] = *read_pos;
+    ++read_pos;
+  }
+  if (*read_pos == '\n') ++read_pos;
+  buffer[n] = '\0';
+  return buffer;
+}
+
+void pan_activate(const char *definition) {
+  tag_entry tags[max_tags];
+  tags[0].symbol = 0;
+
+  if (panel_depth > 0) {
+    push_panel();
+    ++panel_depth;
+  } else {
+    clear_screen();
+    panel_depth = 1;
+  }
+
+  const bool in_memory = std::strchr(definition, '\n') != nullptr;
+  FILE *file = nullptr;
+  if (!in_memory) {
+    file = pan_open(definition);
+    if (file == nullptr) pan_error(err_not_found, 0, definition);
+  }
+  bool first_read = true;
+  char line[line_size];
+  auto next_line = [&]() -> bool {
+    if (in_memory) {
+      bool ok = pan_gets(line, first_read ? definition : nullptr) != nullptr;
+      first_read = false;
+      return ok;
+    }
+    return read_file_line(file, line);
+  };
+
+  field_table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
+  if (field_table == nullptr) pan_error(err_memory, 0, "");
+  field_count = 0;
+
+  if (!next_line()) pan_error(err_empty, 0, "");
+  top_row = 0;
+  left_col = 0;
+  bottom_row = screen_rows - 1;
+  right_col = screen_cols - 1;
+
+  if (starts_with_keyword(line, "size ")) {
+    char word[line_size];
+    int pos = 5;
+    int v[4];
+    for (int &x : v) {
+      pos = next_token(line, pos, word);
+      x = read_number(word);
+    }
+    // A panel must lie on the screen, as well as be at least 2 x 2.
+    if (v[0] >= v[2] || v[1] >= v[3] || v[0] < 0 || v[1] < 0 || v[2] >= screen_rows ||
+        v[3] >= screen_cols)
+      pan_error(err_size, 0, line);
+    top_row = static_cast<int16_t>(v[0]);
+    left_col = static_cast<int16_t>(v[1]);
+    bottom_row = static_cast<int16_t>(v[2]);
+    right_col = static_cast<int16_t>(v[3]);
+    if (!next_line()) pan_error(err_empty, 0, "");
+  }
+
+  if (panel_depth > 1) save_under();
+
+  int background = 0;
+  if (starts_with_keyword(line, "background ")) {
+    if (colour_adapter != 0) {
+      char word[line_size];
+      next_token(line, 11, word);
+      if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, line);
+      background = word[0] - '0';
+    }
+    if (!next_line()) pan_error(err_empty, 0, "");
+  }
+
+  const uint8_t attr_of_panel = panel_attr(background);
+  fill_window(top_row, left_col, bottom_row, right_col, attr_of_panel);
+
+  while (starts_with_keyword(line, "tag ")) {
+    parse_tag(line, tags, background);
+    if (!next_line()) pan_error(err_empty, 0, "");
+  }
+
+  if (find_tag(line[0], tags) < 0) pan_error(err_first_tag, 0, "");
+
+  bool end_of_definition = false;
+  uint8_t current = attr_of_panel;
+  for (int row = top_row; row <= bottom_row; ++row) {
+    expand_tabs(line);
+    bool end_of_line = false;
+    int j = 0;
+    for (int col = left_col; col <= right_col; ++col, ++j) {
+      uint8_t ch = ' ';
+      if (!end_of_definition && !end_of_line) {
+        ch = static_cast<uint8_t>(line[j]);
+        if (ch == 0) end_of_line = true;
+        if (ch == 0 || ch == '\n') ch = ' ';
+      }
+      int t = is_tag_punct(ch) ? find_tag(static_cast<char>(ch), tags) : -1;
+      if (t >= 0) {
+        put_cell(row, col, 0, attr_of_panel);
+        add_field(tags[t], row, col);
+        current = tags[t].attr;
+      } else {
+        put_cell(row, col, ch, current);
+      }
+    }
+    if (!end_of_definition && !next_line()) end_of_definition = true;
+  }
+
+  if (file != nullptr) std::fclose(file);
+  read_pos = nullptr;
+  set_cursor(-1, -1);
+}
+
+}  // extern "C"

@@ -1,0 +1,123 @@
+/* Public interface of the panel library: text-mode screen forms ("panels")
+ * in an 80 x 25 area of the terminal. Compiles as C (C99 and later) and C++.
+ * Every error is fatal: the library reports it and ends the program. */
+#ifndef PANEL_PAN_H
+#define PANEL_PAN_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#if defined(__cplusplus)
+#define PAN_NORETURN [[noreturn]]
+#elif defined(__GNUC__)
+#define PAN_NORETURN __attribute__((noreturn))
+#else
+#define PAN_NORETURN
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Key codes as pan_get_key returns them: a character (1-255) with high byte
+ * 0, or a scan code in the high byte with low byte 0. */
+#define PAN_KEY_F1 0x3B00
+#define PAN_KEY_F2 0x3C00
+#define PAN_KEY_F3 0x3D00
+#define PAN_KEY_F4 0x3E00
+#define PAN_KEY_F5 0x3F00
+#define PAN_KEY_F6 0x4000
+#define PAN_KEY_F7 0x4100
+#define PAN_KEY_F8 0x4200
+#define PAN_KEY_F9 0x4300
+#define PAN_KEY_F10 0x4400
+#define PAN_KEY_F11 0x8500
+#define PAN_KEY_F12 0x8600
+#define PAN_KEY_SHIFT_F1 0x5400
+#define PAN_KEY_SHIFT_F10 0x5D00
+#define PAN_KEY_SHIFT_F11 0x8700
+#define PAN_KEY_SHIFT_F12 0x8800
+#define PAN_KEY_HOME 0x4700
+#define PAN_KEY_UP 0x4800
+#define PAN_KEY_PGUP 0x4900
+#define PAN_KEY_LEFT 0x4B00
+#define PAN_KEY_RIGHT 0x4D00
+#define PAN_KEY_END 0x4F00
+#define PAN_KEY_DOWN 0x5000
+#define PAN_KEY_PGDN 0x5100
+#define PAN_KEY_INSERT 0x5200
+#define PAN_KEY_DELETE 0x5300
+#define PAN_KEY_CTRL_END 0x7500
+#define PAN_KEY_SHIFT_TAB 0x0F00
+#define PAN_KEY_KP_ENTER 0xE00D
+#define PAN_KEY_BACKSPACE 0x0008
+#define PAN_KEY_TAB 0x0009
+#define PAN_KEY_CTRL_ENTER 0x000A
+#define PAN_KEY_ENTER 0x000D
+#define PAN_KEY_ESC 0x001B
+
+/* Screen, keyboard and errors. */
+void pan_init(void);
+uint16_t pan_get_key(void);
+void pan_idle_func(void (*func)(void));
+void pan_sound(int frequency, int hundredths);
+void pan_delay(int hundredths);
+PAN_NORETURN void pan_error(int number, int line, const char *detail);
+
+/* Loading panels: a panel name (NAME.pan in the current directory or along
+ * PATH), or a whole definition when the string contains a line feed. */
+void pan_activate(const char *definition);
+FILE *pan_open(const char *name);
+char *pan_gets(char *buffer, const char *definition);
+void pan_destroy(void);
+
+/* The field input loop. The response-key list ends with 0 and is used in
+ * place while installed; NULL installs the built-in list again. */
+uint16_t pan_execute(const char *name, int subscript, int sound);
+void pan_resp_keys(const uint16_t *keys);
+
+extern int16_t pan_row;
+extern int16_t pan_col;
+extern char pan_field_name[9];
+extern int16_t pan_field_sub;
+
+/* Field access by name and subscript (counted from 1). pan_get_field's
+ * buffer needs room for the field's length plus one byte. */
+void pan_get_field(const char *name, int subscript, char *buffer);
+void pan_put_field(const char *name, int subscript, const char *text);
+void pan_field_attr(const char *name, int subscript, const char *letters);
+
+/* List panels. */
+typedef struct pan_list_item {
+  const char *text;
+  void *data;
+  struct pan_list_item *next;
+  struct pan_list_item *prev;
+} pan_list_item;
+
+typedef struct pan_list {
+  int16_t background;
+  char item_attr[8];
+  char select_attr[8];
+  int16_t border;
+  int16_t row;
+  int16_t col;
+  int16_t height;
+  int16_t width;
+  pan_list_item *head;
+  pan_list_item *tail;
+  pan_list_item *current;
+  pan_list_item *top;
+} pan_list;
+
+pan_list *pan_linit(void);
+pan_list_item *pan_ladd(pan_list *list, const char *text, void *data);
+void pan_lfree(pan_list *list, int free_texts, int free_data);
+void pan_lact(pan_list *list);
+uint16_t pan_lexec(pan_list *list);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,176 @@
+// Screen, keyboard and error services: video memory and its cells, the
+// cursor, reading keys with the idle function, sound, delays and the fatal
+// error report. The library state lives here too.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "panel/display.h"
+#include "panel/internal.h"
+
+namespace panel {
+
+namespace {
+uint8_t video_memory[screen_rows * screen_cols * 2];
+}
+
+const char *const error_texts[18] = {
+    "",
+    "Video must be in 80 column text mode",
+    "First screen position must be a tag symbol",
+    "Tag table is full",
+    "Invalid panel variable name",
+    "Invalid attribute character",
+    "Panel file not found",
+    "Out of memory",
+    "Too many panel fields",
+    "Invalid tag symbol",
+    "Panel is not active",
+    "Undefined field name",
+    "Sound duration is too long",
+    "Panel file is empty or invalid",
+    "Invalid background attribute",
+    "Invalid panel size",
+    "Application abort",
+    "Panel file name too long",
+};
+
+uint8_t *video_base = video_memory;
+int16_t colour_adapter = 0;
+int16_t kbd_read_service = 0x00;
+int16_t kbd_ready_service = 0x01;
+int16_t top_row = 0, left_col = 0, bottom_row = 0, right_col = 0;
+field_entry *field_table = nullptr;
+int16_t field_count = 0;
+int16_t panel_depth = 0;
+panel_frame *panel_stack_top = nullptr;
+void (*idle_func)() = nullptr;
+const uint16_t *resp_key_list = default_resp_keys;
+int16_t insert_mode = 0;
+const char *read_pos = nullptr;
+cursor_state hw_cursor = {0, 0, 0};
+
+static inline uint8_t *cell(int row, int col) {
+  return video_base + (row * screen_cols + col) * 2;
+}
+
+void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
+  uint8_t *p = cell(row, col);
+  p[0] = ch;
+  p[1] = attr;
+}
+
+void put_char(int row, int col, uint8_t ch) { cell(row, col)[0] = ch; }
+uint8_t get_char(int row, int col) { return cell(row, col)[0]; }
+uint8_t get_attr(int row, int col) { return cell(row, col)[1]; }
+
+void set_cursor(int row, int col) {
+  if (row < 0 || col < 0) {
+    // Parked just below the screen, which hides it.
+    hw_cursor.row = screen_rows;
+    hw_cursor.col = 0;
+  } else {
+    hw_cursor.row = static_cast<int16_t>(row);
+    hw_cursor.col = static_cast<int16_t>(col);
+  }
+}
+
+void set_cursor_shape(int shape) { hw_cursor.shape = static_cast<int16_t>(shape == 1 ? 1 : 0); }
+
+void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) put_cell(r, c, ' ', attr);
+}
+
+void clear_screen() {
+  fill_window(0, 0, screen_rows - 1, screen_cols - 1, 0x07);
+  set_cursor(0, 0);
+  set_cursor_shape(0);
+}
+
+namespace {
+
+bool display_is_open = false;
+
+// Sleeps until the monotonic clock reaches start + hundredths.
+void sleep_hundredths(const timespec &start, int hundredths) {
+  timespec until = start;
+  long long ns = static_cast<long long>(until.tv_nsec) + hundredths * 10'000'000LL;
+  until.tv_sec += static_cast<time_t>(ns / 1'000'000'000LL);
+  until.tv_nsec = static_cast<long>(ns % 1'000'000'000LL);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace
+
+}  // namespace panel
+
+using namespace panel;
+
+extern "C" {
+
+void pan_init(void) {
+  resp_key_list = default_resp_keys;
+  // Terminals give every key of an enhanced keyboard.
+  kbd_read_service = 0x10;
+  kbd_ready_service = 0x11;
+  display_caps caps{};
+  if (!display_open(caps)) pan_error(err_video, 0, "");
+  display_is_open = true;
+  colour_adapter = caps.colour ? 1 : 0;
+}
+
+uint16_t pan_get_key(void) {
+  display_refresh();
+  if (idle_func != nullptr) {
+    while (!display_key_ready(0)) {
+      idle_func();
+      display_refresh();
+      if (display_key_ready(10)) break;
+    }
+  }
+  return display_read_key();
+}
+
+void pan_idle_func(void (*func)(void)) { idle_func = func; }
+
+void pan_sound(int frequency, int hundredths) {
+  // The speaker could not play below 19 Hz either; such a tone is silent
+  // but still takes its time.
+  if (frequency >= 19) display_bell();
+  pan_delay(hundredths);
+}
+
+void pan_delay(int hundredths) {
+  if (hundredths >= 6000) pan_error(err_duration, 0, "");
+  if (display_is_open) display_refresh();
+  if (hundredths <= 0) return;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  sleep_hundredths(start, hundredths);
+}
+
+void pan_error(int number, int line, const char *detail) {
+  static bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    clear_screen();
+    if (display_is_open) {
+      display_refresh();
+      display_close();
+    }
+  }
+  const char *text = number >= 0 && number < 18 ? error_texts[number] : "Unknown error";
+  std::fprintf(stderr, "\aPAN%03d %s", number, text);
+  if (line != 0)
+    std::fprintf(stderr, " Line #%d\n\r", line);
+  else
+    std::fprintf(stderr, "\n\r");
+  if (detail != nullptr && detail[0] != '\0') std::fprintf(stderr, "%s\n\r", detail);
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+}  // extern "C"

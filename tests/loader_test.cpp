@@ -1,0 +1,406 @@
+// The definition format and loader: header lines, tags and attribute
+// letters, names, the painted body and the field table, errors, and finding
+// panel files.
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tests/support.h"
+
+namespace panel {
+namespace {
+
+using test::def;
+using test::report;
+using test::run_fatal;
+using test::screen_text;
+
+class LoaderTest : public test::LibraryTest {
+ protected:
+  static void activate(const std::string &utf8) { pan_activate(def(utf8).c_str()); }
+};
+
+struct error_case {
+  const char *name;
+  std::string definition;  // UTF-8
+  int number;
+  std::string detail;
+  bool colour = true;
+};
+
+class LoaderErrors : public ::testing::TestWithParam<error_case> {};
+
+TEST_P(LoaderErrors, StopWithNumberedReport) {
+  const error_case &c = GetParam();
+  test::reset_library(c.colour);
+  std::string text = def(c.definition);
+  auto r = run_fatal([&] { pan_activate(text.c_str()); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(c.number, 0, c.detail));
+  test::reset_library();
+}
+
+std::string many_symbols(int n) {
+  std::string body;
+  for (int i = 0; i < n; ++i) body += '$';
+  std::string d = "tag $\n";
+  for (std::size_t i = 0; i < body.size(); i += 80) d += body.substr(i, 80) + "\n";
+  return d;
+}
+
+std::string many_tags(int n) {
+  const char *symbols = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+  std::string d;
+  for (int i = 0; i < n; ++i) d += std::string("tag ") + symbols[i] + "\n";
+  return d + "!\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoaderErrors,
+    ::testing::Values(
+        error_case{"SizeWordAloneIsBody", "size\ntag $\n$\n", 2, ""},
+        error_case{"NoTags", "hello\n", 2, ""},
+        error_case{"EmptyFirstBodyLine", "tag $\n\n$\n", 2, ""},
+        error_case{"BodyStartsWithUndefinedSymbol", "tag $\n#\n", 2, ""},
+        error_case{"TwentySixTags", many_tags(26), 3, ""},
+        error_case{"NameStartsWithDigit", "tag $ p 1ABC\n$\n", 4, "1ABC"},
+        error_case{"NameWithUnderscore", "tag $ p ab_c\n$\n", 4, "AB_c"},
+        error_case{"NameOfNineCharacters", "tag $ p abcdefghi\n$\n", 4, "ABCDEFGHi"},
+        error_case{"HighAndLow", "tag $ HL\n$\n", 5, "HL"},
+        error_case{"ProtectedAndUnprotected", "tag $ pu\n$\n", 5, "PU"},
+        error_case{"DigitEight", "tag $ 8\n$\n", 5, "8"},
+        error_case{"NameInAttributePlace", "tag $ total\n$\n", 5, "TOTAL"},
+        error_case{"TwoDigits", "tag $ 12\n$\n", 5, "12"},
+        error_case{"LetterSymbol", "tag a\n$\n", 9, "a"},
+        error_case{"EmptySymbolWord", "tag \n$\n", 9, ""},
+        error_case{"BoxDrawingSymbol", "tag ═\n═\n", 9, "\xCD"},
+        error_case{"TooManyFields", many_symbols(501), 8, ""},
+        error_case{"BackgroundNotDigit", "background x\ntag $\n$\n", 14, "background x"},
+        error_case{"BackgroundEight", "background 8\ntag $\n$\n", 14, "background 8"},
+        error_case{"BackgroundMissingWord", "background \ntag $\n$\n", 14, "background "},
+        error_case{"OneRowPanel", "size 5 5 5 70\ntag $\n$\n", 15, "size 5 5 5 70"},
+        error_case{"OneColumnPanel", "size 5 5 9 5\ntag $\n$\n", 15, "size 5 5 9 5"},
+        error_case{"PastBottomRow", "size 20 0 25 10\ntag $\n$\n", 15, "size 20 0 25 10"},
+        error_case{"PastRightColumn", "size 0 70 5 80\ntag $\n$\n", 15, "size 0 70 5 80"},
+        error_case{"NegativeTop", "size -1 0 5 10\ntag $\n$\n", 15, "size -1 0 5 10"},
+        error_case{"HugeNumbers", "size 0 0 99999999999 10\ntag $\n$\n", 15,
+                   "size 0 0 99999999999 10"},
+        error_case{"MissingNumbers", "size \ntag $\n$\n", 15, "size "},
+        error_case{"OnlyHeaderLines", "size 1 1 5 5\ntag $\n", 13, ""},
+        error_case{"OnlyLineFeed", "\n", 2, ""}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(LoaderTest, SmallestDefinitionIsFullScreenWithOneField) {
+  activate("tag $\n$\n");
+  EXPECT_EQ(top_row, 0);
+  EXPECT_EQ(left_col, 0);
+  EXPECT_EQ(bottom_row, 24);
+  EXPECT_EQ(right_col, 79);
+  ASSERT_EQ(field_count, 1);
+  EXPECT_EQ(field_table[0].row, 0);
+  EXPECT_EQ(field_table[0].col, 0);
+  EXPECT_EQ(field_table[0].protected_, 0);
+  EXPECT_STREQ(field_table[0].name, "");
+  EXPECT_EQ(get_char(0, 0), 0);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      if (r == 0 && c == 0) continue;
+      ASSERT_EQ(get_char(r, c), ' ');
+      ASSERT_EQ(get_attr(r, c), 0x07);
+    }
+  EXPECT_EQ(hw_cursor.row, 25);  // hidden after painting
+  EXPECT_EQ(panel_depth, 1);
+}
+
+TEST_F(LoaderTest, QuitPromptPaintsFrameFieldsAndBlink) {
+  activate(
+      "size 22 28 24 51\n"
+      "tag $\n"
+      "tag % b\n"
+      "$╔════════════════════╗\n"
+      " ║%Exit to DOS? (Y/N)$║\n"
+      " ╚════════════════════╝\n");
+  EXPECT_EQ(screen_text(22, 28, 24, 51),
+            " ╔════════════════════╗ \n"
+            " ║ Exit to DOS? (Y/N) ║ \n"
+            " ╚════════════════════╝ ");
+  ASSERT_EQ(field_count, 3);
+  int expected[3][2] = {{22, 28}, {23, 30}, {23, 49}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(field_table[k].row, expected[k][0]);
+    EXPECT_EQ(field_table[k].col, expected[k][1]);
+    EXPECT_EQ(field_table[k].protected_, 0);
+    EXPECT_EQ(get_char(expected[k][0], expected[k][1]), 0);
+    EXPECT_EQ(get_attr(expected[k][0], expected[k][1]), 0x07);
+  }
+  EXPECT_STREQ(field_table[1].attr_letters, "B");
+  EXPECT_EQ(get_attr(23, 29), 0x07);  // frame
+  for (int c = 31; c <= 48; ++c) EXPECT_EQ(get_attr(23, c), 0x87) << c;
+  EXPECT_EQ(get_attr(23, 50), 0x07);
+  EXPECT_EQ(get_attr(24, 51), 0x07);
+  EXPECT_EQ(get_char(21, 28), ' ');  // outside the panel: untouched blank screen
+}
+
+struct attr_case {
+  const char *letters;
+  int background;
+  bool colour;
+  uint8_t attr;
+  int16_t protected_;
+};
+
+TEST_F(LoaderTest, AttributeLettersTable) {
+  attr_case cases[] = {
+      {"", 0, true, 0x07, 0},     {"PR7", 0, true, 0x70, 1},  {"pr7", 0, true, 0x70, 1},
+      {"PD", 0, true, 0x00, 1},   {"DR", 0, true, 0x00, 0},   {"D", 1, true, 0x11, 0},
+      {"DR", 1, true, 0x11, 0},   {"4h", 1, true, 0x1C, 0},   {"R", 1, true, 0x71, 0},
+      {"BH2", 0, true, 0x8A, 0},  {"L", 0, true, 0x07, 0},
+      {"RH", 1, true, 0x79, 0}, {"U", 0, true, 0x07, 0}, {"_", 0, true, 0x07, 0},
+      {"_", 0, false, 0x01, 0},   {"4", 0, false, 0x07, 0},   {"", 7, true, 0x77, 0},
+      {"0", 7, true, 0x70, 0},    {"_P", 0, false, 0x01, 1},
+  };
+  for (const auto &c : cases) {
+    test::reset_library(c.colour);
+    std::string d = "background " + std::to_string(c.background) + "\ntag $\ntag # " +
+                    c.letters + "\n$#x\n";
+    activate(d);
+    EXPECT_EQ(get_attr(0, 2), c.attr) << c.letters << " on " << c.background;
+    EXPECT_EQ(field_table[1].protected_, c.protected_) << c.letters;
+    std::string upper = c.letters;
+    for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(field_table[1].attr_letters, upper);
+  }
+}
+
+TEST_F(LoaderTest, HeaderKeywordsInAnyCase) {
+  activate("SIZE 2 3 6 20\nBackground 1\nTAG $ P\nTag # u\n$ab#cd\n");
+  EXPECT_EQ(top_row, 2);
+  EXPECT_EQ(left_col, 3);
+  EXPECT_EQ(bottom_row, 6);
+  EXPECT_EQ(right_col, 20);
+  EXPECT_EQ(get_attr(2, 3), 0x17);  // start cell: panel attribute on blue
+  EXPECT_EQ(get_attr(6, 20), 0x17);
+  ASSERT_EQ(field_count, 2);
+  EXPECT_EQ(field_table[0].protected_, 1);
+  EXPECT_EQ(field_table[1].protected_, 0);
+}
+
+TEST_F(LoaderTest, BackgroundUsesFirstCharacterOnly) {
+  activate("background 12\ntag $\n$\n");
+  EXPECT_EQ(get_attr(0, 0), 0x17);
+  EXPECT_EQ(get_attr(24, 79), 0x17);
+  activate("background 7\ntag $\n$\n");
+  EXPECT_EQ(get_attr(0, 0), 0x70);
+  EXPECT_EQ(get_attr(3, 3), 0x77);  // the default tag attribute is grey on grey
+}
+
+TEST_F(LoaderTest, MonochromeAcceptsAnyBackgroundAsZero) {
+  test::reset_library(false);
+  activate("background x\ntag $\n$\n");
+  EXPECT_EQ(get_attr(0, 0), 0x07);
+  activate("background 4\ntag $\n$\n");
+  EXPECT_EQ(get_attr(1, 1), 0x07);
+}
+
+TEST_F(LoaderTest, NamesAreHandedOutInOrderAndTheLastOneRepeats) {
+  activate("tag $ P7 SF1 sf2 Sf3\ntag # u\n$#$#$#$#$#\n");
+  ASSERT_EQ(field_count, 10);
+  const char *names[] = {"SF1", "SF2", "SF3", "SF3", "SF3"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(field_table[2 * i].name, names[i]);
+    EXPECT_EQ(field_table[2 * i].protected_, 1);
+    EXPECT_STREQ(field_table[2 * i + 1].name, "");
+  }
+  activate("tag $ p abc1 abcdefgh\n$$$\n");
+  EXPECT_STREQ(field_table[0].name, "ABC1");
+  EXPECT_STREQ(field_table[1].name, "ABCDEFGH");
+  EXPECT_STREQ(field_table[2].name, "ABCDEFGH");
+}
+
+TEST_F(LoaderTest, FirstDefinitionOfASymbolWins) {
+  activate("tag $ p one\ntag $ u two\n$x$\n");
+  EXPECT_STREQ(field_table[0].name, "ONE");
+  EXPECT_STREQ(field_table[1].name, "ONE");
+  EXPECT_EQ(field_table[1].protected_, 1);
+}
+
+TEST_F(LoaderTest, BodyPaddingPunctuationAndTabs) {
+  activate(
+      "size 1 2 4 30\n"
+      "tag $\n"
+      "tag # 4\n"
+      "$a.b#c\n"
+      "x\ty!\n");
+  EXPECT_EQ(screen_text(1, 2, 4, 30),
+            " a.b c                       \n"
+            "x       y!                   \n"
+            "                             \n"
+            "                             ");
+  EXPECT_EQ(get_attr(1, 4), 0x07);   // '.' is not a tag: text
+  EXPECT_EQ(get_attr(1, 7), 0x04);   // after '#'
+  EXPECT_EQ(get_attr(2, 2), 0x04);   // the attribute carries on to the next row
+  EXPECT_EQ(get_attr(4, 30), 0x04);  // padding rows too
+  EXPECT_EQ(get_char(0, 2), ' ');
+}
+
+TEST_F(LoaderTest, TabExpansionToMultiplesOfEight) {
+  struct {
+    const char *in;
+    const char *out;
+  } cases[] = {{"\tx", "        x"}, {"abcdefg\tx", "abcdefg x"}, {"abcdefgh\tx", "abcdefgh        x"},
+               {"a\t\tb", "a               b"}, {"", ""}};
+  for (auto c : cases) {
+    char line[line_size];
+    std::strcpy(line, c.in);
+    expand_tabs(line);
+    EXPECT_STREQ(line, c.out);
+  }
+  char line[line_size];
+  std::memset(line, '\t', 20);
+  line[20] = '\0';
+  expand_tabs(line);
+  EXPECT_EQ(std::strlen(line), 81u);  // cut at what a line can hold
+}
+
+TEST_F(LoaderTest, NextTokenSkipsBlanksAndDropsControls) {
+  char word[line_size];
+  const char *line = "tag  $x\t 7\n";
+  int pos = next_token(line, 3, word);
+  EXPECT_STREQ(word, "$x");
+  pos = next_token(line, pos, word);
+  EXPECT_STREQ(word, "7");
+  pos = next_token(line, pos, word);
+  EXPECT_STREQ(word, "");
+  EXPECT_EQ(line[pos], '\0');
+}
+
+TEST_F(LoaderTest, CharactersPastTheRectangleAreIgnored) {
+  activate("size 0 0 1 4\ntag $\n$abcdefgh\nijklmnop\nqrst\n");
+  EXPECT_EQ(screen_text(0, 0, 2, 6), " abcd  \nijklm  \n       ");
+  EXPECT_EQ(field_count, 1);
+}
+
+TEST_F(LoaderTest, InMemoryLinesLongerThan81AreCut) {
+  std::string d = "tag $\n$" + std::string(100, 'x') + "\nnext\n";
+  activate(d);
+  EXPECT_EQ(get_char(0, 79), 'x');
+  EXPECT_EQ(screen_text(1, 0, 1, 3), "next");
+}
+
+TEST_F(LoaderTest, PanGetsSplitsAtLineFeeds) {
+  char buf[line_size];
+  const char *text = "one\n\nthree";
+  ASSERT_NE(pan_gets(buf, text), nullptr);
+  EXPECT_STREQ(buf, "one");
+  ASSERT_NE(pan_gets(buf, nullptr), nullptr);
+  EXPECT_STREQ(buf, "");
+  ASSERT_NE(pan_gets(buf, nullptr), nullptr);
+  EXPECT_STREQ(buf, "three");
+  EXPECT_EQ(pan_gets(buf, nullptr), nullptr);
+  EXPECT_EQ(pan_gets(buf, nullptr), nullptr);
+}
+
+class LoaderFileTest : public LoaderTest {
+ protected:
+  test::temp_dir dir;
+};
+
+TEST_F(LoaderFileTest, FileLineOf81CharactersLeavesLineEndAsExtraLine) {
+  std::string body = "$" + std::string(80, 'a');  // 81 characters before the line end
+  dir.write("long.pan", "tag $\n" + body + "\nsecond\n");
+  test::scoped_env env(dir.path(), "");
+  pan_activate("long");
+  EXPECT_EQ(get_char(0, 79), 'a');
+  EXPECT_EQ(screen_text(1, 0, 1, 5), "      ");  // the line end came back as an empty line
+  EXPECT_EQ(screen_text(2, 0, 2, 5), "second");
+}
+
+TEST_F(LoaderFileTest, CrLfFileReadsLikeLfFile) {
+  dir.write("crlf.pan", "size 0 0 2 9\r\ntag $ p name\r\n$ab\r\ncd\r\n");
+  dir.write("lf.pan", "size 0 0 2 9\ntag $ p name\n$ab\ncd\n");
+  test::scoped_env env(dir.path(), "");
+  pan_activate("crlf");
+  std::string crlf = screen_text(0, 0, 2, 9);
+  EXPECT_STREQ(field_table[0].name, "NAME");
+  pan_activate("lf");
+  EXPECT_EQ(screen_text(0, 0, 2, 9), crlf);
+  EXPECT_EQ(crlf, " ab       \ncd        \n          ");
+}
+
+TEST_F(LoaderFileTest, EmptyFileIsError13) {
+  dir.write("empty.pan", "");
+  test::scoped_env env(dir.path(), "");
+  auto r = run_fatal([] { pan_activate("empty"); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(13, 0, ""));
+}
+
+TEST_F(LoaderFileTest, MissingFileIsError6WithName) {
+  test::scoped_env env(dir.path(), dir.path().c_str());
+  auto r = run_fatal([] { pan_activate("nowhere"); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(6, 0, "nowhere"));
+}
+
+TEST_F(LoaderFileTest, NameLongerThan76IsError17) {
+  std::string name(77, 'n');
+  auto r = run_fatal([&] { pan_open(name.c_str()); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(17, 0, name));
+  test::scoped_env env(dir.path(), "");
+  EXPECT_EQ(pan_open(std::string(76, 'n').c_str()), nullptr);
+}
+
+TEST_F(LoaderFileTest, StringWithoutLineFeedIsAPanelName) {
+  dir.write("tag $.pan", "tag #\n#named\n");
+  test::scoped_env env(dir.path(), "");
+  pan_activate("tag $");
+  EXPECT_EQ(screen_text(0, 0, 0, 5), " named");
+}
+
+std::string first_line(FILE *f) {
+  char buf[100] = {};
+  if (f == nullptr) return "(none)";
+  if (std::fgets(buf, sizeof buf, f) == nullptr) buf[0] = '\0';
+  std::fclose(f);
+  return buf;
+}
+
+TEST_F(LoaderFileTest, SearchesCurrentDirectoryThenPathInOrder) {
+  dir.write("a/x.pan", "in a\n");
+  dir.write("b/x.pan", "in b\n");
+  dir.write("b/y.pan", "y in b\n");
+  dir.write("cwd/x.pan", "in cwd\n");
+  dir.write("cwd/sub/z.pan", "z in sub\n");
+  dir.write("b/sub/w.pan", "w in b/sub\n");
+  std::filesystem::create_directories(dir.path() + "/a/y.pan");  // a directory is not a panel file
+  std::string path = "::" + dir.path() + "/missing:" + dir.path() + "/a::" + dir.path() + "/b:";
+  test::scoped_env env(dir.path() + "/cwd", path.c_str());
+  EXPECT_EQ(first_line(pan_open("x")), "in cwd\n");
+  EXPECT_EQ(first_line(pan_open("y")), "y in b\n");
+  EXPECT_EQ(first_line(pan_open("sub/z")), "z in sub\n");
+  EXPECT_EQ(first_line(pan_open("sub/w")), "(none)");  // a name with '/' is not searched
+  EXPECT_EQ(first_line(pan_open("none")), "(none)");
+  std::filesystem::remove(dir.path() + "/cwd/x.pan");
+  EXPECT_EQ(first_line(pan_open("x")), "in a\n");
+}
+
+TEST_F(LoaderFileTest, UnsetPathFindsOnlyCurrentDirectory) {
+  dir.write("here.pan", "here\n");
+  test::scoped_env env(dir.path(), nullptr);
+  EXPECT_EQ(first_line(pan_open("here")), "here\n");
+  EXPECT_EQ(first_line(pan_open("elsewhere")), "(none)");
+}
+
+TEST_F(LoaderFileTest, LongPathDirectoriesAreSearchedWhole) {
+  std::string deep = "d";
+  while (deep.size() < 120) deep += "/deeper";
+  dir.write(deep + "/far.pan", "far\n");
+  std::string path = dir.path() + "/" + deep;
+  test::scoped_env env(dir.path(), path.c_str());
+  EXPECT_EQ(first_line(pan_open("far")), "far\n");
+}
+
+}  // namespace
+}  // namespace panel

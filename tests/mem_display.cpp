@@ -1,0 +1,81 @@
+// The in-memory display: the test side of the display seam.
+#include "tests/mem_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "panel/cp437.h"
+#include "panel/display.h"
+
+namespace panel {
+
+namespace {
+struct state {
+  bool available = true;
+  bool colour = true;
+  bool closed = false;
+  std::deque<uint16_t> keys;
+  int bells = 0;
+  int refreshes = 0;
+  void (*on_empty)() = nullptr;
+};
+state &st() {
+  static state s;
+  return s;
+}
+}  // namespace
+
+bool display_open(display_caps &caps) {
+  if (!st().available) return false;
+  caps.colour = st().colour;
+  st().closed = false;
+  return true;
+}
+
+void display_refresh() { ++st().refreshes; }
+
+bool display_key_ready(int) { return !st().keys.empty(); }
+
+uint16_t display_read_key() {
+  while (st().keys.empty()) {
+    if (st().on_empty != nullptr) {
+      st().on_empty();
+    } else {
+      std::fprintf(stderr, "in-memory display: a key was read but none is queued\n");
+      std::abort();
+    }
+  }
+  uint16_t k = st().keys.front();
+  st().keys.pop_front();
+  return k;
+}
+
+void display_bell() { ++st().bells; }
+
+void display_close() { st().closed = true; }
+
+namespace mem {
+
+void set_available(bool available) { st().available = available; }
+void set_colour(bool colour) { st().colour = colour; }
+void push_keys(std::initializer_list<uint16_t> keys) {
+  for (auto k : keys) st().keys.push_back(k);
+}
+void push_keys(const std::vector<uint16_t> &keys) {
+  for (auto k : keys) st().keys.push_back(k);
+}
+void push_text(const std::string &utf8) {
+  for (char c : cp437_from_utf8(utf8)) st().keys.push_back(static_cast<uint8_t>(c));
+}
+std::size_t keys_left() { return st().keys.size(); }
+void clear_keys() { st().keys.clear(); }
+int bells() { return st().bells; }
+void reset_bells() { st().bells = 0; }
+int refreshes() { return st().refreshes; }
+bool closed() { return st().closed; }
+void set_on_empty(void (*handler)()) { st().on_empty = handler; }
+void reset() { st() = state{}; }
+
+}  // namespace mem
+}  // namespace panel

@@ -1,0 +1,35 @@
+// The in-memory display for unit tests: keys come from a queue, bells are
+// counted, nothing is shown. Tests read video memory back instead.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace panel::mem {
+
+// Whether display_open succeeds and reports colour; set before pan_init.
+void set_available(bool available);
+void set_colour(bool colour);
+
+void push_keys(std::initializer_list<uint16_t> keys);
+void push_keys(const std::vector<uint16_t> &keys);
+// Each character of the UTF-8 text as its CP437 key code.
+void push_text(const std::string &utf8);
+std::size_t keys_left();
+void clear_keys();
+
+int bells();
+void reset_bells();
+int refreshes();
+bool closed();
+
+// Called (once per key read) while no key is queued; the default prints a
+// message and aborts, since a unit test must never wait for a person.
+void set_on_empty(void (*handler)());
+
+// Resets the display's own state between tests.
+void reset();
+
+}  // namespace panel::mem

@@ -1,0 +1,145 @@
+// Cells, cursor, keys with the idle function, sound, delay and the report.
+#include <chrono>
+
+#include "tests/support.h"
+
+namespace panel {
+namespace {
+
+using test::report;
+using test::run_fatal;
+
+class ScreenTest : public test::LibraryTest {};
+
+TEST_F(ScreenTest, CellsKeepCharacterAndAttributeApart) {
+  put_cell(24, 79, 'x', 0x1E);
+  put_char(24, 79, 'y');
+  EXPECT_EQ(get_char(24, 79), 'y');
+  EXPECT_EQ(get_attr(24, 79), 0x1E);
+  EXPECT_EQ(video_base[(24 * 80 + 79) * 2], 'y');
+  EXPECT_EQ(video_base[(24 * 80 + 79) * 2 + 1], 0x1E);
+}
+
+TEST_F(ScreenTest, NegativeRowOrColumnHidesCursorBelowScreen) {
+  for (auto [r, c] : {std::pair{-1, 5}, std::pair{3, -1}}) {
+    set_cursor(7, 7);
+    set_cursor(r, c);
+    EXPECT_EQ(hw_cursor.row, 25);
+    EXPECT_EQ(hw_cursor.col, 0);
+  }
+  set_cursor(3, 4);
+  EXPECT_EQ(hw_cursor.row, 3);
+  EXPECT_EQ(hw_cursor.col, 4);
+}
+
+TEST_F(ScreenTest, ClearScreenBlanksHomesAndResetsShape) {
+  fill_window(2, 3, 4, 5, 0x4F);
+  put_char(3, 4, 'Q');
+  set_cursor_shape(1);
+  set_cursor(9, 9);
+  EXPECT_EQ(get_attr(2, 3), 0x4F);
+  EXPECT_EQ(get_char(2, 2), ' ');
+  clear_screen();
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      ASSERT_EQ(get_char(r, c), ' ');
+      ASSERT_EQ(get_attr(r, c), 0x07);
+    }
+  EXPECT_EQ(hw_cursor.row, 0);
+  EXPECT_EQ(hw_cursor.col, 0);
+  EXPECT_EQ(hw_cursor.shape, 0);
+}
+
+TEST_F(ScreenTest, InitInstallsBuiltInResponseKeysAndColour) {
+  resp_key_list = nullptr;
+  pan_init();
+  EXPECT_EQ(resp_key_list, default_resp_keys);
+  EXPECT_EQ(colour_adapter, 1);
+  test::reset_library(false);
+  EXPECT_EQ(colour_adapter, 0);
+}
+
+TEST_F(ScreenTest, InitWithoutUsableTerminalIsError1) {
+  mem::set_available(false);
+  auto r = run_fatal([] { pan_init(); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\aPAN001 Video must be in 80 column text mode\n\r");
+}
+
+int idle_calls = 0;
+void idle_pushing_key() {
+  if (++idle_calls == 3) mem::push_keys({'k'});
+}
+
+TEST_F(ScreenTest, IdleFunctionRunsOnlyWhileNoKeyWaits) {
+  idle_calls = 0;
+  pan_idle_func(idle_pushing_key);
+  EXPECT_EQ(pan_get_key(), 'k');
+  EXPECT_EQ(idle_calls, 3);
+  mem::push_keys({0x3B00});
+  EXPECT_EQ(pan_get_key(), 0x3B00);
+  EXPECT_EQ(idle_calls, 3);
+  pan_idle_func(nullptr);
+  EXPECT_EQ(idle_func, nullptr);
+}
+
+TEST_F(ScreenTest, SoundRingsOnceForPlayableFrequenciesOnly) {
+  struct {
+    int frequency;
+    int bells;
+  } cases[] = {{100, 1}, {19, 1}, {18, 0}, {0, 0}, {-440, 0}};
+  for (auto c : cases) {
+    mem::reset_bells();
+    pan_sound(c.frequency, 0);
+    EXPECT_EQ(mem::bells(), c.bells) << c.frequency;
+  }
+}
+
+TEST_F(ScreenTest, SilentSoundStillWaitsItsDuration) {
+  auto start = std::chrono::steady_clock::now();
+  pan_sound(5, 3);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(30));
+  EXPECT_EQ(mem::bells(), 0);
+}
+
+TEST_F(ScreenTest, DelayOf6000OrMoreIsError12) {
+  for (auto fn : {+[] { pan_delay(6000); }, +[] { pan_sound(440, 6000); },
+                  +[] { pan_delay(70000); }}) {
+    auto r = run_fatal(fn);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report(12, 0, ""));
+  }
+  pan_delay(0);
+  pan_delay(-5);
+}
+
+TEST_F(ScreenTest, ErrorReportIsByteForByte) {
+  auto r = run_fatal([] { pan_error(16, 598, "Unable to find a unique tag symbol."); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\aPAN016 Application abort Line #598\n\rUnable to find a unique tag symbol.\n\r");
+  EXPECT_EQ(r.out, "");
+
+  r = run_fatal([] { pan_error(6, 0, ""); });
+  EXPECT_EQ(r.err, "\aPAN006 Panel file not found\n\r");
+
+  r = run_fatal([] { pan_error(99, 0, "x"); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.substr(0, 8), "\aPAN099 ");
+}
+
+TEST_F(ScreenTest, ErrorClearsScreenAndRestoresDisplayFirst) {
+  auto r = run_fatal([] {
+    put_cell(5, 5, 'x', 0x4F);
+    std::atexit([] {
+      // Runs inside the child after the report: the screen must be blank.
+      bool blank = get_char(5, 5) == ' ' && get_attr(5, 5) == 0x07 && mem::closed();
+      std::fputs(blank ? "clean" : "dirty", stdout);
+    });
+    pan_error(7, 0, "");
+  });
+  EXPECT_EQ(r.out, "clean");
+}
+
+}  // namespace
+}  // namespace panel

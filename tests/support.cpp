@@ -1,0 +1,137 @@
+// Helpers shared by the unit tests.
+#include "tests/support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "panel/cp437.h"
+
+namespace panel::test {
+
+void reset_library(bool colour) {
+  while (panel_depth > 0) pan_destroy();
+  field_table = nullptr;
+  field_count = 0;
+  panel_stack_top = nullptr;
+  idle_func = nullptr;
+  insert_mode = 0;
+  read_pos = nullptr;
+  top_row = left_col = bottom_row = right_col = 0;
+  mem::reset();
+  mem::set_colour(colour);
+  pan_init();
+  clear_screen();
+}
+
+std::string screen_row(int row) {
+  std::string out;
+  for (int c = 0; c < screen_cols; ++c) append_utf8(out, cp437_glyph(get_char(row, c)));
+  return out;
+}
+
+std::string screen_text(int top, int left, int bottom, int right) {
+  std::string out;
+  for (int r = top; r <= bottom; ++r) {
+    if (r != top) out += '\n';
+    for (int c = left; c <= right; ++c) append_utf8(out, cp437_glyph(get_char(r, c)));
+  }
+  return out;
+}
+
+std::string screen_text() { return screen_text(0, 0, screen_rows - 1, screen_cols - 1); }
+
+std::string def(const std::string &utf8) { return cp437_from_utf8(utf8); }
+
+static std::string read_all(int fd) {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+  return s;
+}
+
+fatal_result run_fatal(const std::function<void()> &fn) {
+  std::fflush(nullptr);
+  int err_pipe[2], out_pipe[2];
+  if (pipe(err_pipe) != 0 || pipe(out_pipe) != 0) std::abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err_pipe[1], 2);
+    dup2(out_pipe[1], 1);
+    close(err_pipe[0]);
+    close(out_pipe[0]);
+    fn();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  close(err_pipe[1]);
+  close(out_pipe[1]);
+  fatal_result r{};
+  // Standard output first: the tests' children write little to either.
+  r.out = read_all(out_pipe[0]);
+  r.err = read_all(err_pipe[0]);
+  close(err_pipe[0]);
+  close(out_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string report(int number, int line, const std::string &detail) {
+  char head[160];
+  std::snprintf(head, sizeof head, "\aPAN%03d %s", number, error_texts[number]);
+  std::string s = head;
+  if (line != 0)
+    s += " Line #" + std::to_string(line) + "\n\r";
+  else
+    s += "\n\r";
+  if (!detail.empty()) s += detail + "\n\r";
+  return s;
+}
+
+temp_dir::temp_dir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "panel-test-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+  path_ = tmpl;
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string temp_dir::write(const std::string &name, const std::string &bytes) const {
+  std::filesystem::path p = std::filesystem::path(path_) / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary);
+  f << bytes;
+  return p.string();
+}
+
+scoped_env::scoped_env(const std::string &cwd, const char *path_value) {
+  old_cwd_ = std::filesystem::current_path().string();
+  const char *p = std::getenv("PATH");
+  had_path_ = p != nullptr;
+  if (p != nullptr) old_path_ = p;
+  std::filesystem::current_path(cwd);
+  if (path_value != nullptr)
+    setenv("PATH", path_value, 1);
+  else
+    unsetenv("PATH");
+}
+
+scoped_env::~scoped_env() {
+  std::filesystem::current_path(old_cwd_);
+  if (had_path_)
+    setenv("PATH", old_path_.c_str(), 1);
+  else
+    unsetenv("PATH");
+}
+
+}  // namespace panel::test

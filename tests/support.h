@@ -1,0 +1,73 @@
+// Shared helpers for the unit tests: a fixture that gives every test a fresh
+// library on the in-memory display, screen dumps, and fatal-error capture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "panel/internal.h"
+#include "tests/mem_display.h"
+
+namespace panel::test {
+
+// Drops every panel and starts the library afresh (colour display).
+void reset_library(bool colour = true);
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_library(); }
+  void TearDown() override { reset_library(); }
+};
+
+// Rows of the screen as UTF-8, drawn with the real glyphs (start cells are
+// blanks), one string per row; trailing blanks kept.
+std::string screen_row(int row);
+// The rectangle's rows joined with '\n'.
+std::string screen_text(int top, int left, int bottom, int right);
+std::string screen_text();
+
+// The definition text written readably in UTF-8, as CP437.
+std::string def(const std::string &utf8);
+
+struct fatal_result {
+  int exit_code;  // -1 when the child did not exit normally
+  std::string err;
+  std::string out;
+};
+// Runs fn in a child process and collects how it ended.
+fatal_result run_fatal(const std::function<void()> &fn);
+// The report pan_error prints for number, line and detail.
+std::string report(int number, int line, const std::string &detail);
+
+// A temporary directory, removed with its files when the object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir &) = delete;
+  temp_dir &operator=(const temp_dir &) = delete;
+  const std::string &path() const { return path_; }
+  // Writes a file (binary, exactly these bytes) and returns its path.
+  std::string write(const std::string &name, const std::string &bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// Changes the working directory and PATH for one scope.
+class scoped_env {
+ public:
+  scoped_env(const std::string &cwd, const char *path_value);
+  ~scoped_env();
+  scoped_env(const scoped_env &) = delete;
+  scoped_env &operator=(const scoped_env &) = delete;
+
+ private:
+  std::string old_cwd_;
+  std::string old_path_;
+  bool had_path_;
+};
+
+}  // namespace panel::test
