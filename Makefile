@@ -17,7 +17,7 @@ configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 run: all
-	$(BUILD)/examples/showpanel examples/welcome
+	cd examples && $(abspath $(BUILD))/viewer/vistrel welcome
 
 test: all unit-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -2,8 +2,8 @@ size 3 10 20 69
 background 1
 tag $ p
 tag ^ ph6
-tag # 0r name
-tag % 0r city
+tag # r name
+tag % r city
 tag & p3
 $ษออออออออออออออออออออออออออออออออออออออออออออออออออออออออออป
  บ^          Welcome to the panel toolkit               $    บ

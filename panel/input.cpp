@@ -1,4 +1,8 @@
-// The field input engine: the response keys and the input loop.
+// The field input engine: the input loop with its key actions and response
+// keys, and the position and field look-ups the rest of the library and the
+// designer share. Field contents live only in the screen cells.
+#include <cstring>
+
 #include "panel/internal.h"
 
 namespace panel {
@@ -9,4 +13,277 @@ const uint16_t default_resp_keys[29] = {
     0x5C00, 0x5D00, 0x8700, 0x8800, 0x4900, 0x5100, 0x001B, 0x000A, 0x0000,
 };
 
+namespace {
+
+bool names_equal(const char *a, const char *b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The first cell of field k: its start cell stepped once.
+void first_cell_of(int k, int16_t &row, int16_t &col) {
+  row = field_table[k].row;
+  col = field_table[k].col;
+  cursor_next(row, col);
+}
+
+// The last cell of field k: the cell before the next field's start cell.
+void last_cell_of(int k, int16_t &row, int16_t &col) {
+  int next = (k + 1) % field_count;
+  row = field_table[next].row;
+  col = field_table[next].col;
+  cursor_prev(row, col);
+}
+
+void refuse() { pan_sound(100, 0); }
+
+bool is_response(uint16_t key) {
+  for (const uint16_t *k = resp_key_list; *k != 0; ++k)
+    if (*k == key) return true;
+  return false;
+}
+
+}  // namespace
+
+void cursor_next(int16_t &row, int16_t &col) {
+  ++col;
+  if (col > right_col) {
+    col = left_col;
+    ++row;
+    if (row > bottom_row) row = top_row;
+  }
+}
+
+void cursor_prev(int16_t &row, int16_t &col) {
+  --col;
+  if (col < left_col) {
+    col = right_col;
+    --row;
+    if (row < top_row) row = bottom_row;
+  }
+}
+
+int compare_pos(int row1, int col1, int row2, int col2) {
+  if (row1 != row2) return row1 > row2 ? 1 : -1;
+  if (col1 != col2) return col1 > col2 ? 1 : -1;
+  return 0;
+}
+
+int field_at(int row, int col) {
+  for (int k = field_count - 1; k >= 0; --k) {
+    const field_entry &f = field_table[k];
+    if (f.row < row || (f.row == row && f.col < col)) return k;
+  }
+  return 0;
+}
+
+int field_subscript(int k) {
+  int sub = 1;
+  for (int i = 0; i < k; ++i)
+    if (names_equal(field_table[i].name, field_table[k].name)) ++sub;
+  return sub;
+}
+
+int find_field(const char *name, int subscript) {
+  for (int k = 0; k < field_count; ++k) {
+    if (!names_equal(field_table[k].name, name)) continue;
+    if (--subscript == 0) return k;
+  }
+  return -1;
+}
+
+void next_field(int16_t &row, int16_t &col) {
+  int a = field_at(row, col) + 1;
+  for (int i = 0; i < field_count; ++i) {
+    int k = (a + i) % field_count;
+    if (field_table[k].protected_ == 0) {
+      first_cell_of(k, row, col);
+      return;
+    }
+  }
+}
+
+void prev_field(int16_t &row, int16_t &col) {
+  int a = field_at(row, col) - 1;
+  if (a < 0) a = field_count - 1;
+  for (int i = 0; i < field_count; ++i) {
+    int k = a - i;
+    if (k < 0) k += field_count;
+    if (field_table[k].protected_ == 0) {
+      first_cell_of(k, row, col);
+      return;
+    }
+  }
+}
+
+void first_field(int16_t &row, int16_t &col) {
+  row = 0;
+  col = 0;
+  for (int k = 0; k < field_count; ++k) {
+    if (field_table[k].protected_ == 0) {
+      first_cell_of(k, row, col);
+      return;
+    }
+  }
+}
+
+void delete_char(int16_t row, int16_t col) {
+  int k = field_at(row, col);
+  if (field_table[k].protected_ != 0 || get_char(row, col) == 0) {
+    refuse();
+    return;
+  }
+  int16_t r, c;
+  last_cell_of(k, r, c);
+  uint8_t carry = get_char(r, c);
+  put_char(r, c, ' ');
+  for (;;) {
+    cursor_prev(r, c);
+    if (compare_pos(r, c, row, col) < 0) break;
+    uint8_t held = get_char(r, c);
+    put_char(r, c, carry);
+    carry = held;
+  }
+}
+
+void insert_blank(int16_t row, int16_t col) {
+  int16_t r = row, c = col;
+  uint8_t carry = get_char(r, c);
+  put_char(r, c, ' ');
+  for (;;) {
+    cursor_next(r, c);
+    uint8_t held = get_char(r, c);
+    if (held == 0) break;
+    put_char(r, c, carry);
+    carry = held;
+  }
+}
+
+void clear_to_end(int16_t row, int16_t col) {
+  int k = field_at(row, col);
+  if (field_table[k].protected_ != 0 || get_char(row, col) == 0) {
+    refuse();
+    return;
+  }
+  int16_t r = row, c = col;
+  while (get_char(r, c) != 0) {
+    put_char(r, c, ' ');
+    cursor_next(r, c);
+  }
+}
+
 }  // namespace panel
+
+using namespace panel;
+
+extern "C" {
+
+int16_t pan_row = 0;
+int16_t pan_col = 0;
+char pan_field_name[9] = "";
+int16_t pan_field_sub = 0;
+
+void pan_resp_keys(const uint16_t *keys) {
+  resp_key_list = keys != nullptr ? keys : default_resp_keys;
+}
+
+uint16_t pan_execute(const char *name, int subscript, int sound) {
+  // Without an active panel there is no field table to walk.
+  if (panel_depth == 0 || field_table == nullptr || field_count == 0)
+    pan_error(err_not_active, 0, "");
+  insert_mode = 0;
+  set_cursor_shape(0);
+
+  int16_t row = 0, col = 0;
+  if (name != nullptr && name[0] != '\0') {
+    int k = find_field(name, subscript);
+    if (k < 0) pan_error(err_undefined_field, 0, name);
+    first_cell_of(k, row, col);
+  } else {
+    first_field(row, col);
+  }
+  set_cursor(row, col);
+  if (sound != 0) pan_sound(500, 10);
+
+  for (;;) {
+    uint16_t key = pan_get_key();
+    if (is_response(key)) {
+      insert_mode = 0;
+      set_cursor_shape(0);
+      set_cursor(-1, -1);
+      pan_col = col;
+      pan_row = row;
+      int k = field_at(row, col);
+      std::memcpy(pan_field_name, field_table[k].name, sizeof pan_field_name);
+      pan_field_name[8] = '\0';
+      pan_field_sub = static_cast<int16_t>(field_subscript(k));
+      return key;
+    }
+    switch (key) {
+      case PAN_KEY_BACKSPACE:
+      case PAN_KEY_LEFT:
+        cursor_prev(row, col);
+        break;
+      case PAN_KEY_RIGHT:
+        cursor_next(row, col);
+        break;
+      case PAN_KEY_UP:
+        if (--row < top_row) row = bottom_row;
+        break;
+      case PAN_KEY_DOWN:
+        if (++row > bottom_row) row = top_row;
+        break;
+      case PAN_KEY_TAB:
+      case PAN_KEY_KP_ENTER:
+        next_field(row, col);
+        break;
+      case PAN_KEY_ENTER:
+        col = right_col;
+        next_field(row, col);
+        break;
+      case PAN_KEY_SHIFT_TAB:
+        prev_field(row, col);
+        break;
+      case PAN_KEY_HOME:
+        first_field(row, col);
+        break;
+      case PAN_KEY_END: {
+        int k = field_at(row, col);
+        if (field_table[k].protected_ != 0)
+          refuse();
+        else
+          last_cell_of(k, row, col);
+        break;
+      }
+      case PAN_KEY_INSERT:
+        insert_mode = insert_mode == 0 ? 1 : 0;
+        set_cursor_shape(insert_mode);
+        break;
+      case PAN_KEY_DELETE:
+        delete_char(row, col);
+        break;
+      case PAN_KEY_CTRL_END:
+        clear_to_end(row, col);
+        break;
+      default: {
+        auto ch = static_cast<uint8_t>(key & 0xFF);
+        if (field_table[field_at(row, col)].protected_ != 0 || get_char(row, col) == 0 || ch == 0) {
+          refuse();
+          break;
+        }
+        if (insert_mode != 0) insert_blank(row, col);
+        put_char(row, col, ch);
+        cursor_next(row, col);
+        if (get_char(row, col) == 0) next_field(row, col);
+        break;
+      }
+    }
+    set_cursor(row, col);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,329 @@
+// The field input engine: typing, editing, moving, response keys and the
+// result variables, on panels loaded from definition strings.
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace panel {
+namespace {
+
+using test::def;
+using test::report;
+using test::run_fatal;
+using test::screen_text;
+
+constexpr uint16_t esc = PAN_KEY_ESC;
+
+class InputTest : public test::LibraryTest {
+ protected:
+  static void load(const std::string &utf8) { pan_activate(def(utf8).c_str()); }
+  // Runs the loop over keys, ended by Esc; returns where the cursor stood.
+  static std::pair<int, int> run(std::vector<uint16_t> keys, const char *name = "", int sub = 1) {
+    keys.push_back(esc);
+    mem::push_keys(keys);
+    EXPECT_EQ(pan_execute(name, sub, 0), esc);
+    EXPECT_EQ(mem::keys_left(), 0u);
+    return {pan_row, pan_col};
+  }
+  static std::string text(int row, int left, int right) { return screen_text(row, left, row, right); }
+};
+
+// Field 0 holds ABCD in row 0, columns 1-4; the rest is protected.
+const char *abcd = "size 0 0 1 9\ntag $\ntag # p\n$ABCD#xxxx\n";
+
+TEST_F(InputTest, AbcdEditing) {
+  struct {
+    const char *what;
+    std::vector<uint16_t> keys;
+    const char *after;
+    int col;
+  } cases[] = {
+      {"overtype", {PAN_KEY_RIGHT, 'X'}, " AXCD", 3},
+      {"insert", {PAN_KEY_RIGHT, PAN_KEY_INSERT, 'X'}, " AXBC", 3},
+      {"delete", {PAN_KEY_RIGHT, PAN_KEY_DELETE}, " ACD ", 2},
+      {"clear to end", {PAN_KEY_RIGHT, PAN_KEY_CTRL_END}, " A   ", 2},
+      {"delete last cell", {PAN_KEY_END, PAN_KEY_DELETE}, " ABC ", 4},
+      {"backspace deletes nothing", {PAN_KEY_RIGHT, PAN_KEY_BACKSPACE}, " ABCD", 1},
+  };
+  for (auto &c : cases) {
+    load(abcd);
+    auto [row, col] = run(c.keys);
+    EXPECT_EQ(text(0, 0, 4), c.after) << c.what;
+    EXPECT_EQ(row, 0) << c.what;
+    EXPECT_EQ(col, c.col) << c.what;
+    EXPECT_EQ(get_char(0, 0), 0) << c.what;
+    EXPECT_EQ(get_char(0, 5), 0) << c.what;
+  }
+}
+
+TEST_F(InputTest, InsertModeShapesAndIsNotCarriedIntoNextCall) {
+  load(abcd);
+  mem::set_on_empty([] {
+    // Looked at while the loop waits after Insert.
+    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(hw_cursor.shape, 1);
+    mem::push_keys({esc});
+  });
+  mem::push_keys({PAN_KEY_INSERT});
+  pan_execute("", 1, 0);
+  mem::set_on_empty(nullptr);
+  EXPECT_EQ(insert_mode, 0);
+  EXPECT_EQ(hw_cursor.shape, 0);
+  EXPECT_EQ(hw_cursor.row, 25);  // hidden at the end
+  run({'Z'});
+  EXPECT_EQ(text(0, 0, 4), " ZBCD");  // overtype again
+}
+
+TEST_F(InputTest, RefusedKeysClickAndChangeNothing) {
+  // Field 1 is protected; (0,5) is its start cell.
+  struct {
+    const char *what;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"typing on a start cell", {PAN_KEY_END, PAN_KEY_RIGHT, 'x'}},
+      {"typing in a protected field", {PAN_KEY_DOWN, 'x'}},
+      {"key without a character", {0x1E00}},
+      {"End in a protected field", {PAN_KEY_DOWN, PAN_KEY_END}},
+      {"Delete on a start cell", {PAN_KEY_LEFT, PAN_KEY_DELETE}},
+      {"Ctrl+End in a protected field", {PAN_KEY_DOWN, PAN_KEY_CTRL_END}},
+  };
+  for (auto &c : cases) {
+    load(abcd);
+    std::string before = screen_text(0, 0, 1, 9);
+    mem::reset_bells();
+    run(c.keys);
+    EXPECT_EQ(mem::bells(), 1) << c.what;
+    EXPECT_EQ(screen_text(0, 0, 1, 9), before) << c.what;
+  }
+}
+
+TEST_F(InputTest, MovementKeysWrapAtTheEdges) {
+  // Rows 2-4, columns 10-19; one unprotected field covering everything.
+  const char *box = "size 2 10 4 19\ntag $\n$\n";
+  struct {
+    const char *what;
+    std::vector<uint16_t> keys;
+    int row, col;
+  } cases[] = {
+      {"start", {}, 2, 11},
+      {"left to the start cell", {PAN_KEY_LEFT}, 2, 10},
+      {"left from top-left to bottom-right", {PAN_KEY_LEFT, PAN_KEY_LEFT}, 4, 19},
+      {"backspace the same", {PAN_KEY_BACKSPACE, PAN_KEY_BACKSPACE}, 4, 19},
+      {"right from bottom-right to top-left", {PAN_KEY_LEFT, PAN_KEY_LEFT, PAN_KEY_RIGHT}, 2, 10},
+      {"right over a row end", {PAN_KEY_END, PAN_KEY_UP, PAN_KEY_UP, PAN_KEY_RIGHT}, 3, 10},
+      {"up from the top row", {PAN_KEY_UP}, 4, 11},
+      {"down from the bottom row", {PAN_KEY_UP, PAN_KEY_DOWN}, 2, 11},
+      {"down", {PAN_KEY_DOWN}, 3, 11},
+      {"end", {PAN_KEY_END}, 4, 19},
+      {"home", {PAN_KEY_END, PAN_KEY_HOME}, 2, 11},
+  };
+  for (auto &c : cases) {
+    load(box);
+    auto [row, col] = run(c.keys);
+    EXPECT_EQ(row, c.row) << c.what;
+    EXPECT_EQ(col, c.col) << c.what;
+  }
+}
+
+// Row 0: field 0 (protected label), field 1 input A at col 5, field 2
+// protected at col 10, field 3 input B at col 15, field 4 protected at col
+// 20. Row 1: field 5 protected label, field 6 input C at col 25, field 7
+// protected from col 30 to the end.
+const char *form =
+    "size 0 0 2 39\n"
+    "tag $ p\n"
+    "tag # u a b c\n"
+    "$ab  #xxx $cd  #yyy $ef\n"
+    "$lbl                     #zzz $\n";
+
+TEST_F(InputTest, FieldMovesFromOrdinaryCellsAndStartCells) {
+  struct {
+    const char *what;
+    std::vector<uint16_t> keys;
+    int row, col;
+  } cases[] = {
+      {"start in the first unprotected field", {}, 0, 6},
+      {"tab", {PAN_KEY_TAB}, 0, 16},
+      {"keypad enter is tab", {PAN_KEY_KP_ENTER}, 0, 16},
+      {"tab wraps over protected fields", {PAN_KEY_TAB, PAN_KEY_TAB, PAN_KEY_TAB}, 0, 6},
+      {"shift-tab wraps backwards", {PAN_KEY_SHIFT_TAB}, 1, 26},
+      {"enter goes to the next row's field", {PAN_KEY_ENTER}, 1, 26},
+      {"enter from the last row wraps", {PAN_KEY_ENTER, PAN_KEY_ENTER}, 0, 6},
+      {"home", {PAN_KEY_TAB, PAN_KEY_HOME}, 0, 6},
+      // Arrowing onto field 3's start cell (0,15): it counts with field 2.
+      {"tab from a start cell", {PAN_KEY_TAB, PAN_KEY_LEFT, PAN_KEY_TAB}, 0, 16},
+      {"shift-tab from a start cell", {PAN_KEY_TAB, PAN_KEY_LEFT, PAN_KEY_SHIFT_TAB}, 0, 6},
+      {"typing runs on over protected fields", {'1', '2', '3', '4'}, 0, 16},
+      {"end in an input field", {PAN_KEY_END}, 0, 9},
+  };
+  for (auto &c : cases) {
+    load(form);
+    auto [row, col] = run(c.keys);
+    EXPECT_EQ(row, c.row) << c.what;
+    EXPECT_EQ(col, c.col) << c.what;
+  }
+  load(form);
+  run({'1', '2', '3', '4', '5'});
+  EXPECT_EQ(text(0, 5, 17), " 1234 cd   5y");
+}
+
+TEST_F(InputTest, TypingIntoBottomRightCellWrapsToFieldOne) {
+  // Field 0 input at the top-left; field 1 input runs to the bottom-right.
+  load("size 0 0 1 4\ntag $\ntag #\n$ab#x\n");
+  // Start in field 0 (0,1); go to field 1's last cell (1,4), type.
+  auto [row, col] = run({PAN_KEY_TAB, PAN_KEY_END, 'z'});
+  EXPECT_EQ(get_char(1, 4), 'z');
+  // From the top-left start cell (owned by field 0) the search starts at
+  // field 1 and tries field 0 last.
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 4);
+}
+
+TEST_F(InputTest, OnlyUnprotectedFieldComesBackToItsFirstCell) {
+  load(abcd);
+  auto [row, col] = run({'1', '2', '3', '4'});
+  EXPECT_EQ(text(0, 0, 4), " 1234");
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 1);
+}
+
+TEST_F(InputTest, FieldWithoutCellsIsReachedAndRefusesTyping) {
+  // Field 1 (col 3) has no cells: field 2's start cell follows at once.
+  load("size 0 0 1 9\ntag $ p\ntag #\ntag ! p\n$ab#!cd\n");
+  mem::reset_bells();
+  auto [row, col] = run({'x'});
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 4);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_EQ(get_char(0, 4), 0);
+}
+
+TEST_F(InputTest, AllProtectedPanelParksCursorAtScreenTopLeft) {
+  load("size 5 10 7 20\ntag $ p\n$text\n");
+  struct {
+    std::vector<uint16_t> keys;
+    int row, col;
+    int bells;
+  } cases[] = {
+      {{}, 0, 0, 0},
+      {{PAN_KEY_TAB, PAN_KEY_SHIFT_TAB, PAN_KEY_KP_ENTER}, 0, 0, 0},
+      {{'a', PAN_KEY_DELETE, PAN_KEY_CTRL_END}, 0, 0, 3},
+      {{PAN_KEY_ENTER}, 0, 20, 0},
+      {{PAN_KEY_ENTER, PAN_KEY_HOME}, 0, 0, 0},
+      // Outside the panel, the column steps without the row being pulled in.
+      {{PAN_KEY_RIGHT}, 0, 1, 0},
+  };
+  for (auto &c : cases) {
+    mem::reset_bells();
+    auto [row, col] = run(c.keys);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    EXPECT_EQ(mem::bells(), c.bells);
+  }
+}
+
+TEST_F(InputTest, ResponseListsBuiltInOwnAndRestored) {
+  load(abcd);
+  for (uint16_t key : std::vector<uint16_t>{PAN_KEY_ESC, PAN_KEY_F12, PAN_KEY_CTRL_ENTER, PAN_KEY_PGDN,
+                                          PAN_KEY_SHIFT_F1}) {
+    mem::push_keys({key});
+    EXPECT_EQ(pan_execute("", 1, 0), key);
+  }
+  mem::push_keys({PAN_KEY_ENTER, PAN_KEY_F1});
+  EXPECT_EQ(pan_execute("", 1, 0), PAN_KEY_F1);  // Enter moved instead
+
+  static const uint16_t own[] = {PAN_KEY_TAB, 'q', 0};
+  pan_resp_keys(own);
+  mem::push_keys({PAN_KEY_RIGHT, PAN_KEY_TAB});
+  EXPECT_EQ(pan_execute("", 1, 0), PAN_KEY_TAB);
+  EXPECT_EQ(pan_col, 2);
+  mem::push_keys({PAN_KEY_ESC, 'q'});  // Esc is typed as text now
+  EXPECT_EQ(pan_execute("", 1, 0), 'q');
+  EXPECT_EQ(get_char(0, 1), 0x1B);
+
+  pan_resp_keys(nullptr);
+  EXPECT_EQ(resp_key_list, default_resp_keys);
+  mem::push_keys({PAN_KEY_TAB, esc});
+  EXPECT_EQ(pan_execute("", 1, 0), esc);
+}
+
+TEST_F(InputTest, ControlCharactersAreTypedAsText) {
+  load(abcd);
+  run({0x0001, 0x0007});
+  EXPECT_EQ(get_char(0, 1), 0x01);
+  EXPECT_EQ(get_char(0, 2), 0x07);
+}
+
+TEST_F(InputTest, ResultVariablesNameTheOwnerField) {
+  load("size 0 0 1 29\ntag $ p\ntag # u amount\ntag ! u\n$#aa$#bb$!cc$!dd\n");
+  // Fields: 0 $ (0,0); 1 # AMOUNT (0,1); 2 $; 3 # AMOUNT; 4 $; 5 ! unnamed; 6 $; 7 !.
+  run({PAN_KEY_TAB});
+  EXPECT_STREQ(pan_field_name, "AMOUNT");
+  EXPECT_EQ(pan_field_sub, 2);
+  EXPECT_EQ(pan_col, 6);
+  run({PAN_KEY_TAB, PAN_KEY_TAB, PAN_KEY_TAB});
+  EXPECT_STREQ(pan_field_name, "");
+  EXPECT_EQ(pan_field_sub, 6);  // the sixth unnamed field (0, 2, 4, 5, 6, 7)
+  // On a start cell the field before it is reported.
+  run({PAN_KEY_LEFT});
+  EXPECT_STREQ(pan_field_name, "");
+  EXPECT_EQ(pan_field_sub, 1);
+}
+
+TEST_F(InputTest, NamedStartField) {
+  load("size 0 0 1 29\ntag $ p\ntag # u amount\ntag ! p lock\n$#aa$#bb$!cc\n");
+  auto [row, col] = run({}, "amount", 2);
+  EXPECT_EQ(col, 6);
+  mem::reset_bells();
+  std::tie(row, col) = run({'x'}, "LOCK", 1);
+  EXPECT_EQ(col, 10);  // a protected start field is still where the cursor starts
+  EXPECT_EQ(mem::bells(), 1);
+  for (int sub : {3, 0, -1}) {
+    auto r = run_fatal([sub] { pan_execute("amount", sub, 0); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report(11, 0, "amount"));
+  }
+}
+
+TEST_F(InputTest, OpeningSoundOnlyWhenAsked) {
+  load(abcd);
+  mem::reset_bells();
+  run({});
+  EXPECT_EQ(mem::bells(), 0);
+  mem::push_keys({esc});
+  pan_execute("", 1, 1);
+  EXPECT_EQ(mem::bells(), 1);
+}
+
+TEST_F(InputTest, WithoutActivePanelIsError10) {
+  auto r = run_fatal([] { pan_execute("", 1, 0); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(10, 0, ""));
+  load(abcd);
+  pan_destroy();
+  r = run_fatal([] { pan_execute("", 1, 0); });
+  EXPECT_EQ(r.err, report(10, 0, ""));
+}
+
+TEST_F(InputTest, PositionOperations) {
+  EXPECT_EQ(compare_pos(4, 79, 5, 0), -1);
+  EXPECT_EQ(compare_pos(6, 0, 5, 79), 1);
+  EXPECT_EQ(compare_pos(5, 10, 5, 10), 0);
+  load(form);
+  EXPECT_EQ(field_at(0, 0), 0);   // the top-left cell counts with field 0
+  EXPECT_EQ(field_at(0, 5), 0);   // a start cell counts with the field before it
+  EXPECT_EQ(field_at(0, 6), 1);
+  EXPECT_EQ(field_at(2, 39), 7);
+  EXPECT_EQ(find_field("A", 1), 1);
+  EXPECT_EQ(find_field("b", 1), 3);
+  EXPECT_EQ(find_field("c", 1), 6);
+  EXPECT_EQ(find_field("", 2), 2);
+  EXPECT_EQ(find_field("", 5), 7);
+  EXPECT_EQ(find_field("", 6), -1);
+  EXPECT_EQ(find_field("A", 0), -1);
+  EXPECT_EQ(field_subscript(4), 3);
+}
+
+}  // namespace
+}  // namespace panel
