@@ -2,10 +2,12 @@
 # `make test` builds everything and runs every test.
 BUILD     ?= build
 SAN_BUILD ?= build-san
+BENCH_BUILD ?= build-bench
 CMAKE_GEN := -G Ninja
 JOBS      ?= $(shell nproc)
+PREFIX    ?= /usr/local
 
-.PHONY: all deps configure run test unit-san bench clean
+.PHONY: all deps configure run test unit-san bench install clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -26,14 +28,18 @@ test: all unit-san
 unit-san: deps
 	@[ -f $(SAN_BUILD)/build.ninja ] || cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DPANEL_SANITIZE=address,undefined
-	cmake --build $(SAN_BUILD) -j $(JOBS) --target unit_tests
+	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L unit
 
 bench: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake -S . -B $(BUILD) -DPANEL_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	$(BUILD)/bench/panel_bench
+	@[ -f $(BENCH_BUILD)/build.ninja ] || cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DPANEL_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/panel_bench
+
+# Honours PREFIX and DESTDIR.
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)
