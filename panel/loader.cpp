@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -288,9 +289,10 @@ void pan_activate(const char *definition) {
   }
 
   const bool in_memory = std::strchr(definition, '\n') != nullptr;
-  FILE *file = nullptr;
+  // Closed on every way out, the error paths included.
+  std::unique_ptr<FILE, int (*)(FILE *)> file(nullptr, std::fclose);
   if (!in_memory) {
-    file = pan_open(definition);
+    file.reset(pan_open(definition));
     if (file == nullptr) pan_error(err_not_found, 0, definition);
   }
   bool first_read = true;
@@ -301,7 +303,7 @@ void pan_activate(const char *definition) {
       first_read = false;
       return ok;
     }
-    return read_file_line(file, line);
+    return read_file_line(file.get(), line);
   };
 
   field_table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
@@ -381,7 +383,7 @@ void pan_activate(const char *definition) {
     if (!end_of_definition && !next_line()) end_of_definition = true;
   }
 
-  if (file != nullptr) std::fclose(file);
+  file.reset();
   read_pos = nullptr;
   set_cursor(-1, -1);
 }
