@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "panel/pan.h"
 
@@ -104,7 +105,7 @@ void fill_window(int top, int left, int bottom, int right, uint8_t attr);
 // Loader.
 void parse_tag(const char *line, tag_entry *table, int background);
 int find_tag(char ch, const tag_entry *table);
-void add_field(const tag_entry &tag, int row, int col);
+void add_field(tag_entry &tag, int row, int col);
 // Reads the word at or after pos into word (line_size bytes); returns the
 // position of the blank or terminator that ended it.
 int next_token(const char *line, int pos, char *word);
@@ -132,5 +133,9 @@ void first_field(int16_t &row, int16_t &col);
 void delete_char(int16_t row, int16_t col);
 void insert_blank(int16_t row, int16_t col);
 void clear_to_end(int16_t row, int16_t col);
+
+// List panels: the definition pan_lact activates for a list, built from its
+// place, height, width, border, background and item letters.
+std::string list_definition(const pan_list &list);
 
 }  // namespace panel

@@ -1,0 +1,96 @@
+// Field access by name and subscript on the active panel: reading and
+// writing a field's text straight from its screen cells, and giving a field
+// new attribute letters, protection and colours.
+#include <cstdlib>
+#include <cstring>
+
+#include "panel/internal.h"
+
+namespace panel {
+
+namespace {
+
+// Room after "tag $ " in the 30-byte tag line.
+constexpr std::size_t max_letters = 23;
+
+// The named field of the active panel and its start cell; errors 10 and 11.
+field_entry &find_start(const char *name, int subscript, int16_t &row, int16_t &col) {
+  if (panel_depth == 0 || field_table == nullptr) pan_error(err_not_active, 0, "");
+  int k = find_field(name, subscript);
+  if (k < 0) pan_error(err_undefined_field, 0, name);
+  row = field_table[k].row;
+  col = field_table[k].col;
+  return field_table[k];
+}
+
+// Error 5 for letters too long for the tag line, reported upper-cased.
+[[noreturn]] void letters_too_long(const char *letters) {
+  std::size_t n = std::strlen(letters);
+  auto *upper = static_cast<char *>(std::malloc(n + 1));
+  if (upper == nullptr) pan_error(err_memory, 0, "");
+  for (std::size_t i = 0; i <= n; ++i) {
+    char c = letters[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  pan_error(err_bad_attr, 0, upper);
+}
+
+}  // namespace
+
+}  // namespace panel
+
+using namespace panel;
+
+extern "C" {
+
+void pan_get_field(const char *name, int subscript, char *buffer) {
+  int16_t row, col;
+  find_start(name, subscript, row, col);
+  // The next start cell's character 0 becomes the terminator.
+  for (std::size_t i = 0;; ++i) {
+    cursor_next(row, col);
+    uint8_t ch = get_char(row, col);
+    buffer[i] = static_cast<char>(ch);
+    if (ch == 0) return;
+  }
+}
+
+void pan_put_field(const char *name, int subscript, const char *text) {
+  int16_t row, col;
+  find_start(name, subscript, row, col);
+  cursor_next(row, col);
+  while (get_char(row, col) != 0) {
+    uint8_t ch = ' ';
+    if (*text != '\0') ch = static_cast<uint8_t>(*text++);
+    put_char(row, col, ch);
+    cursor_next(row, col);
+  }
+}
+
+void pan_field_attr(const char *name, int subscript, const char *letters) {
+  int16_t row, col;
+  field_entry &field = find_start(name, subscript, row, col);
+  // The start cell always carries the panel attribute.
+  const int background = (get_attr(row, col) >> 4) & 0x07;
+
+  if (std::strlen(letters) > max_letters) letters_too_long(letters);
+  char line[30] = "tag $ ";
+  std::strncat(line, letters, max_letters);
+
+  // parse_tag fills the first free row and ends the table in the row after.
+  tag_entry scratch[2]{};
+  parse_tag(line, scratch, background);
+  const tag_entry &tag = scratch[0];
+
+  field.protected_ = tag.protected_;
+  std::memcpy(field.attr_letters, tag.attr_letters, sizeof field.attr_letters);
+  field.attr_letters[sizeof field.attr_letters - 1] = '\0';
+
+  cursor_next(row, col);
+  while (get_char(row, col) != 0) {
+    put_cell(row, col, get_char(row, col), tag.attr);
+    cursor_next(row, col);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,264 @@
+// List panels: the list and item records, the panel definition generated for
+// a list, and the selection loop that scrolls the items through the rows'
+// fields and moves the highlight bar.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "panel/internal.h"
+
+namespace panel {
+
+namespace {
+
+constexpr int max_list_rows = 24;  // places in the selection loop's row table
+
+struct frame_chars {
+  char top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
+};
+constexpr frame_chars single_frame = {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'};
+constexpr frame_chars double_frame = {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'};
+
+// Any other value draws no frame.
+int border_of(const pan_list &list) {
+  return list.border == 1 || list.border == 2 ? list.border : 0;
+}
+
+// The record's letters are 8 bytes that the caller fills: never read past them.
+struct letters {
+  char text[9];
+  explicit letters(const char (&field)[8]) {
+    std::size_t n = strnlen(field, sizeof field);
+    std::memcpy(text, field, n);
+    text[n] = '\0';
+  }
+};
+
+std::string size_line(const pan_list &list) {
+  const int r = list.row, l = list.col, h = list.height, w = list.width;
+  const bool framed = border_of(list) != 0;
+  char line[64];
+  std::snprintf(line, sizeof line, "size %d %d %d %d", r, l, framed ? r + h + 1 : r + h - 1,
+                framed ? l + w + 5 : l + w + 1);
+  return line;
+}
+
+const char *text_of(const pan_list_item *item) {
+  return item != nullptr && item->text != nullptr ? item->text : "";
+}
+
+bool is_response(uint16_t key) {
+  for (const uint16_t *k = resp_key_list; *k != 0; ++k)
+    if (*k == key) return true;
+  return false;
+}
+
+// The item n places before item along prev, or the first one reached.
+pan_list_item *back(pan_list_item *item, int n) {
+  for (; n > 0 && item->prev != nullptr; --n) item = item->prev;
+  return item;
+}
+
+}  // namespace
+
+std::string list_definition(const pan_list &list) {
+  const int h = list.height;
+  const std::size_t w = list.width > 0 ? static_cast<std::size_t>(list.width) : 0;
+  const int border = border_of(list);
+  const frame_chars &fc = border == 2 ? double_frame : single_frame;
+  const letters item(list.item_attr);
+
+  char header[160];
+  std::snprintf(header, sizeof header, "%s\nbackground %d\ntag $ %s opt\ntag # %s\n",
+                size_line(list).c_str(), list.background, item.text, item.text);
+  try {
+    std::string text;
+    text.reserve(std::strlen(header) + static_cast<std::size_t>(h > 0 ? h + 2 : 2) * (w + 7) + 1);
+    text += header;
+    auto rule = [&](char left, char right) {
+      text += '#';
+      text += left;
+      text.append(w + 2, fc.horizontal);
+      text += right;
+      text += '\n';
+    };
+    if (border != 0) rule(fc.top_left, fc.top_right);
+    for (int i = 0; i < h; ++i) {
+      if (border != 0) {
+        text += ' ';
+        text += fc.vertical;
+      }
+      text += '$';
+      text.append(w, ' ');
+      text += '#';
+      if (border != 0) text += fc.vertical;
+      text += '\n';
+    }
+    if (border != 0) rule(fc.bottom_left, fc.bottom_right);
+    return text;
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+}
+
+}  // namespace panel
+
+using namespace panel;
+
+extern "C" {
+
+pan_list *pan_linit(void) {
+  auto *list = new (std::nothrow) pan_list{};
+  if (list == nullptr) pan_error(err_memory, 0, "");
+  list->background = 0;
+  std::strcpy(list->item_attr, "p7");
+  std::strcpy(list->select_attr, "pr7");
+  list->border = 0;
+  list->row = 0;
+  list->col = 0;
+  list->height = 3;
+  list->width = 10;
+  list->head = list->tail = list->current = list->top = nullptr;
+  return list;
+}
+
+pan_list_item *pan_ladd(pan_list *list, const char *text, void *data) {
+  auto *item = new (std::nothrow) pan_list_item{};
+  if (item == nullptr) pan_error(err_memory, 0, "");
+  item->text = text;
+  item->data = data;
+  item->next = nullptr;
+  item->prev = list->tail;
+  if (list->head == nullptr)
+    list->head = item;
+  else
+    list->tail->next = item;
+  list->tail = item;
+  return item;
+}
+
+void pan_lfree(pan_list *list, int free_texts, int free_data) {
+  pan_list_item *item = list->head;
+  while (item != nullptr) {
+    // The texts and data were handed over by the caller: plain malloc blocks.
+    if (free_texts != 0 && item->text != nullptr) std::free(const_cast<char *>(item->text));
+    if (free_data != 0 && item->data != nullptr) std::free(item->data);
+    pan_list_item *next = item->next;
+    delete item;
+    item = next;
+  }
+  delete list;
+}
+
+void pan_lact(pan_list *list) {
+  long count = 0;
+  for (const pan_list_item *p = list->head; p != nullptr; p = p->next) ++count;
+  if (list->height > count) list->height = static_cast<int16_t>(count);
+  // The row table has 24 places, and a negative width has no item line.
+  if (list->height > max_list_rows || list->width < 0)
+    pan_error(err_size, 0, size_line(*list).c_str());
+
+  {
+    std::string text = list_definition(*list);
+    pan_activate(text.c_str());
+  }
+  list->top = list->head;
+  list->current = list->head;
+  const pan_list_item *p = list->head;
+  for (int i = 1; i <= list->height; ++i) {
+    pan_put_field("opt", i, text_of(p));
+    if (p != nullptr) p = p->next;
+  }
+}
+
+uint16_t pan_lexec(pan_list *list) {
+  if (panel_depth == 0) pan_error(err_not_active, 0, "");
+  int h = list->height;
+  if (h < 0) h = 0;
+  if (h > max_list_rows) h = max_list_rows;
+  const letters item_attr(list->item_attr);
+  const letters select_attr(list->select_attr);
+
+  // rows[i - 1] is the item shown on row i.
+  pan_list_item *rows[max_list_rows] = {};
+  int sel = 1, shown = 1;
+  pan_list_item *p = list->top;
+  for (int i = 1; i <= h; ++i) {
+    rows[i - 1] = p;
+    if (p != nullptr && p == list->current) {
+      sel = i;
+      pan_field_attr("opt", i, select_attr.text);
+    } else {
+      pan_field_attr("opt", i, item_attr.text);
+    }
+    pan_put_field("opt", i, text_of(p));
+    if (p != nullptr) p = p->next;
+  }
+
+  for (;;) {
+    if (h > 0 && rows[0] != list->top) {
+      p = list->top;
+      for (int i = 1; i <= h; ++i) {
+        rows[i - 1] = p;
+        pan_put_field("opt", i, text_of(p));
+        if (p != nullptr) p = p->next;
+      }
+    }
+    if (sel != shown) {
+      pan_field_attr("opt", shown, item_attr.text);
+      pan_field_attr("opt", sel, select_attr.text);
+      shown = sel;
+    }
+
+    const uint16_t key = pan_get_key();
+    if (is_response(key)) {
+      list->current = h > 0 ? rows[sel - 1] : nullptr;
+      return key;
+    }
+    // Characters never search the list; a list without rows has nothing to move.
+    if ((key & 0xFF) != 0 || h == 0) continue;
+
+    pan_list_item *first = rows[0];
+    pan_list_item *last = rows[h - 1];
+    switch (key) {
+      case PAN_KEY_HOME:
+        sel = 1;
+        list->top = list->head;
+        break;
+      case PAN_KEY_UP:
+        if (sel > 1)
+          --sel;
+        else if (first != nullptr && first->prev != nullptr)
+          list->top = first->prev;
+        break;
+      case PAN_KEY_PGUP:
+        sel = 1;
+        if (list->top != list->head && list->top != nullptr) list->top = back(list->top, h);
+        break;
+      case PAN_KEY_END:
+        sel = h;
+        if (last != list->tail && list->tail != nullptr) list->top = back(list->tail, h - 1);
+        break;
+      case PAN_KEY_DOWN:
+        if (sel < h)
+          ++sel;
+        else if (last != nullptr && last->next != nullptr)
+          list->top = list->top->next;
+        break;
+      case PAN_KEY_PGDN:
+        sel = h;
+        if (last != list->tail && last != nullptr) {
+          pan_list_item *q = last;
+          for (int i = 0; i < h && q->next != nullptr; ++i) q = q->next;
+          list->top = back(q, h - 1);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // extern "C"

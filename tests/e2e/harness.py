@@ -1,0 +1,250 @@
+"""Shared harness of the end-to-end tests: a program of the build run in a
+private tmux server, with the terminal type under test, keys sent with
+send-keys and the screen read with capture-pane, polled, never slept on."""
+
+import itertools
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+POLL = 0.02
+DEADLINE = 5.0
+
+_counter = itertools.count()
+
+
+def build_path(*parts):
+    """A file of the build tree, found through PANEL_BUILD."""
+    build = os.environ.get("PANEL_BUILD")
+    if not build:
+        raise unittest.SkipTest("PANEL_BUILD is not set")
+    path = os.path.join(build, *parts)
+    if not os.path.exists(path):
+        raise unittest.SkipTest(f"{path} is not built")
+    return path
+
+
+def have_terminfo(term):
+    return subprocess.run(["infocmp", term], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+
+
+def require_tmux():
+    if shutil.which("tmux") is None:
+        raise unittest.SkipTest("tmux is not installed")
+
+
+class Pane:
+    """One program in its own tmux server, in a pane of width x height.
+
+    "{dir}" in an argument stands for the pane's own temporary directory.
+    The program runs inside a small shell wrapper that records the tty modes
+    (stty -g) before and after it, and sends its standard output and error
+    to files, so each can be checked on its own. With hold, the wrapper
+    stays after the program until it reads a line: tmux reports the cursor
+    of a dead pane as hidden, so the cursor is checked while it waits."""
+
+    def __init__(self, argv, term="tmux-256color", width=80, height=25, env=None,
+                 stdout_to_file=True, hold=False):
+        require_tmux()
+        if not have_terminfo(term):
+            raise unittest.SkipTest(f"no terminfo entry for {term}")
+        self.dir = tempfile.mkdtemp(prefix="panel-e2e-")
+        self.name = f"panel-e2e-{os.getpid()}-{next(_counter)}"
+        self.err_path = os.path.join(self.dir, "stderr")
+        self.out_path = os.path.join(self.dir, "stdout")
+        self.stty_before = os.path.join(self.dir, "stty.before")
+        self.stty_after = os.path.join(self.dir, "stty.after")
+        self.held = os.path.join(self.dir, "held")
+        self.status_path = os.path.join(self.dir, "status")
+        conf = os.path.join(self.dir, "tmux.conf")
+        with open(conf, "w") as f:
+            f.write(f"set -g default-terminal {term}\n"
+                    "set -g remain-on-exit on\n"
+                    "set -g status off\n"
+                    "set -g history-limit 0\n")
+        self.conf = conf
+        exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
+        out = f" >{shlex.quote(self.out_path)}" if stdout_to_file else ""
+        script = (
+            "unset NO_COLOR ESCDELAY; " + exports +
+            f"stty -g >{shlex.quote(self.stty_before)}; " +
+            " ".join(shlex.quote(a.replace("{dir}", self.dir)) for a in argv) +
+            f"{out} 2>{shlex.quote(self.err_path)}; s=$?; " +
+            f"stty -g >{shlex.quote(self.stty_after)}; " +
+            f"echo $s >{shlex.quote(self.status_path)}.tmp; " +
+            f"mv {shlex.quote(self.status_path)}.tmp {shlex.quote(self.status_path)}; " +
+            (f": >{shlex.quote(self.held)}; read _; " if hold else "") +
+            "exit $s")
+        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height),
+                  "sh", "-c", script)
+
+    def tmux(self, *args):
+        env = dict(os.environ)
+        env.pop("TMUX", None)
+        r = subprocess.run(["tmux", "-L", self.name, "-f", self.conf, *args],
+                           capture_output=True, text=True, env=env)
+        if r.returncode != 0:
+            raise RuntimeError(f"tmux {' '.join(args)}: {r.stderr.strip()}")
+        return r.stdout
+
+    def close(self):
+        try:
+            self.tmux("kill-server")
+        except RuntimeError:
+            pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # Reading the pane.
+
+    def lines(self, escapes=False):
+        args = ["capture-pane", "-p"] + (["-e"] if escapes else [])
+        out = self.tmux(*args)
+        return (out[:-1] if out.endswith("\n") else out).split("\n")
+
+    def line(self, row, escapes=False):
+        rows = self.lines(escapes)
+        return rows[row] if row < len(rows) else ""
+
+    def fmt(self, name):
+        return self.tmux("display-message", "-p", "#{" + name + "}").strip()
+
+    def wait_for(self, check, what, deadline=DEADLINE):
+        """Polls check() until it gives something true; fails with the screen."""
+        end = time.monotonic() + deadline
+        while True:
+            result = check()
+            if result:
+                return result
+            if time.monotonic() > end:
+                screen = "\n".join(self.lines())
+                raise AssertionError(f"timed out waiting for {what}; screen:\n{screen}")
+            time.sleep(POLL)
+
+    def wait_text(self, text, deadline=DEADLINE):
+        return self.wait_for(lambda: any(text in l for l in self.lines()), repr(text), deadline)
+
+    def wait_exit(self, deadline=DEADLINE):
+        """The exit status of the program, as the wrapper recorded it."""
+        # tmux may take its time to reap the pane (pane_dead stays 0 with a
+        # zombie behind it), so the wrapper's own record is what counts.
+        self.wait_for(lambda: os.path.exists(self.status_path), "the program to end", deadline)
+        return int(self.read(self.status_path).strip())
+
+    # Writing to it.
+
+    def keys(self, *names):
+        self.tmux("send-keys", *names)
+
+    def literal(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    # Files the wrapper wrote.
+
+    def read(self, path, binary=False):
+        with open(path, "rb" if binary else "r") as f:
+            return f.read()
+
+    def stderr(self):
+        return self.read(self.err_path, binary=True)
+
+    def stdout(self):
+        return self.read(self.out_path, binary=True)
+
+    def wait_held(self):
+        """Waits until a held wrapper is waiting, the program having ended."""
+        self.wait_for(lambda: os.path.exists(self.held), "the program to end (held)")
+
+    def release(self):
+        """Lets a held wrapper end, and gives the program's exit status."""
+        self.keys("Enter")
+        return self.wait_exit()
+
+    def stty_modes(self):
+        self.wait_for(lambda: os.path.exists(self.stty_after) and self.read(self.stty_after),
+                      "the modes after the run")
+        return self.read(self.stty_before), self.read(self.stty_after)
+
+
+class Cell:
+    """A cell as capture-pane -e shows it: SGR colour numbers (None for the
+    terminal's default) and attributes."""
+
+    __slots__ = ("ch", "fg", "bg", "bold", "underline", "blink", "reverse")
+
+    def __init__(self, ch, state):
+        self.ch = ch
+        for k in Cell.__slots__[1:]:
+            setattr(self, k, state[k])
+
+    def __repr__(self):
+        return f"Cell({self.ch!r}, " + ", ".join(
+            f"{k}={getattr(self, k)}" for k in Cell.__slots__[1:]) + ")"
+
+
+_RESET = dict(fg=None, bg=None, bold=False, underline=False, blink=False, reverse=False)
+
+
+def _apply_sgr(state, params):
+    codes = [int(p) if p else 0 for p in params.split(";")] if params else [0]
+    i = 0
+    while i < len(codes):
+        c = codes[i]
+        if c == 0:
+            state.update(_RESET)
+        elif c in (1, 4, 5, 7):
+            state[{1: "bold", 4: "underline", 5: "blink", 7: "reverse"}[c]] = True
+        elif c in (22, 24, 25, 27):
+            state[{22: "bold", 24: "underline", 25: "blink", 27: "reverse"}[c]] = False
+        elif 30 <= c <= 37 or 90 <= c <= 97:
+            state["fg"] = c
+        elif 40 <= c <= 47 or 100 <= c <= 107:
+            state["bg"] = c
+        elif c == 39:
+            state["fg"] = None
+        elif c == 49:
+            state["bg"] = None
+        elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+            state["fg" if c == 38 else "bg"] = ("256", codes[i + 2])
+            i += 2
+        i += 1
+
+
+def parse_cells(text):
+    """The rows of a capture-pane -e dump as lists of Cells. Attributes carry
+    over from one row to the next, as tmux writes them."""
+    state = dict(_RESET)
+    rows, row = [], []
+    i = 0
+    while i < len(text):
+        ch = text[i]
+        if ch == "\x1b" and text.startswith("[", i + 1):
+            j = i + 2
+            while j < len(text) and not ("\x40" <= text[j] <= "\x7e"):
+                j += 1
+            if j < len(text) and text[j] == "m":
+                _apply_sgr(state, text[i + 2:j])
+            i = j + 1
+            continue
+        if ch == "\n":
+            rows.append(row)
+            row = []
+        else:
+            row.append(Cell(ch, state))
+        i += 1
+    rows.append(row)
+    return rows
+
+
+def cells(pane):
+    return parse_cells(pane.tmux("capture-pane", "-p", "-e").rstrip("\n"))

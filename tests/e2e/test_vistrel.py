@@ -1,0 +1,113 @@
+"""vistrel in a real terminal: the exit status of each kind of response key,
+the usage message, the error report for a missing panel, PATH search, and
+editing seen on the screen."""
+
+import os
+import shlex
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+# A panel with one 10-cell input field holding ABCD, in a protected frame.
+PANEL = ("size 2 5 6 40\n"
+         "tag $ p\n"
+         "tag # r name\n"
+         "$Field:#ABCD      $\n"
+         " second row\n")
+
+
+class VistrelTest(unittest.TestCase):
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+        self.dir = tempfile.mkdtemp(prefix="vistrel-e2e-")
+        with open(os.path.join(self.dir, "form.pan"), "w") as f:
+            f.write(PANEL)
+
+    def tearDown(self):
+        for name in os.listdir(self.dir):
+            os.remove(os.path.join(self.dir, name))
+        os.rmdir(self.dir)
+
+    def start(self, args, cwd=None, env=None, hold=False, wait="Field:"):
+        cmd = f"cd {shlex.quote(cwd or self.dir)} && exec " + " ".join(
+            shlex.quote(a) for a in [self.vistrel, *args])
+        pane = harness.Pane(["sh", "-c", cmd], env=env, hold=hold)
+        self.addCleanup(pane.close)
+        if wait:
+            pane.wait_text(wait)
+        return pane
+
+    def field(self, pane):
+        row = pane.line(2).ljust(80)  # capture-pane drops trailing blanks
+        start = row.index("Field:") + 7
+        return row[start:start + 10]
+
+    def test_exit_status_is_the_low_byte_of_the_key(self):
+        for key, status in (("Escape", 27), ("F1", 0), ("NPage", 0), ("C-j", 10), ("S-F12", 0)):
+            with self.subTest(key=key):
+                pane = self.start(["form"])
+                pane.keys(key)
+                self.assertEqual(pane.wait_exit(), status)
+                # The panel is gone from the screen.
+                self.assertFalse(any("Field" in l for l in pane.lines()))
+
+    def test_editing_keys_do_not_end_it(self):
+        pane = self.start(["form"])
+        pane.keys("Enter")
+        pane.keys("Tab")
+        pane.keys("Home")
+        pane.literal("x")
+        pane.wait_for(lambda: self.field(pane) == "xBCD      ", "typing")
+        self.assertEqual(pane.fmt("pane_dead"), "0")
+        pane.keys("Escape")
+        self.assertEqual(pane.wait_exit(), 27)
+
+    def test_typing_insert_delete_and_ctrl_end_on_the_screen(self):
+        pane = self.start(["form"])
+        steps = [
+            (("Right",), None, "ABCD      "),
+            (None, "X", "AXCD      "),
+            (("IC",), "Y", "AXYCD     "),
+            (("IC", "Left", "DC"), None, "AXCD      "),
+            (("Home", "Right", "C-End"), None, "A         "),
+        ]
+        for keys, text, expected in steps:
+            for k in keys or ():
+                pane.keys(k)
+            if text:
+                pane.literal(text)
+            pane.wait_for(lambda: self.field(pane) == expected, repr(expected))
+        pane.keys("Escape")
+        self.assertEqual(pane.wait_exit(), 27)
+
+    def test_usage_message_without_argument(self):
+        pane = self.start([], wait=None)
+        self.assertEqual(pane.wait_exit(), 1)
+        self.assertEqual(pane.stdout(), b"Usage:  VISTREL <panel name>\a\n")
+        before, after = pane.stty_modes()
+        self.assertEqual(before, after)
+
+    def test_missing_panel_reports_error_6_and_leaves_terminal_clean(self):
+        pane = self.start(["nowhere"], env={"PATH": "/usr/bin:/bin"}, hold=True, wait=None)
+        pane.wait_held()
+        self.assertEqual(pane.stderr(), b"\aPAN006 Panel file not found\n\rnowhere\n\r")
+        self.assertEqual(pane.fmt("alternate_on"), "0")
+        self.assertEqual(pane.fmt("cursor_flag"), "1")
+        before, after = pane.stty_modes()
+        self.assertEqual(before, after)
+        self.assertEqual(pane.release(), 1)
+
+    def test_panel_found_along_path(self):
+        elsewhere = tempfile.mkdtemp(prefix="vistrel-cwd-")
+        self.addCleanup(os.rmdir, elsewhere)
+        pane = self.start(["form"], cwd=elsewhere,
+                          env={"PATH": f"/nonexistent:{self.dir}:/usr/bin:/bin"})
+        pane.keys("Escape")
+        self.assertEqual(pane.wait_exit(), 27)
+
+
+if __name__ == "__main__":
+    unittest.main()
