@@ -7,11 +7,15 @@
 
 #include "panel/pan.h"
 
-/* The generated header holds a string literal in a char *, and a panel may be
- * longer than the 4095 characters C99 promises for a string. */
+/* The generated header holds a string literal in a char *, a panel may be
+ * longer than the 4095 characters C99 promises for a string, and its box
+ * drawing is code page 437, which clang would take for broken UTF-8. */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wwrite-strings"
 #pragma GCC diagnostic ignored "-Woverlength-strings"
+#ifdef __clang__
+#pragma GCC diagnostic ignored "-Winvalid-source-encoding"
+#endif
 #include "contact.h"
 #pragma GCC diagnostic pop
 

@@ -66,6 +66,10 @@ enum : int {
 };
 extern const char *const error_texts[18];
 
+// When set, pan_error calls it first; a harness that must survive fatal
+// errors (a fuzzer telling a rejected definition from a crash) throws from it.
+extern void (*error_hook)(int number, int line, const char *detail);
+
 // Video memory: 80 x 25 cells, each a CP437 character byte then an attribute
 // byte. The display shows what is here; nothing else knows of a terminal.
 extern uint8_t *video_base;

@@ -50,6 +50,7 @@ const uint16_t *resp_key_list = default_resp_keys;
 int16_t insert_mode = 0;
 const char *read_pos = nullptr;
 cursor_state hw_cursor = {0, 0, 0};
+void (*error_hook)(int number, int line, const char *detail) = nullptr;
 
 static inline uint8_t *cell(int row, int col) {
   return video_base + (row * screen_cols + col) * 2;
@@ -153,6 +154,7 @@ void pan_delay(int hundredths) {
 }
 
 void pan_error(int number, int line, const char *detail) {
+  if (error_hook != nullptr) error_hook(number, line, detail);
   static bool reporting = false;
   if (!reporting) {
     reporting = true;

@@ -24,6 +24,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wwrite-strings"
 #pragma GCC diagnostic ignored "-Woverlength-strings"
+#ifdef __clang__
+#pragma GCC diagnostic ignored "-Winvalid-source-encoding"
+#endif
 #include "embedded.h"
 #pragma GCC diagnostic pop
 
@@ -361,6 +364,9 @@ TEST_P(CompileTest, HeaderCompilesAndHoldsThePanel) {
              "#pragma GCC diagnostic push\n"
              "#pragma GCC diagnostic ignored \"-Wwrite-strings\"\n"
              "#pragma GCC diagnostic ignored \"-Woverlength-strings\"\n"
+             "#ifdef __clang__\n"
+             "#pragma GCC diagnostic ignored \"-Winvalid-source-encoding\"\n"
+             "#endif\n"
              "#include \"form.h\"\n"
              "#pragma GCC diagnostic pop\n"
              "int main(void) {\n"
