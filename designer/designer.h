@@ -1,0 +1,78 @@
+// The designer tarvex: its globals, built-in screens and operations. The
+// edited panel is the library's active panel; its cells and field table are
+// the document, reached through the library's internal header.
+#pragma once
+
+#include <cstdint>
+
+#include "panel/internal.h"
+
+namespace designer {
+
+// Character 4 in a start cell while the designer edits.
+constexpr uint8_t field_marker = 4;
+
+extern char pan_fn[81];                  // the panel's name without extension
+extern char pan_ext_fn[85];              // pan_fn followed by ".pan"
+extern char msg[80];                     // message of the save dialog
+extern char ffields[panel::max_fields];  // tag symbol the saver gave each field
+extern char symbols[80];                 // tag symbols not yet given out in a save
+
+// Drawing sets, 11 CP437 characters each: horizontal, vertical, top-left,
+// top tee, top-right, left tee, right tee, bottom-left, bottom tee,
+// bottom-right, cross. Shift+F(n+1) types position n.
+extern int16_t draw_curr;
+extern const char *draw_set[4];
+extern const char *all_symbols;  // candidate tag symbols, in the order given out
+extern const uint16_t resp_keys[3];
+
+// Built-in panel definitions, CP437, ready for pan_activate.
+extern const char *desktop;
+extern const char *default_pan;
+extern const char *quitwin;
+extern const char *helpwin;
+extern const char *fldattr;
+extern const char *backgrnd;
+extern const char *p_save;
+extern const char *mvwin;
+extern const char *szwin;
+
+// The editing cursor and the designer's own insert mode (not the input
+// engine's).
+extern int16_t edit_row;
+extern int16_t edit_col;
+extern bool edit_insert;
+
+// The refusal sound: a click.
+void refuse();
+
+// Writes ch into the start cell of every field, attributes unchanged: 4
+// shows the markers, 0 hides them for the library's field walks.
+void field_mark(uint8_t ch);
+// Opens a blank at (row, col), moving the rest of its field region one cell
+// on; the region's last character is dropped, nothing crosses a marker.
+void make_space(int16_t row, int16_t col);
+// Removes the character at (row, col), pulling the rest of its field region
+// one cell back; the region's last cell becomes a blank. Refused on a marker.
+void remove_space(int16_t row, int16_t col);
+// Types ch at the editing cursor (insert mode honoured), or refuses it.
+void type_char(uint8_t ch);
+
+// The help window: key summary and the current drawing set; F10 there
+// steps to the next set. The key that closes it is consumed.
+void help_scr();
+
+// Start-up: library, response keys, desktop, then the panel named (nullptr:
+// the default panel). 0 when editing can begin; 1 when the name is too
+// long, after the message on standard output.
+int start_up(const char *name);
+// Editing state for the panel just activated: cursor top-left, insert mode
+// off, markers shown.
+void begin_editing();
+// One turn of the editing loop: cursor placed, one key read and acted on.
+// False once the user has quit, the screen cleared.
+bool edit_step();
+// The editing loop; returns the exit status, 0, when the user quits.
+int edit_loop();
+
+}  // namespace designer

@@ -1,0 +1,161 @@
+// The editing loop and its key table: cursor movement, typing with the
+// designer's insert mode, the field markers, opening and closing up cells in
+// a field region, the try-out and the quit question.
+#include "designer/designer.h"
+
+using namespace panel;
+
+namespace designer {
+
+namespace {
+
+// Down, and Enter after it has gone to the first column: bottom row wraps
+// to the top row.
+void next_row() {
+  if (++edit_row > bottom_row) edit_row = top_row;
+}
+
+// F5: the panel run as its users will see it. The library finds field ends
+// by character 0, so the markers are hidden meanwhile; what is typed stays.
+void try_out() {
+  field_mark(0);
+  pan_execute("", 1, 0);
+  field_mark(field_marker);
+  // The input engine leaves the overtype shape; the designer's mode goes on.
+  set_cursor_shape(edit_insert ? 1 : 0);
+}
+
+// Esc: true when the user answered yes and every panel is gone.
+bool quit_question() {
+  pan_activate(quitwin);
+  uint16_t key = pan_get_key();
+  pan_destroy();
+  if (key != 'Y' && key != 'y') return false;
+  pan_destroy();  // the edited panel
+  pan_destroy();  // the desktop; the last panel clears the screen
+  return true;
+}
+
+}  // namespace
+
+void field_mark(uint8_t ch) {
+  for (int k = 0; k < field_count; ++k) put_char(field_table[k].row, field_table[k].col, ch);
+}
+
+void make_space(int16_t row, int16_t col) {
+  uint8_t carry = get_char(row, col);
+  put_char(row, col, ' ');
+  for (;;) {
+    cursor_next(row, col);
+    uint8_t held = get_char(row, col);
+    if (held == field_marker) return;
+    put_char(row, col, carry);
+    carry = held;
+  }
+}
+
+void remove_space(int16_t row, int16_t col) {
+  if (get_char(row, col) == field_marker) {
+    refuse();
+    return;
+  }
+  // The region's last cell is the one before the next field's start cell;
+  // for the last field, field 0's start cell wraps to the bottom-right cell.
+  const field_entry &next = field_table[(field_at(row, col) + 1) % field_count];
+  int16_t r = next.row, c = next.col;
+  cursor_prev(r, c);
+  uint8_t carry = get_char(r, c);
+  put_char(r, c, ' ');
+  for (;;) {
+    cursor_prev(r, c);
+    if (compare_pos(r, c, row, col) < 0) return;
+    uint8_t held = get_char(r, c);
+    put_char(r, c, carry);
+    carry = held;
+  }
+}
+
+void type_char(uint8_t ch) {
+  if (get_char(edit_row, edit_col) == field_marker || ch == field_marker || ch == 0) {
+    refuse();
+    return;
+  }
+  if (edit_insert) make_space(edit_row, edit_col);
+  // put_char keeps the cell's attribute: text takes the look of its field.
+  put_char(edit_row, edit_col, ch);
+  cursor_next(edit_row, edit_col);
+}
+
+void begin_editing() {
+  edit_row = top_row;
+  edit_col = left_col;
+  edit_insert = false;
+  field_mark(field_marker);
+}
+
+bool edit_step() {
+  set_cursor(edit_row, edit_col);
+  uint16_t key = pan_get_key();
+  switch (key) {
+    case PAN_KEY_RIGHT:
+      cursor_next(edit_row, edit_col);
+      break;
+    case PAN_KEY_LEFT:
+    case PAN_KEY_BACKSPACE:  // moves only; Delete is the key that removes
+      cursor_prev(edit_row, edit_col);
+      break;
+    case PAN_KEY_UP:
+      if (--edit_row < top_row) edit_row = bottom_row;
+      break;
+    case PAN_KEY_DOWN:
+      next_row();
+      break;
+    case PAN_KEY_ENTER:
+    case PAN_KEY_KP_ENTER:
+      edit_col = left_col;
+      next_row();
+      break;
+    case PAN_KEY_HOME:
+      edit_col = left_col;
+      break;
+    case PAN_KEY_END:
+      edit_col = right_col;
+      break;
+    case PAN_KEY_INSERT:
+      edit_insert = !edit_insert;
+      set_cursor_shape(edit_insert ? 1 : 0);
+      break;
+    case PAN_KEY_DELETE:
+      remove_space(edit_row, edit_col);
+      break;
+    case PAN_KEY_ESC:
+      if (quit_question()) return false;
+      break;
+    case PAN_KEY_F1:
+      help_scr();
+      break;
+    case PAN_KEY_F5:
+      try_out();
+      break;
+    case PAN_KEY_SHIFT_F11:
+      type_char(static_cast<uint8_t>(draw_set[draw_curr][10]));
+      break;
+    default:
+      if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
+        type_char(static_cast<uint8_t>(draw_set[draw_curr][(key - PAN_KEY_SHIFT_F1) >> 8]));
+      else if ((key & 0xFF) != 0)
+        type_char(static_cast<uint8_t>(key & 0xFF));
+      else
+        refuse();  // F10, F11, Alt+letter, and the commands not bound here
+      break;
+  }
+  return true;
+}
+
+int edit_loop() {
+  while (edit_step()) {
+  }
+  return 0;
+}
+
+}  // namespace designer

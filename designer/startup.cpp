@@ -1,0 +1,31 @@
+// Start-up of the designer: the library, its response keys, the desktop and
+// the panel to edit over it, in the order the program needs them.
+#include <cstdio>
+#include <cstring>
+
+#include "designer/designer.h"
+
+namespace designer {
+
+int start_up(const char *name) {
+  pan_init();
+  pan_resp_keys(resp_keys);
+  pan_activate(desktop);
+  if (name != nullptr) {
+    if (std::strlen(name) > 80) {
+      // Left in the stream's buffer: it reaches the terminal after the
+      // library has given the screen back at exit.
+      std::fputs("Argument is longer then 80 characters.", stdout);
+      return 1;
+    }
+    std::snprintf(pan_fn, sizeof pan_fn, "%s", name);
+    pan_activate(pan_fn);
+  } else {
+    pan_fn[0] = '\0';
+    pan_activate(default_pan);
+  }
+  begin_editing();
+  return 0;
+}
+
+}  // namespace designer

@@ -1,0 +1,136 @@
+"""The designer tarvex in a real terminal: start-up with and without a panel,
+the quit question, the help window and its drawing sets, and the ways the
+program ends with status 1."""
+
+import os
+import shlex
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+# 3 rows x 12 columns at row 5, column 10.
+SMALL = ("size 5 10 7 21\n"
+         "tag $ p\n"
+         "tag # u\n"
+         "$Name:#     \n"
+         " ..........\n"
+         "$..........\n")
+
+RULER = "┬┬┬┼┬┬┬┬1┬┬┬┬┼┬┬┬┬2"
+
+
+class TarvexTest(unittest.TestCase):
+    def setUp(self):
+        self.program = harness.build_path("designer", "tarvex")
+        self.dir = tempfile.mkdtemp(prefix="tarvex-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        with open(os.path.join(self.dir, "small.pan"), "w") as f:
+            f.write(SMALL)
+
+    def start(self, *args):
+        """tarvex in the directory of small.pan; the wrapper stays after it
+        so the terminal it left can be looked at."""
+        cmd = (f"cd {shlex.quote(self.dir)} && exec "
+               + " ".join(shlex.quote(a) for a in [self.program, *args]))
+        pane = harness.Pane(["sh", "-c", cmd], hold=True)
+        self.addCleanup(pane.close)
+        return pane
+
+    def assert_ended_clean(self, pane, status):
+        pane.wait_held()
+        self.assertEqual(pane.fmt("alternate_on"), "0", "alternate screen left on")
+        self.assertEqual(pane.fmt("cursor_flag"), "1", "cursor left hidden")
+        self.assertEqual(pane.fmt("keypad_flag"), "0", "keypad mode left on")
+        before, after = pane.stty_modes()
+        self.assertEqual(before, after, "tty modes changed")
+        self.assertEqual(pane.release(), status)
+
+    def start_small(self):
+        pane = self.start("small")
+        pane.wait_text("♦Name:♦")
+        return pane
+
+    def cursor(self, pane):
+        return int(pane.fmt("cursor_y")), int(pane.fmt("cursor_x"))
+
+    def escape(self, pane):
+        """Esc, then the quit question it opens."""
+        pane.keys("Escape")
+        pane.wait_text("Exit to DOS? (Y/N)")
+
+    def test_without_a_name_the_default_panel_fills_the_screen(self):
+        pane = self.start()
+        pane.wait_for(lambda: pane.line(0) == "♦", "the marker alone on the top row")
+        self.assertEqual([l for l in pane.lines()[1:25] if l], [])
+        self.assertEqual(self.cursor(pane), (0, 0))
+        # Typing on the marker is refused; the next cell takes the text.
+        pane.keys("x", "Right", "h", "i")
+        pane.wait_for(lambda: pane.line(0) == "♦hi", "typed text after the marker")
+        self.assertEqual(self.cursor(pane), (0, 3))
+
+    def test_with_a_name_the_desktop_surrounds_the_panel(self):
+        pane = self.start_small()
+        lines = pane.lines()
+        self.assertTrue(lines[0].startswith(" " + RULER), lines[0])
+        self.assertEqual(lines[5][10:22], "♦Name:♦")
+        self.assertEqual(lines[6][10:22], " ..........")
+        self.assertEqual(lines[7][10:22], "♦..........")
+        self.assertIn("Tarvex", lines[10])
+        self.assertIn("[Esc]-Quit", lines[22])
+        self.assertIn("[F9]-Size Panel", lines[24])
+        self.assertEqual(self.cursor(pane), (5, 10))
+
+    def test_esc_then_n_returns_and_esc_then_y_exits_cleanly(self):
+        pane = self.start_small()
+        before = pane.lines()
+        self.escape(pane)
+        pane.keys("n")
+        pane.wait_for(lambda: pane.lines() == before, "the screen as before the question")
+        self.assertEqual(self.cursor(pane), (5, 10))
+        self.escape(pane)
+        pane.keys("y")
+        self.assert_ended_clean(pane, 0)
+        self.assertEqual(pane.stderr(), b"")
+        self.assertEqual(pane.stdout(), b"")
+        screen = "\n".join(pane.lines())
+        for trace in ("♦", "┬", "Tarvex", "Exit to DOS"):
+            self.assertNotIn(trace, screen)
+
+    def test_help_shows_the_set_and_f10_changes_what_shift_f1_types(self):
+        pane = self.start_small()
+        pane.keys("Down")  # onto row 6, where typing is free
+        pane.keys("F1")
+        pane.wait_text("Help Window")
+        lines = pane.lines()
+        # SF1, SF2, then the box corners, tees and cross of the double set.
+        self.assertIn(" ═    ║ ", lines[4])
+        self.assertIn("╔     ╦     ╗", lines[7])
+        self.assertIn("╠     ╬     ╣", lines[10])
+        self.assertIn("╚     ╩     ╝", lines[13])
+        pane.keys("F10")
+        pane.wait_for(lambda: "┌     ┬     ┐" in pane.line(7), "the single-line set")
+        pane.keys("Escape")
+        pane.wait_for(lambda: "Help Window" not in "\n".join(pane.lines()), "help to close")
+        pane.keys("S-F1")
+        pane.wait_for(lambda: pane.line(6)[10:12] == "─.", "a single horizontal line")
+        # The Esc closed the help window only.
+        self.assertNotIn("Exit to DOS", "\n".join(pane.lines()))
+
+    def test_a_name_of_81_characters_is_refused(self):
+        pane = self.start("a" * 81)
+        self.assert_ended_clean(pane, 1)
+        self.assertEqual(pane.stdout(), b"Argument is longer then 80 characters.")
+        self.assertEqual(pane.stderr(), b"")
+
+    def test_a_missing_panel_is_error_6(self):
+        pane = self.start("missing")
+        self.assert_ended_clean(pane, 1)
+        self.assertEqual(pane.stderr(), b"\aPAN006 Panel file not found\n\rmissing\n\r")
+
+
+if __name__ == "__main__":
+    unittest.main()
