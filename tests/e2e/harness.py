@@ -49,7 +49,7 @@ class Pane:
     of a dead pane as hidden, so the cursor is checked while it waits."""
 
     def __init__(self, argv, term="tmux-256color", width=80, height=25, env=None,
-                 stdout_to_file=True, hold=False):
+                 stdout_to_file=True, hold=False, prelude=""):
         require_tmux()
         if not have_terminfo(term):
             raise unittest.SkipTest(f"no terminfo entry for {term}")
@@ -71,7 +71,7 @@ class Pane:
         exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
         out = f" >{shlex.quote(self.out_path)}" if stdout_to_file else ""
         script = (
-            "unset NO_COLOR ESCDELAY; " + exports +
+            "unset NO_COLOR ESCDELAY; " + exports + prelude +
             f"stty -g >{shlex.quote(self.stty_before)}; " +
             " ".join(shlex.quote(a.replace("{dir}", self.dir)) for a in argv) +
             f"{out} 2>{shlex.quote(self.err_path)}; s=$?; " +

@@ -1,0 +1,72 @@
+// The key decoder: turns what curses delivers (wide characters, curses key
+// codes, escape sequences curses left undecoded) into BIOS key codes. Pure
+// functions over plain ints, so it runs without a terminal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace panel {
+
+// The curses key codes the decoder needs, filled in by the terminal display
+// (the curses headers stay out of everything but terminal.cpp).
+struct key_codes {
+  int f0 = 0;  // KEY_F0: function key n is f0 + n
+  int up = 0, down = 0, left = 0, right = 0;
+  int home = 0, end = 0, page_up = 0, page_down = 0;
+  int insert = 0, del = 0;
+  int shift_tab = 0, enter = 0, backspace = 0, resize = 0;
+  int a1 = 0, a3 = 0, b2 = 0, c1 = 0, c3 = 0;  // keypad corners and centre
+  // The key number of Shift+F1: 13 where the shifted keys follow F12
+  // (xterm, VTE, tmux, linux), 11 where Shift+F1 is F11 (rxvt, PuTTY).
+  int shift_f1 = 13;
+  // Ctrl+End and its kin are extended keys whose codes differ per terminal;
+  // 0 when the terminal has none.
+  int ctrl_end = 0, ctrl_home = 0, ctrl_left = 0, ctrl_right = 0;
+  int ctrl_page_up = 0, ctrl_page_down = 0;
+};
+
+// One thing get_wch delivered: a character, or a curses key code.
+struct key_event {
+  enum class kind : uint8_t { character, code } type;
+  uint32_t value;
+  bool operator==(const key_event &) const = default;
+};
+
+inline key_event char_event(uint32_t ch) { return {key_event::kind::character, ch}; }
+inline key_event code_event(int code) {
+  return {key_event::kind::code, static_cast<uint32_t>(code)};
+}
+
+// The next event, if one arrives within timeout_ms (0 only looks).
+using key_source = std::function<std::optional<key_event>(int timeout_ms)>;
+
+struct decoded_key {
+  enum class kind : uint8_t {
+    key,      // code holds a BIOS key code
+    resize,   // the terminal changed size
+    ignored,  // nothing the keyboard of a PC could have sent
+  } type;
+  uint16_t code;
+  bool operator==(const decoded_key &) const = default;
+};
+
+// What a typed character CP437 lacks becomes: a key without a character.
+// Scan code FFh is the keyboard's overrun code, which no key sends, so no
+// response list or editing action can mistake it for a real key; 0000h
+// would end response lists.
+constexpr uint16_t key_no_cp437 = 0xFF00;
+
+// Decodes the key that begins with first. Further events of the same key
+// (the byte after ESC, the rest of a sequence) are taken from more, waiting
+// at most seq_timeout_ms for each; an event read ahead that starts the next
+// key is left in pushback.
+decoded_key decode_key(const key_event &first, const key_codes &codes, const key_source &more,
+                       std::optional<key_event> &pushback, int seq_timeout_ms = 25);
+
+// The key code of Alt with the given ASCII character, or 0 when the PC
+// keyboard has no such combination.
+uint16_t alt_key(uint32_t ch);
+
+}  // namespace panel

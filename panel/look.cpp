@@ -1,0 +1,60 @@
+// The look of a cell: PC attribute bytes as terminal colours and
+// attributes, and CP437 bytes as glyphs.
+#include "panel/look.h"
+
+#include "panel/cp437.h"
+
+namespace panel {
+
+int pair_count(colour_depth depth) {
+  switch (depth) {
+    case colour_depth::sixteen:
+      return 129;  // 16 foregrounds on 8 backgrounds, after pair 0
+    case colour_depth::eight:
+      return 64;
+    case colour_depth::mono:
+      break;
+  }
+  return 1;
+}
+
+int colour_pair(int fg, int bg, colour_depth depth) {
+  if (depth == colour_depth::mono) return 0;
+  if (depth == colour_depth::sixteen) return bg * 16 + fg + 1;
+  // XOR with 7 moves light grey on black, the commonest cell, to pair 0.
+  return (bg * 8 + fg) ^ 7;
+}
+
+cell_look attr_look(uint8_t attr, colour_depth depth) {
+  cell_look l;
+  l.blink = (attr & 0x80) != 0;
+  if (depth == colour_depth::mono) {
+    // The monochrome adapter knows only these few looks.
+    if ((attr & 0x77) == 0) {
+      l.blank = true;
+      l.blink = false;
+      return l;
+    }
+    l.reverse = (attr & 0x77) == 0x70;
+    l.underline = (attr & 0x07) == 1;
+    l.bold = (attr & 0x08) != 0;
+    return l;
+  }
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  if (depth == colour_depth::eight) {
+    l.bold = (fg & 8) != 0;
+    fg &= 7;
+  }
+  l.fg = ansi_colour(fg);
+  l.bg = ansi_colour(bg);
+  l.pair = colour_pair(l.fg, l.bg, depth);
+  return l;
+}
+
+char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth) {
+  if (depth == colour_depth::mono && (attr & 0x77) == 0) return U' ';
+  return cp437_glyph(ch);
+}
+
+}  // namespace panel

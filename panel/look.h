@@ -1,0 +1,48 @@
+// How a cell looks on the terminal: the PC attribute byte as terminal
+// colours and attributes for 16 or more colours, for 8, and for monochrome,
+// and the glyph drawn for each CP437 byte. Pure functions, no curses.
+#pragma once
+
+#include <cstdint>
+
+namespace panel {
+
+enum class colour_depth : uint8_t {
+  mono,     // monochrome rules: normal, underline, reverse, invisible
+  eight,    // 8 colours: bit 3 is bold
+  sixteen,  // 16 or more: bit 3 is the bright colour
+};
+
+struct cell_look {
+  int fg = 7;  // ANSI colour numbers; 7 on 0 in monochrome
+  int bg = 0;
+  int pair = 0;  // colour pair holding fg on bg
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+  bool blank = false;  // draw a blank whatever the character
+  bool operator==(const cell_look &) const = default;
+};
+
+// ANSI colour of PC colour n (0-15): PC blue is 1, ANSI blue is 4.
+constexpr int ansi_colour(int pc) {
+  constexpr int order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return order[pc & 7] + (pc & 8);
+}
+
+// Colour pairs the depth needs, pair 0 included: the pairs used lie below.
+int pair_count(colour_depth depth);
+
+// The pair for ANSI colours fg on bg. With 16 colours pair 0, the
+// terminal's own colours, is never used, so every cell has exact colours;
+// 8-colour terminals have only 64 pairs, and pair 0 is 7 on 0 there.
+int colour_pair(int fg, int bg, colour_depth depth);
+
+cell_look attr_look(uint8_t attr, colour_depth depth);
+
+// The code point drawn for a cell: its CP437 glyph, or a blank where the
+// attribute hides it.
+char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth);
+
+}  // namespace panel

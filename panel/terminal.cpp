@@ -1,0 +1,606 @@
+// The terminal display: video memory and the hardware cursor mirrored to the
+// controlling terminal through ncursesw, keys read from it, and the terminal
+// always given back clean, whichever way the program ends.
+#include "panel/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "panel/display.h"
+#include "panel/internal.h"
+#include "panel/keys.h"
+#include "panel/look.h"
+
+// Last: curses and term.h define macros (clear_screen, lines, ...) that
+// would mangle the library's own declarations.
+#include <curses.h>
+#include <term.h>
+
+namespace panel {
+
+namespace {
+
+constexpr int cells = screen_rows * screen_cols;
+constexpr const char *size_message = " Panels need a terminal of at least 80 x 25 ";
+
+// Everything the restore path needs, kept where a signal handler may read it.
+int tty_fd = -1;
+termios saved_modes{};
+volatile sig_atomic_t active = 0;  // the terminal is ours and needs restoring
+char reset_seq[512];
+std::size_t reset_len = 0;
+int held_stderr = -1;  // where standard error goes while curses owns the screen
+int real_stderr = -1;  // the original standard error, while held
+
+FILE *tty_file = nullptr;
+SCREEN *screen = nullptr;
+colour_depth depth = colour_depth::mono;
+key_codes codes;
+const char *cursor_style = nullptr;  // the Ss capability, when the terminal has it
+int esc_delay_ms = 25;
+
+std::optional<key_event> pushback;
+std::optional<uint16_t> ready_key;
+int errors_in_a_row = 0;
+
+// What was last handed to curses, so unchanged cells cost nothing.
+uint8_t shown[cells * 2];
+bool shown_valid = false;
+bool too_small = false;
+int shown_visibility = -1;  // curs_set value last sent
+int shown_style = -1;       // Ss value last sent
+
+bool tstp_was_default = false;
+bool winch_was_default = false;
+
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
+                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }
+
+void write_all(int fd, const char *p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// The restore path must not hang on a terminal that has stopped reading:
+// it waits at most about half a second for room, then gives up.
+void write_bounded(int fd, const char *p, std::size_t n) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  for (int waits = 0; n > 0 && waits < 10;) {
+    ssize_t w = write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) break;
+    pollfd pf{fd, POLLOUT, 0};
+    poll(&pf, 1, 50);
+    ++waits;
+  }
+  fcntl(fd, F_SETFL, flags);
+}
+
+// tputs hands over one byte at a time; padding is honoured this way.
+std::string *tputs_target = nullptr;
+int collect_byte(int c) {
+  tputs_target->push_back(static_cast<char>(c));
+  return c;
+}
+void append_cap(std::string &out, const char *cap) {
+  if (!valid_cap(cap)) return;
+  tputs_target = &out;
+  tputs(cap, 1, collect_byte);
+  tputs_target = nullptr;
+}
+void send_cap(const char *cap) {
+  std::string s;
+  append_cap(s, cap);
+  write_all(tty_fd, s.data(), s.size());
+}
+
+// Standard error written to the screen would tear the panels apart, so it
+// is kept aside while curses owns the terminal and shown afterwards.
+void hold_stderr() {
+  if (isatty(STDERR_FILENO) == 0) return;
+  int fd = memfd_create("panel-stderr", MFD_CLOEXEC);
+  if (fd < 0) return;
+  real_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (real_stderr < 0 || dup2(fd, STDERR_FILENO) < 0) {
+    close(fd);
+    if (real_stderr >= 0) close(real_stderr);
+    real_stderr = -1;
+    return;
+  }
+  held_stderr = fd;
+}
+
+// Async-signal-safe: only dup2, lseek, read, write and close.
+void release_stderr() {
+  if (held_stderr < 0) return;
+  dup2(real_stderr, STDERR_FILENO);
+  close(real_stderr);
+  real_stderr = -1;
+  char buf[1024];
+  lseek(held_stderr, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(held_stderr, buf, sizeof buf)) > 0)
+    write_all(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+  close(held_stderr);
+  held_stderr = -1;
+}
+
+// The one restore: attributes, cursor shown with the terminal's own shape,
+// keypad off, main screen back, tty modes as found. Async-signal-safe, and
+// idempotent so every way out can call it.
+void restore_terminal() {
+  if (active == 0) return;
+  active = 0;
+  write_bounded(tty_fd, reset_seq, reset_len);
+  // Not TCSADRAIN: output the terminal never takes would block it for ever.
+  tcsetattr(tty_fd, TCSANOW, &saved_modes);
+  release_stderr();
+}
+
+// Precomputed so the restore path never formats anything.
+void build_reset_seq() {
+  std::string s;
+  append_cap(s, tigetstr("sgr0"));
+  if (cursor_style != nullptr) append_cap(s, tiparm(cursor_style, 0));
+  append_cap(s, tigetstr("cnorm"));
+  const char *cup = tigetstr("cup");
+  if (valid_cap(cup)) append_cap(s, tiparm(cup, LINES - 1, 0));
+  append_cap(s, tigetstr("rmkx"));
+  append_cap(s, tigetstr("rmcup"));
+  reset_len = s.size() < sizeof reset_seq ? s.size() : sizeof reset_seq;
+  std::memcpy(reset_seq, s.data(), reset_len);
+}
+
+void on_fatal_signal(int sig) {
+  restore_terminal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+bool handler_is_default(int sig) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
+}
+
+// Installed before curses starts, so curses leaves these signals to us. A
+// signal the program ignores or handles itself stays its own.
+void install_handlers() {
+  for (int sig : fatal_signals) {
+    if (!handler_is_default(sig)) continue;
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigfillset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+  tstp_was_default = handler_is_default(SIGTSTP);
+  winch_was_default = handler_is_default(SIGWINCH);
+}
+
+void restore_at_exit() {
+  // A signal in the middle would find the terminal half restored.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  restore_terminal();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// Wide input stalls and non-ASCII cells draw blank without a UTF-8 codeset.
+// Only the character type is taken from the environment: number formats of
+// the program stay as they were.
+void set_locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (utf8_codeset()) return;
+  for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (std::setlocale(LC_CTYPE, name) != nullptr && utf8_codeset()) return;
+}
+
+// The code curses gives an extended key capability, adding the xterm form
+// where the terminal lacks it; 0 when neither is known.
+int extended_key(const char *cap, const char *xterm_form, int spare_code) {
+  const char *s = tigetstr(cap);
+  if (valid_cap(s)) {
+    int code = key_defined(s);
+    if (code > 0) return code;
+  }
+  int code = key_defined(xterm_form);
+  if (code > 0) return code;
+  return define_key(xterm_form, spare_code) == OK ? spare_code : 0;
+}
+
+void add_key(const char *seq, int code) {
+  if (key_defined(seq) == 0) define_key(seq, code);
+}
+
+void set_up_keys() {
+  codes.f0 = KEY_F0;
+  codes.up = KEY_UP;
+  codes.down = KEY_DOWN;
+  codes.left = KEY_LEFT;
+  codes.right = KEY_RIGHT;
+  codes.home = KEY_HOME;
+  codes.end = KEY_END;
+  codes.page_up = KEY_PPAGE;
+  codes.page_down = KEY_NPAGE;
+  codes.insert = KEY_IC;
+  codes.del = KEY_DC;
+  codes.shift_tab = KEY_BTAB;
+  codes.enter = KEY_ENTER;
+  codes.backspace = KEY_BACKSPACE;
+  codes.resize = KEY_RESIZE;
+  codes.a1 = KEY_A1;
+  codes.a3 = KEY_A3;
+  codes.b2 = KEY_B2;
+  codes.c1 = KEY_C1;
+  codes.c3 = KEY_C3;
+
+  const char *kf13 = tigetstr("kf13");
+  const char *term = std::getenv("TERM");
+  bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  if (!valid_cap(kf13)) {
+    // screen and its kin lack the shifted keys; tmux and xterm send these.
+    static const char *const shifted[12] = {"\033[1;2P",  "\033[1;2Q",  "\033[1;2R",  "\033[1;2S",
+                                            "\033[15;2~", "\033[17;2~", "\033[18;2~", "\033[19;2~",
+                                            "\033[20;2~", "\033[21;2~", "\033[23;2~", "\033[24;2~"};
+    for (int i = 0; i < 12; ++i) add_key(shifted[i], KEY_F(13 + i));
+    codes.shift_f1 = 13;
+  } else {
+    codes.shift_f1 = std::strstr(kf13, ";2") != nullptr || linux_console ? 13 : 11;
+  }
+
+  // Codes far above any curses gives to the terminal's own extended keys.
+  int spare = KEY_MAX + 0x400;
+  codes.ctrl_end = extended_key("kEND5", "\033[1;5F", spare++);
+  codes.ctrl_home = extended_key("kHOM5", "\033[1;5H", spare++);
+  codes.ctrl_left = extended_key("kLFT5", "\033[1;5D", spare++);
+  codes.ctrl_right = extended_key("kRIT5", "\033[1;5C", spare++);
+  codes.ctrl_page_up = extended_key("kPRV5", "\033[5;5~", spare++);
+  codes.ctrl_page_down = extended_key("kNXT5", "\033[6;5~", spare++);
+
+  add_key("\033OM", KEY_ENTER);
+  add_key("\033[1~", KEY_HOME);
+  add_key("\033[4~", KEY_END);
+  add_key("\033OH", KEY_HOME);
+  add_key("\033OF", KEY_END);
+  add_key("\033[H", KEY_HOME);
+  add_key("\033[F", KEY_END);
+}
+
+void set_up_colours(display_caps &caps) {
+  const char *no_colour = std::getenv("NO_COLOR");
+  depth = colour_depth::mono;
+  if ((no_colour == nullptr || no_colour[0] == '\0') && has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= pair_count(colour_depth::sixteen))
+      depth = colour_depth::sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= pair_count(colour_depth::eight))
+      depth = colour_depth::eight;
+  }
+  caps.colour = depth != colour_depth::mono;
+  if (depth == colour_depth::mono) return;
+  if (depth == colour_depth::eight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  int fgs = depth == colour_depth::sixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < fgs; ++fg) {
+      int pair = colour_pair(fg, bg, depth);
+      if (pair != 0)
+        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+    }
+}
+
+void drop_curses() {
+  if (screen != nullptr) {
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+  }
+  if (tty_fd >= 0) tcsetattr(tty_fd, TCSANOW, &saved_modes);
+  if (tty_file != nullptr) std::fclose(tty_file);
+  tty_file = nullptr;
+  tty_fd = -1;
+}
+
+attr_t curses_attrs(const cell_look &l) {
+  attr_t a = A_NORMAL;
+  if (l.bold) a |= A_BOLD;
+  if (l.underline) a |= A_UNDERLINE;
+  if (l.reverse) a |= A_REVERSE;
+  if (l.blink) a |= A_BLINK;
+  return a;
+}
+
+void put_cell_to_curses(int row, int col, uint8_t ch, uint8_t attr) {
+  cell_look l = attr_look(attr, depth);
+  wchar_t wc[2] = {static_cast<wchar_t>(cell_glyph(ch, attr, depth)), L'\0'};
+  cchar_t cc;
+  setcchar(&cc, wc, curses_attrs(l), static_cast<short>(l.pair), nullptr);
+  // The bottom-right cell of the terminal reports an error (the cursor
+  // cannot move past it) but is drawn all the same.
+  mvwadd_wch(stdscr, row, col, &cc);
+}
+
+void draw_size_message() {
+  int row = LINES - 1;
+  wattr_set(stdscr, A_REVERSE, 0, nullptr);
+  wmove(stdscr, row, 0);
+  for (int c = 0; c < COLS; ++c) {
+    std::size_t i = static_cast<std::size_t>(c);
+    waddch(stdscr, i < std::strlen(size_message) ? static_cast<chtype>(size_message[i]) : ' ');
+  }
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+}
+
+// A new size: everything is drawn again, from a cleared screen.
+void handle_resize() {
+  too_small = LINES < screen_rows || COLS < screen_cols;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shown_valid = false;
+  shown_visibility = -1;
+  build_reset_seq();
+}
+
+void show_cursor() {
+  int rows = too_small ? LINES - 1 : LINES;
+  bool visible = hw_cursor.row >= 0 && hw_cursor.row < screen_rows && hw_cursor.col >= 0 &&
+                 hw_cursor.col < screen_cols && hw_cursor.row < rows && hw_cursor.col < COLS;
+  int visibility = 0;
+  if (visible) {
+    wmove(stdscr, hw_cursor.row, hw_cursor.col);
+    // Without a settable shape, "very visible" stands in for the insert
+    // cursor's block.
+    visibility = cursor_style == nullptr && hw_cursor.shape == 1 ? 2 : 1;
+  }
+  leaveok(stdscr, visible ? FALSE : TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (visibility != shown_visibility) {
+    curs_set(visibility);
+    shown_visibility = visibility;
+  }
+  if (visible && cursor_style != nullptr) {
+    // Underline for overtype, block for insert.
+    int style = hw_cursor.shape == 1 ? 2 : 4;
+    if (style != shown_style) {
+      send_cap(tiparm(cursor_style, style));
+      shown_style = style;
+    }
+  }
+}
+
+// Exits when the terminal has gone, so key reading never spins on it. An
+// error that came long before its time was up counts as a sign of that.
+void check_terminal_alive(bool early) {
+  pollfd p{tty_fd, POLLIN, 0};
+  int n = poll(&p, 1, 0);
+  bool gone = n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (early) ++errors_in_a_row;
+  if (gone || errors_in_a_row > 100) {
+    restore_at_exit();
+    std::exit(1);
+  }
+}
+
+long long now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+std::optional<key_event> next_event(int timeout_ms) {
+  if (pushback) {
+    std::optional<key_event> e = pushback;
+    pushback.reset();
+    return e;
+  }
+  long long start = now_ms();
+  wtimeout(stdscr, timeout_ms);
+  wint_t ch = 0;
+  int r = wget_wch(stdscr, &ch);
+  if (r == OK) {
+    errors_in_a_row = 0;
+    return char_event(static_cast<uint32_t>(ch));
+  }
+  if (r == KEY_CODE_YES) {
+    errors_in_a_row = 0;
+    return code_event(static_cast<int>(ch));
+  }
+  if (timeout_ms < 0 || timeout_ms >= 4)
+    check_terminal_alive(timeout_ms < 0 || now_ms() - start < timeout_ms / 2);
+  else
+    check_terminal_alive(false);
+  return std::nullopt;
+}
+
+// Waits up to timeout_ms (negative: for ever) for a whole key.
+std::optional<uint16_t> wait_key(int timeout_ms) {
+  long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+  const key_source more = [](int t) { return next_event(t); };
+  for (;;) {
+    int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
+    if (timeout_ms >= 0 && left < 0) left = 0;
+    std::optional<key_event> e = next_event(left);
+    if (e) {
+      decoded_key d = decode_key(*e, codes, more, pushback, esc_delay_ms);
+      if (d.type == decoded_key::kind::key) return d.code;
+      if (d.type == decoded_key::kind::resize) {
+        handle_resize();
+        display_refresh();
+      }
+      continue;
+    }
+    if (timeout_ms >= 0 && now_ms() >= deadline) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool display_open_on(const char *tty_path, display_caps &caps) {
+  if (active != 0) return true;
+  set_locale();
+  tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_fd < 0) return false;
+  if (tcgetattr(tty_fd, &saved_modes) != 0) {
+    close(tty_fd);
+    tty_fd = -1;
+    return false;
+  }
+  // Refuse a small terminal before its screen is touched.
+  winsize ws{};
+  if (ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+      (ws.ws_col < screen_cols || ws.ws_row < screen_rows)) {
+    close(tty_fd);
+    tty_fd = -1;
+    return false;
+  }
+  tty_file = fdopen(tty_fd, "r+");
+  if (tty_file == nullptr) {
+    close(tty_fd);
+    tty_fd = -1;
+    return false;
+  }
+
+  install_handlers();
+  static bool at_exit_installed = false;
+  if (!at_exit_installed) at_exit_installed = std::atexit(restore_at_exit) == 0;
+
+  // The size the terminal reports now, not what LINES and COLUMNS said.
+  use_tioctl(TRUE);
+  // An unknown TERM makes newterm fail rather than exit.
+  screen = newterm(nullptr, tty_file, tty_file);
+  if (screen == nullptr) {
+    drop_curses();
+    return false;
+  }
+  set_term(screen);
+  if (LINES < screen_rows || COLS < screen_cols || !valid_cap(tigetstr("cup"))) {
+    drop_curses();
+    return false;
+  }
+  raw();  // Ctrl+C and Ctrl+S reach the program as characters
+  noecho();
+  nonl();  // Enter and Ctrl+J stay apart
+  keypad(stdscr, TRUE);
+  const char *env_delay = std::getenv("ESCDELAY");
+  if (env_delay == nullptr || env_delay[0] == '\0') set_escdelay(25);
+  esc_delay_ms = get_escdelay();
+  const char *ss = tigetstr("Ss");
+  cursor_style = valid_cap(ss) ? ss : nullptr;
+  set_up_keys();
+  set_up_colours(caps);
+
+  hold_stderr();
+  shown_valid = false;
+  too_small = false;
+  shown_visibility = -1;
+  shown_style = -1;
+  pushback.reset();
+  ready_key.reset();
+  build_reset_seq();
+  active = 1;
+  display_refresh();
+  return true;
+}
+
+bool display_open(display_caps &caps) { return display_open_on("/dev/tty", caps); }
+
+void display_refresh() {
+  if (active == 0) return;
+  int rows = screen_rows < LINES ? screen_rows : LINES;
+  int cols = screen_cols < COLS ? screen_cols : COLS;
+  if (too_small && rows == LINES) --rows;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      std::size_t i = static_cast<std::size_t>(r * screen_cols + c) * 2;
+      uint8_t ch = video_base[i];
+      uint8_t attr = video_base[i + 1];
+      if (shown_valid && shown[i] == ch && shown[i + 1] == attr) continue;
+      put_cell_to_curses(r, c, ch, attr);
+      shown[i] = ch;
+      shown[i + 1] = attr;
+    }
+  }
+  // Cells cut off by a small terminal were not handed over: they will be.
+  shown_valid = !too_small;
+  if (too_small) draw_size_message();
+  show_cursor();
+}
+
+bool display_key_ready(int timeout_ms) {
+  if (active == 0) return false;
+  if (ready_key) return true;
+  ready_key = wait_key(timeout_ms);
+  return ready_key.has_value();
+}
+
+uint16_t display_read_key() {
+  if (ready_key) {
+    uint16_t k = *ready_key;
+    ready_key.reset();
+    return k;
+  }
+  if (active == 0) {
+    // No terminal to read from: waiting would never end.
+    std::exit(1);
+  }
+  return *wait_key(-1);
+}
+
+void display_bell() {
+  if (active == 0) return;
+  const char *bel = tigetstr("bel");
+  if (valid_cap(bel))
+    send_cap(bel);
+  else
+    write_all(tty_fd, "\a", 1);
+}
+
+void display_close() {
+  if (active == 0) return;
+  restore_at_exit();
+  // Curses' own handlers would redraw its screen on a later resume.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  if (tstp_was_default) sigaction(SIGTSTP, &dfl, nullptr);
+  if (winch_was_default) sigaction(SIGWINCH, &dfl, nullptr);
+}
+
+}  // namespace panel
