@@ -38,6 +38,7 @@ bench: deps
 	  -DPANEL_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/panel_bench
+	$(BENCH_BUILD)/bench/panel_library_bench
 
 # libFuzzer targets (clang, ASan and UBSan), FUZZ_SECONDS each.
 fuzz: deps

@@ -1,6 +1,7 @@
 // keyecho: the end-to-end tests' probe of the terminal display. Shows a
 // small framed panel in several colours, then writes the code of every key
-// on row 20 until the exit key arrives.
+// on row 20 until the exit key arrives. Insert shows the cursor there and
+// toggles its shape.
 //
 //   keyecho [--exit HEX] [--fatal HEX] [--stdout] [--pidfile PATH]
 //
@@ -83,6 +84,11 @@ int main(int argc, char **argv) {
   for (int count = 1;; ++count) {
     uint16_t key = pan_get_key();
     show(count, key);
+    // Insert shows the cursor on the echo row and toggles its shape.
+    if (key == PAN_KEY_INSERT) {
+      panel::set_cursor_shape(panel::hw_cursor.shape == 0 ? 1 : 0);
+      panel::set_cursor(echo_row, 30);
+    }
     if (to_stdout) {
       std::printf("key %04X\n", key);
       std::fflush(stdout);

@@ -67,6 +67,19 @@ class Looks(unittest.TestCase):
         self.check("tmux-256color", {"NO_COLOR": "1"}, "mono")
 
 
+class Cursor(unittest.TestCase):
+    def test_hidden_until_placed_then_where_the_program_put_it(self):
+        with harness.Pane([harness.build_path("tests", "keyecho")]) as p:
+            p.wait_text("KEY n=0 ")
+            self.assertEqual(p.fmt("cursor_flag"), "0")
+            p.keys("IC")
+            p.wait_text("KEY n=1 code=5200")
+            p.wait_for(lambda: p.fmt("cursor_flag") == "1", "the cursor to show")
+            self.assertEqual((p.fmt("cursor_y"), p.fmt("cursor_x")), ("20", "30"))
+            p.keys("F10")
+            self.assertEqual(p.wait_exit(), 0)
+
+
 class Resize(unittest.TestCase):
     def test_small_terminal_shows_what_fits_and_a_notice_then_redraws(self):
         with harness.Pane([harness.build_path("tests", "keyecho")]) as p:
