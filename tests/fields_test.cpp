@@ -193,6 +193,9 @@ struct fatal_case {
   std::string detail;
 };
 
+// Shown in test names as the case's name, not as raw bytes.
+[[maybe_unused]] void PrintTo(const fatal_case &c, std::ostream *os) { *os << c.label; }
+
 class FieldErrors : public ::testing::TestWithParam<fatal_case> {};
 
 TEST_P(FieldErrors, StopWithNumberedReport) {

@@ -378,6 +378,9 @@ struct list_error {
   std::string detail;
 };
 
+// Shown in test names as the case's name, not as raw bytes.
+[[maybe_unused]] void PrintTo(const list_error &c, std::ostream *os) { *os << c.label; }
+
 class ListErrors : public ::testing::TestWithParam<list_error> {};
 
 TEST_P(ListErrors, StopWithNumberedReport) {

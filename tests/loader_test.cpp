@@ -29,6 +29,9 @@ struct error_case {
   bool colour = true;
 };
 
+// Shown in test names as the case's name, not as raw bytes.
+[[maybe_unused]] void PrintTo(const error_case &c, std::ostream *os) { *os << c.name; }
+
 class LoaderErrors : public ::testing::TestWithParam<error_case> {};
 
 TEST_P(LoaderErrors, StopWithNumberedReport) {
