@@ -20,8 +20,10 @@ deps:
 configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The designer on a copy of the bundled example, so saving never touches the sources.
 run: all
-	cd examples && $(abspath $(BUILD))/designer/tarvex welcome
+	@mkdir -p $(BUILD)/play && cp -n examples/*.pan $(BUILD)/play/
+	cd $(BUILD)/play && $(abspath $(BUILD))/designer/tarvex welcome
 
 test: all unit-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
