@@ -58,6 +58,39 @@ void remove_space(int16_t row, int16_t col);
 // Types ch at the editing cursor (insert mode honoured), or refuses it.
 void type_char(uint8_t ch);
 
+// Field commands, at the editing cursor. F6: a field starting at (row,
+// col), refused on or right behind a start cell and with the table full.
+void new_field(int16_t row, int16_t col);
+// F8: deletes the field starting at (row, col), its text going to the field
+// before in that field's colours; refused elsewhere and on the top-left cell.
+void del_field(int16_t row, int16_t col);
+// F7: attribute and name dialog for the field (row, col) is in.
+void mod_field(int16_t row, int16_t col);
+// Yes/no fields of a dialog (five cells at most): 1 when the field begins
+// with Y or y.
+int get_switch(const char *name, int subscript);
+// Writes Y (flag nonzero) or N into the field.
+void put_switch(const char *name, int subscript, int flag);
+
+// Saving, background, move and resize. The stream a save writes: it would be
+// called `panel`, but that is the library's namespace, hence panel_file.
+extern FILE *panel_file;
+// Removes trailing blanks and newlines in place.
+void trim(char *text);
+// The first symbol of `symbols` still free and in no cell of the panel,
+// taken out of the pool; error 16 (line 598) when none is left.
+char get_unique_sym();
+// Asks for the name and writes pan_fn.pan from the screen and the field
+// table, with the given size line; with reload, loads the file in place of
+// the edited panel. Esc in the dialog writes nothing.
+void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload);
+// F4: the background colour dialog; the panel is repainted in place.
+void mod_back();
+// F2 and F9: point at a new top-left or bottom-right corner, then save and
+// reload under the new rectangle.
+void move_panel();
+void size_panel();
+
 // The help window: key summary and the current drawing set; F10 there
 // steps to the next set. The key that closes it is consumed.
 void help_scr();

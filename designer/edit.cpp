@@ -134,8 +134,33 @@ bool edit_step() {
     case PAN_KEY_F1:
       help_scr();
       break;
+    case PAN_KEY_F2:
+      move_panel();
+      edit_row = top_row;
+      edit_col = left_col;
+      break;
+    case PAN_KEY_F3:
+      save_panel(top_row, left_col, bottom_row, right_col, 0);
+      break;
+    case PAN_KEY_F4:
+      mod_back();
+      break;
     case PAN_KEY_F5:
       try_out();
+      break;
+    case PAN_KEY_F6:
+      new_field(edit_row, edit_col);
+      break;
+    case PAN_KEY_F7:
+      mod_field(edit_row, edit_col);
+      break;
+    case PAN_KEY_F8:
+      del_field(edit_row, edit_col);
+      break;
+    case PAN_KEY_F9:
+      size_panel();
+      edit_row = bottom_row;
+      edit_col = right_col;
       break;
     case PAN_KEY_SHIFT_F11:
       type_char(static_cast<uint8_t>(draw_set[draw_curr][10]));
@@ -146,7 +171,7 @@ bool edit_step() {
       else if ((key & 0xFF) != 0)
         type_char(static_cast<uint8_t>(key & 0xFF));
       else
-        refuse();  // F10, F11, Alt+letter, and the commands not bound here
+        refuse();  // F10, F11, F12, Alt+letter, PgUp, PgDn
       break;
   }
   return true;

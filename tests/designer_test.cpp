@@ -248,8 +248,7 @@ TEST_F(DesignerTest, KeysWithoutACharacterAndCharacterFourAreRefused) {
   start(sample_pan);
   const uint16_t refused[] = {
       0x0004,       PAN_KEY_F10,  PAN_KEY_F11, PAN_KEY_F12, 0x2D00 /* Alt+X */,
-      PAN_KEY_PGUP, PAN_KEY_PGDN, PAN_KEY_F2,  PAN_KEY_F3,  PAN_KEY_F4,
-      PAN_KEY_F6,   PAN_KEY_F7,   PAN_KEY_F8,  PAN_KEY_F9,  PAN_KEY_SHIFT_F12,
+      PAN_KEY_PGUP, PAN_KEY_PGDN, PAN_KEY_F8,  PAN_KEY_SHIFT_F12,
   };
   place(6, 12);
   int bells = 0;

@@ -1,0 +1,157 @@
+// The designer's field commands: adding a field at the cursor (F6), deleting
+// the field that starts there (F8), and the attribute and name dialog (F7)
+// with its yes/no fields. All work on the edited panel's cells and table.
+#include <cstring>
+
+#include "designer/designer.h"
+
+using namespace panel;
+
+namespace designer {
+
+namespace {
+
+// The entry whose start cell is (row, col), or -1.
+int entry_at(int row, int col) {
+  for (int k = 0; k < field_count; ++k)
+    if (field_table[k].row == row && field_table[k].col == col) return k;
+  return -1;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Names equal but for case and trailing blanks: the dialog pads the name
+// with blanks to its eight cells, so the padding alone is no change.
+bool same_name(const char *a, const char *b) {
+  std::size_t na = std::strlen(a), nb = std::strlen(b);
+  while (na > 0 && a[na - 1] == ' ') --na;
+  while (nb > 0 && b[nb - 1] == ' ') --nb;
+  if (na != nb) return false;
+  for (std::size_t i = 0; i < na; ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+// The dialog's switch names, each with the letter it stands for.
+struct switch_letter {
+  const char *field;
+  char letter;
+};
+constexpr switch_letter switches[] = {
+    {"under", '_'}, {"high", 'H'}, {"dark", 'D'}, {"blink", 'B'}, {"rev", 'R'},
+};
+
+}  // namespace
+
+int get_switch(const char *name, int subscript) {
+  char text[6] = "";
+  pan_get_field(name, subscript, text);
+  return text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
+}
+
+void put_switch(const char *name, int subscript, int flag) {
+  pan_put_field(name, subscript, flag != 0 ? "Y" : "N");
+}
+
+void new_field(int16_t row, int16_t col) {
+  const int k = field_at(row, col);
+  int16_t behind_row = row, behind_col = col;
+  cursor_prev(behind_row, behind_col);
+  // A second entry on one start cell, or a field of no cells before the new
+  // one, would break the table's one-marker-one-entry rule.
+  if (field_count >= max_fields || entry_at(row, col) >= 0 ||
+      entry_at(behind_row, behind_col) >= 0) {
+    refuse();
+    return;
+  }
+  std::memmove(&field_table[k + 2], &field_table[k + 1],
+               sizeof(field_entry) * static_cast<std::size_t>(field_count - k - 1));
+  ++field_count;
+  field_entry &added = field_table[k + 1];
+  added = field_table[k];
+  added.name[0] = '\0';
+  added.row = row;
+  added.col = col;
+  // A start cell carries the panel attribute; the new field's text keeps
+  // field k's looks until F7 gives it its own.
+  put_cell(row, col, field_marker, get_attr(field_table[k].row, field_table[k].col));
+}
+
+void del_field(int16_t row, int16_t col) {
+  const int k = entry_at(row, col);
+  if (k <= 0) {
+    refuse();
+    return;
+  }
+  int16_t r = row, c = col;
+  cursor_prev(r, c);
+  const uint8_t attr = get_attr(r, c);
+  put_cell(row, col, ' ', attr);
+  // The top-left marker always ends the walk, even from the last field.
+  r = row;
+  c = col;
+  for (cursor_next(r, c); get_char(r, c) != field_marker; cursor_next(r, c))
+    put_cell(r, c, get_char(r, c), attr);
+  std::memmove(&field_table[k], &field_table[k + 1],
+               sizeof(field_entry) * static_cast<std::size_t>(field_count - k - 1));
+  --field_count;
+}
+
+void mod_field(int16_t row, int16_t col) {
+  const int k = field_at(row, col);
+  char name[sizeof field_table[k].name];
+  char letters[sizeof field_table[k].attr_letters];
+  std::memcpy(name, field_table[k].name, sizeof name);
+  std::memcpy(letters, field_table[k].attr_letters, sizeof letters);
+  name[sizeof name - 1] = '\0';
+  letters[sizeof letters - 1] = '\0';
+  const int subscript = field_subscript(k);
+
+  pan_activate(fldattr);
+  pan_put_field("name", 1, name);
+  put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
+  for (const auto &s : switches) put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);
+  char colour[2] = "7";
+  for (const char *p = letters; *p != '\0'; ++p)
+    if (*p >= '0' && *p <= '9') {
+      colour[0] = *p;
+      break;
+    }
+  pan_put_field("color", 1, colour);
+
+  const uint16_t key = pan_execute("", 1, 0);
+  // The input engine leaves the overtype shape; the designer's mode goes on.
+  set_cursor_shape(edit_insert ? 1 : 0);
+  if (key == PAN_KEY_ESC) {
+    pan_destroy();
+    return;
+  }
+
+  // Fixed order, at most seven letters: P or U, _ H D B R, the digit.
+  char chosen[sizeof letters] = "";
+  std::size_t n = 0;
+  chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
+  for (const auto &s : switches)
+    if (get_switch(s.field, 1) != 0) chosen[n++] = s.letter;
+  char typed[sizeof colour] = "";
+  pan_get_field("color", 1, typed);
+  if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
+  chosen[n] = '\0';
+
+  // Eight cells and the terminator.
+  char new_name[sizeof name] = "";
+  pan_get_field("name", 1, new_name);
+  pan_destroy();
+
+  // The repaint ends at the next character 0, so the markers step aside.
+  field_mark(0);
+  pan_field_attr(field_table[k].name, subscript, chosen);
+  field_mark(field_marker);
+
+  if (!same_name(new_name, field_table[k].name)) {
+    std::memcpy(field_table[k].name, new_name, sizeof field_table[k].name);
+    field_table[k].name[sizeof field_table[k].name - 1] = '\0';
+  }
+}
+
+}  // namespace designer

@@ -1,0 +1,128 @@
+// The commands on the panel as a whole: the background colour (F4), painted
+// in place, and moving (F2) and resizing (F9), which point at a new corner
+// and then save the panel under the new rectangle and load it again.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "designer/designer.h"
+
+using namespace panel;
+
+namespace designer {
+
+namespace {
+
+// One pointer step from an arrow key, kept on the screen; false for any
+// other key.
+bool move_pointer(uint16_t key, int16_t &row, int16_t &col) {
+  switch (key) {
+    case PAN_KEY_UP:
+      if (row > 0) --row;
+      return true;
+    case PAN_KEY_DOWN:
+      if (row < screen_rows - 1) ++row;
+      return true;
+    case PAN_KEY_LEFT:
+      if (col > 0) --col;
+      return true;
+    case PAN_KEY_RIGHT:
+      if (col < screen_cols - 1) ++col;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool has_letter(const char *letters, char letter) {
+  return std::strchr(letters, letter) != nullptr;
+}
+
+}  // namespace
+
+void mod_back() {
+  char text[line_size];
+  std::snprintf(text, sizeof text, "%d", (get_attr(top_row, left_col) >> 4) & 0x07);
+  pan_activate(backgrnd);
+  pan_put_field("back", 1, text);
+  if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
+    pan_destroy();
+    return;
+  }
+  // The field is one cell wide; the buffer has room to spare.
+  pan_get_field("back", 1, text);
+  pan_destroy();
+  const long n = std::strtol(text, nullptr, 10);
+  const auto c = static_cast<uint8_t>(n & 0x07);
+
+  // The field is found from the table, not by counting markers, so that a
+  // character 4 held as text does not shift the fields after it.
+  int k = 0;
+  for (int16_t row = top_row; row <= bottom_row; ++row) {
+    for (int16_t col = left_col; col <= right_col; ++col) {
+      while (k + 1 < field_count &&
+             compare_pos(field_table[k + 1].row, field_table[k + 1].col, row, col) <= 0)
+        ++k;
+      const uint8_t ch = get_char(row, col);
+      uint8_t a = get_attr(row, col);
+      if (ch == field_marker) {
+        a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
+      } else if (has_letter(field_table[k].attr_letters, 'R')) {
+        a = static_cast<uint8_t>((a & ~0x07) | c);
+      } else {
+        a = static_cast<uint8_t>((a & ~0x70) | (c << 4));
+      }
+      put_cell(row, col, ch, a);
+    }
+  }
+}
+
+void move_panel() {
+  const int h = bottom_row - top_row + 1;
+  const int w = right_col - left_col + 1;
+  pan_activate(mvwin);
+  int16_t row = 0, col = 0;
+  for (;;) {
+    set_cursor(row, col);
+    const uint16_t key = pan_get_key();
+    if (move_pointer(key, row, col)) continue;
+    if (key == PAN_KEY_ESC) {
+      pan_destroy();
+      return;
+    }
+    if (key != PAN_KEY_ENTER) continue;
+    if (row + h - 1 >= screen_rows || col + w - 1 >= screen_cols) {
+      refuse();
+      continue;
+    }
+    pan_destroy();
+    save_panel(row, col, static_cast<int16_t>(row + h - 1), static_cast<int16_t>(col + w - 1), 1);
+    return;
+  }
+}
+
+void size_panel() {
+  const int16_t top = top_row, left = left_col;
+  int16_t row = bottom_row, col = right_col;
+  pan_activate(szwin);
+  for (;;) {
+    set_cursor(row, col);
+    const uint16_t key = pan_get_key();
+    if (move_pointer(key, row, col)) continue;
+    if (key == PAN_KEY_ESC) {
+      pan_destroy();
+      return;
+    }
+    if (key != PAN_KEY_ENTER) continue;
+    // A panel keeps at least two rows and two columns.
+    if (row <= top || col <= left) {
+      refuse();
+      continue;
+    }
+    pan_destroy();
+    save_panel(top, left, row, col, 1);
+    return;
+  }
+}
+
+}  // namespace designer

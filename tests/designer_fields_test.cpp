@@ -1,0 +1,517 @@
+// Unit tests of the designer's field commands: adding (F6) and deleting (F8)
+// fields, and the attribute and name dialog (F7), driven through the editing
+// loop with queued keys; the dialog is answered while it waits for a key.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "designer/designer.h"
+#include "tests/support.h"
+
+namespace {
+
+using namespace panel;
+using namespace panel::test;
+using namespace designer;
+
+// 3 rows x 12 columns at (5, 10) on background 1 (panel attribute 17h).
+// Fields: 0 LAB (5,10) "abc" in 14h; 1 IN (5,14) "defg" in 1Ah; 2 LAB
+// (5,19) over row 6 in 14h; 3 IN (7,10) to the bottom-right cell in 1Ah.
+const char *const sample_pan =
+    "size 5 10 7 21\n"
+    "background 1\n"
+    "tag $ p4 lab\n"
+    "tag # u_h2 in\n"
+    "$abc#defg$hi\n"
+    " jklmnopqrst\n"
+    "#uvwxyz    Q\n";
+
+const std::string sample_start =
+    "♦abc♦defg♦hi\n"
+    " jklmnopqrst\n"
+    "♦uvwxyz    Q";
+
+constexpr uint8_t panel_attr_1 = 0x17, lab_attr = 0x14, in_attr = 0x1A;
+
+std::string panel_text() { return screen_text(top_row, left_col, bottom_row, right_col); }
+
+std::string panel_attrs() {
+  std::string a;
+  for (int r = top_row; r <= bottom_row; ++r)
+    for (int c = left_col; c <= right_col; ++c) a += static_cast<char>(get_attr(r, c));
+  return a;
+}
+
+std::vector<field_entry> table() { return {field_table, field_table + field_count}; }
+
+bool same_table(const std::vector<field_entry> &a) {
+  return static_cast<int>(a.size()) == field_count &&
+         std::memcmp(a.data(), field_table, a.size() * sizeof(field_entry)) == 0;
+}
+
+// The dialog's fields in reading order, joined with '|'.
+std::string dialog_state() {
+  std::string s;
+  for (const char *name : {"prot", "under", "high", "dark", "blink", "color", "rev", "name"}) {
+    char text[panel::line_size] = "";
+    pan_get_field(name, 1, text);
+    if (!s.empty()) s += '|';
+    s += text;
+  }
+  return s;
+}
+
+// Keys read while a dialog waits: each call records the dialog, then
+// queues the next answer.
+std::vector<uint16_t> replies;
+std::vector<std::string> shots;
+
+void on_empty() {
+  shots.push_back(dialog_state());
+  if (replies.empty()) {
+    ADD_FAILURE() << "a key was read after the last reply";
+    std::abort();
+  }
+  mem::push_keys({replies.front()});
+  replies.erase(replies.begin());
+}
+
+// Typed characters, then the key that ends the dialog.
+std::vector<uint16_t> answer(const std::string &typed, uint16_t end = PAN_KEY_ENTER) {
+  std::vector<uint16_t> keys(typed.begin(), typed.end());
+  keys.push_back(end);
+  return keys;
+}
+
+// Tab steps from field to field: onto "name" without touching a switch.
+std::vector<uint16_t> rename(const std::string &typed) {
+  std::vector<uint16_t> keys(7, PAN_KEY_TAB);
+  keys.insert(keys.end(), typed.begin(), typed.end());
+  keys.push_back(PAN_KEY_ENTER);
+  return keys;
+}
+
+class FieldCommandsTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    replies.clear();
+    shots.clear();
+    mem::set_on_empty(on_empty);
+  }
+  void TearDown() override {
+    env_.reset();
+    LibraryTest::TearDown();
+  }
+
+  // The designer started on a panel file holding the definition.
+  void start(const std::string &definition) {
+    reset_library();
+    mem::set_on_empty(on_empty);
+    shots.clear();
+    env_.reset();
+    dir_.write("work.pan", definition);
+    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+    ASSERT_EQ(start_up("work"), 0);
+  }
+
+  // One command key at (row, col), the dialog answered with the replies.
+  void command(uint16_t key, int row, int col, std::vector<uint16_t> answers = {}) {
+    edit_row = static_cast<int16_t>(row);
+    edit_col = static_cast<int16_t>(col);
+    replies = std::move(answers);
+    mem::push_keys({key});
+    ASSERT_TRUE(edit_step());
+    EXPECT_TRUE(replies.empty()) << "replies left over";
+    EXPECT_EQ(panel_depth, 2) << "a dialog was left open";
+    EXPECT_EQ(edit_row, row);
+    EXPECT_EQ(edit_col, col);
+    expect_markers_match_table();
+  }
+
+  // The table in reading order from the top-left cell, one entry for each
+  // marker on the screen.
+  static void expect_markers_match_table() {
+    int markers = 0;
+    for (int r = top_row; r <= bottom_row; ++r)
+      for (int c = left_col; c <= right_col; ++c) markers += get_char(r, c) == field_marker;
+    EXPECT_EQ(field_count, markers);
+    ASSERT_GT(field_count, 0);
+    EXPECT_EQ(field_table[0].row, top_row);
+    EXPECT_EQ(field_table[0].col, left_col);
+    for (int k = 0; k < field_count; ++k) {
+      const field_entry &f = field_table[k];
+      EXPECT_EQ(get_char(f.row, f.col), field_marker) << "entry " << k;
+      if (k > 0) {
+        EXPECT_LT(compare_pos(field_table[k - 1].row, field_table[k - 1].col, f.row, f.col), 0)
+            << "entry " << k << " out of order";
+      }
+    }
+  }
+
+  temp_dir dir_;
+  std::unique_ptr<scoped_env> env_;
+};
+
+// The text of field k as the library reads it, markers hidden meanwhile.
+std::string field_text(int k) {
+  field_mark(0);
+  char text[screen_rows * screen_cols + 1] = "";
+  pan_get_field(field_table[k].name, field_subscript(k), text);
+  field_mark(field_marker);
+  return text;
+}
+
+// ---- F6 -----------------------------------------------------------------------
+
+struct place_case {
+  const char *what;
+  int row, col;
+};
+
+TEST_F(FieldCommandsTest, NewFieldIsRefusedOnAndRightBehindAStartCell) {
+  const place_case cases[] = {
+      {"the top-left cell", 5, 10},
+      {"right behind the top-left cell", 5, 11},
+      {"another start cell", 5, 14},
+      {"right behind it", 5, 15},
+      {"right behind the last start cell", 7, 11},
+  };
+  start(sample_pan);
+  const auto before = table();
+  const std::string looks = panel_attrs();
+  int bells = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    command(PAN_KEY_F6, c.row, c.col);
+    EXPECT_EQ(mem::bells(), ++bells);
+    EXPECT_TRUE(same_table(before));
+    EXPECT_EQ(panel_text(), sample_start);
+    EXPECT_EQ(panel_attrs(), looks);
+  }
+}
+
+struct new_case {
+  const char *what;
+  int row, col;
+  int index;  // of the new entry
+  std::string text;
+};
+
+TEST_F(FieldCommandsTest, NewFieldTakesItsPlaceInReadingOrder) {
+  const new_case cases[] = {
+      {"one further: a one-cell field before it", 5, 16, 2,
+       "♦abc♦d♦fg♦hi\n jklmnopqrst\n♦uvwxyz    Q"},
+      {"at the start of a row", 6, 10, 3, "♦abc♦defg♦hi\n♦jklmnopqrst\n♦uvwxyz    Q"},
+      {"on the bottom-right cell", 7, 21, 4, "♦abc♦defg♦hi\n jklmnopqrst\n♦uvwxyz    ♦"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    start(sample_pan);
+    const auto before = table();
+    const std::string looks = panel_attrs();
+    const int k = c.index - 1;  // the field the cursor was in
+    field_table[k].marked = 1;  // copied with the rest of the entry
+    command(PAN_KEY_F6, c.row, c.col);
+    EXPECT_EQ(mem::bells(), 0);
+    EXPECT_EQ(panel_text(), c.text);
+    ASSERT_EQ(field_count, 5);
+
+    const field_entry &added = field_table[c.index];
+    EXPECT_STREQ(added.name, "");
+    EXPECT_STREQ(added.attr_letters, before[k].attr_letters);
+    EXPECT_EQ(added.protected_, before[k].protected_);
+    EXPECT_EQ(added.marked, 1);
+    EXPECT_EQ(added.row, c.row);
+    EXPECT_EQ(added.col, c.col);
+    for (int i = 0; i < 4; ++i) {
+      const field_entry &now = field_table[i < c.index ? i : i + 1];
+      EXPECT_STREQ(now.name, before[i].name);
+      EXPECT_EQ(now.row, before[i].row);
+      EXPECT_EQ(now.col, before[i].col);
+    }
+    // Only the new start cell changed its look: the panel attribute.
+    const std::size_t at = (c.row - top_row) * 12 + (c.col - left_col);
+    EXPECT_EQ(get_attr(c.row, c.col), panel_attr_1);
+    std::string expected = looks;
+    expected[at] = static_cast<char>(panel_attr_1);
+    EXPECT_EQ(panel_attrs(), expected);
+  }
+  // The one-cell field is what the library reads.
+  start(sample_pan);
+  command(PAN_KEY_F6, 5, 16);
+  EXPECT_EQ(field_text(1), "d");
+  EXPECT_EQ(field_text(2), "fg");
+}
+
+TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
+  for (int fields : {499, 500}) {
+    SCOPED_TRACE(fields);
+    // Full screen; the start cells fill the first rows.
+    std::string body;
+    for (int i = 0; i < fields; ++i) body += (i % 80 == 79) ? "$\n" : "$";
+    start("tag $\n" + body + "\n");
+    ASSERT_EQ(field_count, fields);
+    command(PAN_KEY_F6, 20, 40);
+    EXPECT_EQ(field_count, 500);
+    EXPECT_EQ(mem::bells(), fields == 500 ? 1 : 0);
+    EXPECT_EQ(get_char(20, 40), fields == 500 ? ' ' : field_marker);
+  }
+}
+
+// ---- F8 -----------------------------------------------------------------------
+
+TEST_F(FieldCommandsTest, DeleteFieldGivesItsCellsToTheFieldBefore) {
+  start(sample_pan);
+  // The last field: its region, up to the bottom-right cell, takes the
+  // colours of field 2; the top-left marker ends the walk.
+  command(PAN_KEY_F8, 7, 10);
+  EXPECT_EQ(mem::bells(), 0);
+  EXPECT_EQ(panel_text(), "♦abc♦defg♦hi\n jklmnopqrst\n uvwxyz    Q");
+  ASSERT_EQ(field_count, 3);
+  for (int c = 10; c <= 21; ++c) EXPECT_EQ(get_attr(7, c), lab_attr) << c;
+  EXPECT_EQ(get_attr(5, 10), panel_attr_1);
+  EXPECT_EQ(get_attr(5, 11), lab_attr);
+  EXPECT_EQ(field_text(2), "hi jklmnopqrst uvwxyz    Q");
+
+  // A middle field: the walk stops at the next marker.
+  command(PAN_KEY_F8, 5, 14);
+  EXPECT_EQ(panel_text(), "♦abc defg♦hi\n jklmnopqrst\n uvwxyz    Q");
+  ASSERT_EQ(field_count, 2);
+  for (int c = 11; c <= 18; ++c) EXPECT_EQ(get_attr(5, c), lab_attr) << c;
+  EXPECT_EQ(get_attr(5, 19), panel_attr_1);
+  EXPECT_EQ(field_table[1].row, 5);
+  EXPECT_EQ(field_table[1].col, 19);
+  EXPECT_STREQ(field_table[1].name, "LAB");
+  EXPECT_EQ(field_text(0), "abc defg");
+}
+
+TEST_F(FieldCommandsTest, DeleteFieldIsRefusedAwayFromAStartCellAndOnTheTopLeft) {
+  const place_case cases[] = {
+      {"the top-left cell", 5, 10},
+      {"inside a field", 5, 16},
+      {"right behind a start cell", 5, 20},
+      {"the bottom-right cell", 7, 21},
+  };
+  start(sample_pan);
+  const auto before = table();
+  const std::string looks = panel_attrs();
+  int bells = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    command(PAN_KEY_F8, c.row, c.col);
+    EXPECT_EQ(mem::bells(), ++bells);
+    EXPECT_TRUE(same_table(before));
+    EXPECT_EQ(panel_text(), sample_start);
+    EXPECT_EQ(panel_attrs(), looks);
+  }
+}
+
+TEST_F(FieldCommandsTest, AFieldAddedThenDeletedLeavesThePanelAsBefore) {
+  start(sample_pan);
+  const auto before = table();
+  const std::string looks = panel_attrs();
+  command(PAN_KEY_F6, 6, 14);
+  EXPECT_EQ(field_count, 5);
+  command(PAN_KEY_F8, 6, 14);
+  EXPECT_TRUE(same_table(before));
+  EXPECT_EQ(panel_text(),
+            "♦abc♦defg♦hi\n"
+            " jkl nopqrst\n"  // the marker's cell is a blank now
+            "♦uvwxyz    Q");
+  EXPECT_EQ(panel_attrs(), looks);
+  EXPECT_EQ(mem::bells(), 0);
+}
+
+// ---- F7 -----------------------------------------------------------------------
+
+struct which_case {
+  const char *what;
+  int row, col;
+  int edited;
+  const char *shown;  // the dialog as it opens
+};
+
+TEST_F(FieldCommandsTest, ModifyFieldEditsTheFieldTheCursorIsIn) {
+  const which_case cases[] = {
+      {"a start cell: the field before", 5, 19, 1, "N|Y|Y|N|N|2|N|IN      "},
+      {"the top-left cell: field 0", 5, 10, 0, "Y|N|N|N|N|4|N|LAB     "},
+      {"inside the second LAB", 6, 15, 2, "Y|N|N|N|N|4|N|LAB     "},
+      {"the bottom-right cell", 7, 21, 3, "N|Y|Y|N|N|2|N|IN      "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    start(sample_pan);
+    const auto before = table();
+    const std::string text = panel_text();
+    // Protected, nothing else, colour 5.
+    command(PAN_KEY_F7, c.row, c.col, answer("YNNNN5N"));
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots[0], c.shown);
+    for (int k = 0; k < field_count; ++k) {
+      SCOPED_TRACE(k);
+      if (k == c.edited) {
+        EXPECT_STREQ(field_table[k].attr_letters, "P5");
+        EXPECT_EQ(field_table[k].protected_, 1);
+      } else {
+        EXPECT_STREQ(field_table[k].attr_letters, before[k].attr_letters);
+        EXPECT_EQ(field_table[k].protected_, before[k].protected_);
+      }
+      EXPECT_STREQ(field_table[k].name, before[k].name);
+    }
+    EXPECT_EQ(panel_text(), text);
+    // Every cell of the edited field, and no other, in 15h.
+    const int16_t start_row = field_table[c.edited].row, start_col = field_table[c.edited].col;
+    const int next = (c.edited + 1) % field_count;
+    int16_t r = start_row, c2 = start_col;
+    for (cursor_next(r, c2); r != field_table[next].row || c2 != field_table[next].col;
+         cursor_next(r, c2))
+      EXPECT_EQ(get_attr(r, c2), 0x15) << r << "," << c2;
+    EXPECT_EQ(get_attr(start_row, start_col), panel_attr_1);
+    EXPECT_EQ(get_attr(field_table[next].row, field_table[next].col), panel_attr_1);
+    for (int k = 0; k < field_count; ++k)
+      if (k != c.edited) {
+        int16_t fr = field_table[k].row, fc = field_table[k].col;
+        cursor_next(fr, fc);
+        EXPECT_NE(get_attr(fr, fc), 0x15) << "field " << k << " repainted";
+      }
+  }
+}
+
+// A panel on background 0: field 0 with the letters under test, field 1
+// after it in 03h.
+std::string letters_pan(const std::string &letters, const std::string &name = "") {
+  std::string tag = "tag $";
+  if (!letters.empty() || !name.empty()) tag += " " + (letters.empty() ? "u" : letters);
+  if (!name.empty()) tag += " " + name;
+  return "size 5 10 6 21\n" + tag + "\ntag # 3\n$abc#def\n";
+}
+
+struct shown_case {
+  const char *letters;
+  const char *name;
+  const char *shown;
+};
+
+TEST_F(FieldCommandsTest, TheDialogShowsTheLettersAsSwitches) {
+  const shown_case cases[] = {
+      {"", "", "N|N|N|N|N|7|N|        "},        {"P_HDBR3", "zip", "Y|Y|Y|Y|Y|3|Y|ZIP     "},
+      {"U2", "", "N|N|N|N|N|2|N|        "},      {"h", "", "N|N|Y|N|N|7|N|        "},
+      {"RP", "total", "Y|N|N|N|N|7|Y|TOTAL   "}, {"0b", "abcdefgh", "N|N|N|N|Y|0|N|ABCDEFGH"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.letters);
+    start(letters_pan(c.letters, c.name));
+    command(PAN_KEY_F7, 5, 12, {PAN_KEY_ESC});
+    ASSERT_EQ(shots.size(), 1U);
+    EXPECT_EQ(shots[0], c.shown);
+  }
+}
+
+struct built_case {
+  const char *from;
+  std::string typed;  // prot under high dark blink color rev
+  const char *letters;
+  int protected_;
+  uint8_t attr;
+};
+
+TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
+  const built_case cases[] = {
+      // Dark wins over reverse: the text takes the background colour.
+      {"", "YYYYY7Y", "P_HDBR7", 1, 0x88},
+      {"P_HDBR7", "NNNNN N", "U", 0, 0x07},
+      {"", "yNyNN4y", "PHR4", 1, 0x48},
+      {"", "NNNNNxN", "U", 0, 0x07},
+      {"", "NNNNN8N", "U", 0, 0x07},
+      // Neither P nor U shows "N" and writes U; no digit shows 7, kept.
+      {"h", "", "UH7", 0, 0x0F},
+      {"P1", "", "P1", 1, 0x01},
+      {"", "NYNNN2N", "U_2", 0, 0x02},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " <- " + c.typed);
+    start(letters_pan(c.from));
+    command(PAN_KEY_F7, 5, 12, answer(c.typed));
+    EXPECT_STREQ(field_table[0].attr_letters, c.letters);
+    EXPECT_EQ(field_table[0].protected_, c.protected_);
+    for (int col = 11; col <= 13; ++col) EXPECT_EQ(get_attr(5, col), c.attr) << col;
+    // The repaint stops at field 1, whose marker is back.
+    EXPECT_EQ(get_attr(5, 14), 0x07);
+    for (int col = 15; col <= 21; ++col) EXPECT_EQ(get_attr(5, col), 0x03) << col;
+    EXPECT_EQ(screen_text(5, 10, 6, 21), "♦abc♦def    \n            ");
+  }
+}
+
+TEST_F(FieldCommandsTest, EscInTheDialogChangesNothing) {
+  start(sample_pan);
+  const auto before = table();
+  const std::string looks = panel_attrs();
+  mem::push_keys({PAN_KEY_INSERT});
+  ASSERT_TRUE(edit_step());
+  std::vector<uint16_t> keys = answer("YYYYY1YNEWNAME", PAN_KEY_ESC);
+  command(PAN_KEY_F7, 6, 12, keys);
+  EXPECT_TRUE(same_table(before));
+  EXPECT_EQ(panel_text(), sample_start);
+  EXPECT_EQ(panel_attrs(), looks);
+  EXPECT_EQ(mem::bells(), 0);
+  // The designer's insert mode keeps its cursor shape over the dialog.
+  EXPECT_EQ(hw_cursor.shape, 1);
+}
+
+struct name_case {
+  const char *what;
+  int row, col;  // cursor, in the field renamed
+  std::string typed;
+  const char *name;
+};
+
+TEST_F(FieldCommandsTest, NamesAreTakenAsTypedUnlessOnlyTheCaseChanged) {
+  const name_case cases[] = {
+      {"case only", 5, 12, "lab", "LAB"},
+      {"case only, second of its name", 6, 12, "Lab", "LAB"},
+      {"nothing typed", 5, 12, "", "LAB"},
+      {"a new name keeps its trailing blanks", 5, 12, "NEW", "NEW     "},
+      {"a longer name", 5, 12, "LABEL", "LABEL   "},
+      {"eight characters", 7, 12, "ABCDEFGH", "ABCDEFGH"},
+      {"not checked, kept as typed", 5, 16, "1 a", "1 a     "},
+      {"lower case, kept as typed", 5, 16, "zip", "zip     "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    start(sample_pan);
+    const auto before = table();
+    const int k = field_at(c.row, c.col);
+    command(PAN_KEY_F7, c.row, c.col, rename(c.typed));
+    EXPECT_STREQ(field_table[k].name, c.name);
+    // The letters come back as they were: no switch was touched.
+    for (int i = 0; i < field_count; ++i) {
+      EXPECT_STREQ(field_table[i].attr_letters, before[i].attr_letters);
+      if (i != k) {
+        EXPECT_STREQ(field_table[i].name, before[i].name);
+      }
+    }
+  }
+}
+
+TEST_F(FieldCommandsTest, ANewFieldCanBeNamedAndColouredAtOnce) {
+  start(sample_pan);
+  command(PAN_KEY_F6, 6, 14);
+  ASSERT_EQ(field_count, 5);
+  // The new field is unnamed and carries field 2's letters.
+  command(PAN_KEY_F7, 6, 16, answer("NNYNN6NQTY"));
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots[0], "Y|N|N|N|N|4|N|        ");
+  EXPECT_STREQ(field_table[3].name, "QTY     ");
+  EXPECT_STREQ(field_table[3].attr_letters, "UH6");
+  EXPECT_EQ(field_table[3].protected_, 0);
+  for (int c = 15; c <= 21; ++c) EXPECT_EQ(get_attr(6, c), 0x1E) << c;
+  EXPECT_EQ(get_attr(6, 13), lab_attr);  // field 2 keeps its looks
+  EXPECT_EQ(field_text(3), "nopqrst");
+  EXPECT_STREQ(field_table[2].name, "LAB");
+}
+
+}  // namespace

@@ -1,0 +1,829 @@
+// Unit tests of the designer's saver, background, move and resize: the file
+// written from the screen byte for byte, the grouping into tag lines, the
+// save dialog and its failures, and a round trip over random panels.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "designer/designer.h"
+#include "tests/support.h"
+
+namespace {
+
+using namespace panel;
+using namespace panel::test;
+using namespace designer;
+
+// While a command waits for a key and none is queued, the state is
+// recorded, then the next reply is queued.
+std::vector<uint16_t> replies;
+std::vector<std::string> shots;
+std::string (*shoot)() = [] { return screen_text(); };
+
+void on_empty() {
+  shots.push_back(shoot());
+  if (replies.empty()) {
+    ADD_FAILURE() << "a key was read after the last reply";
+    std::abort();
+  }
+  mem::push_keys({replies.front()});
+  replies.erase(replies.begin());
+}
+
+// The keys that type text into a dialog field.
+std::vector<uint16_t> typed(const std::string &text) {
+  std::vector<uint16_t> keys;
+  for (char c : text) keys.push_back(static_cast<uint8_t>(c));
+  return keys;
+}
+
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Text as a field of 52 cells shows it.
+std::string cells52(const std::string &text) {
+  std::string s = text.substr(0, 52);
+  return s + std::string(52 - s.size(), ' ');
+}
+
+// The save dialog's message field: 52 cells of row 23 after its start cell.
+std::string msg_field() { return screen_text(23, 14, 23, 65); }
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> dir_entries(const std::string &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct cell_field {
+  std::string name;
+  std::string letters;
+  int row, col;
+  bool operator==(const cell_field &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const cell_field &f) {
+  return os << "{" << f.name << " " << f.letters << " @" << f.row << "," << f.col << "}";
+}
+
+std::vector<cell_field> fields() {
+  std::vector<cell_field> v;
+  for (int k = 0; k < field_count; ++k)
+    v.push_back(
+        {field_table[k].name, field_table[k].attr_letters, field_table[k].row, field_table[k].col});
+  return v;
+}
+
+std::string attrs(int top, int left, int bottom, int right) {
+  std::string a;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) a += static_cast<char>(get_attr(r, c));
+  return a;
+}
+
+class SaveTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    replies.clear();
+    shots.clear();
+    shoot = [] { return screen_text(); };
+    mem::set_on_empty(on_empty);
+  }
+  void TearDown() override {
+    env_.reset();
+    LibraryTest::TearDown();
+  }
+
+  // The designer started as the program does, on work.pan holding the
+  // definition (given readably in UTF-8).
+  void start(const std::string &utf8) {
+    env_.reset();
+    reset_library();
+    mem::set_on_empty(on_empty);
+    dir_.write("work.pan", def(utf8));
+    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+    ASSERT_EQ(start_up("work"), 0);
+  }
+
+  // Keys through the editing loop, with replies for the commands that wait.
+  void run(std::initializer_list<uint16_t> keys, std::vector<uint16_t> answers = {}) {
+    replies = std::move(answers);
+    mem::push_keys(keys);
+    while (mem::keys_left() > 0) ASSERT_TRUE(edit_step());
+    EXPECT_TRUE(replies.empty()) << "replies left over";
+  }
+
+  std::string file(const std::string &name) const { return read_file(dir_.path() + "/" + name); }
+
+  temp_dir dir_;
+  std::unique_ptr<scoped_env> env_;
+};
+
+// ---- the file written ---------------------------------------------------------
+
+TEST_F(SaveTest, CityAndZipAreWrittenByteForByte) {
+  // Tags on symbols that are no candidates, so the saver picks its own.
+  start(
+      "size 5 10 7 30\n"
+      "background 1\n"
+      "tag - P\n"
+      "tag = U_ city zip\n"
+      "tag . P\n"
+      "-City =Springfield\n"
+      " Zip  =12345 .  end\n");
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  EXPECT_EQ(file("work.pan"),
+            "size 5 10 7 30\n"
+            "background 1\n"
+            "tag ~ P \n"
+            "tag ! U_ CITY ZIP\n"
+            "~City !Springfield   \n"
+            " Zip  !12345 ~  end  \n"
+            "                     \n");
+  // Without the reload flag the edited panel stays, markers and all.
+  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(screen_text(5, 10, 5, 30), "♦City ♦Springfield   ");
+  EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+}
+
+struct grouping_case {
+  const char *what;
+  const char *definition;
+  void (*edit)();  // changes made as the field commands would, or null
+  const char *file;
+  std::vector<cell_field> reloaded;  // the fields the loader gives back; empty: not checked
+};
+
+const grouping_case grouping_cases[] = {
+    {"unnamed fields share a line per set of letters",
+     "size 0 0 1 11\ntag - p\ntag = u\ntag , u\ntag . 3\n-ab=cd,ef.gh\n",
+     nullptr,
+     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U \ntag @ 3 \n~ab!cd!ef@gh\n            \n",
+     {}},
+    {"three TOTAL fields: one line, the first field's letters",
+     "size 0 0 1 11\ntag - p\ntag = u total\ntag , u_ total\n-a=bb=cc,dd\n",
+     nullptr,
+     "size 0 0 1 11\nbackground 0\ntag ~ U TOTAL\ntag ! P \n!a~bb~cc~dd \n            \n",
+     {{"", "P", 0, 0}, {"TOTAL", "U", 0, 2}, {"TOTAL", "U", 0, 5}, {"TOTAL", "U", 0, 8}}},
+    {"names differing in case only are two names",
+     "size 0 0 1 11\ntag - p\ntag = u a b\n-x=yy=zz\n",
+     [] {
+       std::strcpy(field_table[1].name, "Total");
+       std::strcpy(field_table[2].name, "TOTAL");
+     },
+     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U Total TOTAL\n~x!yy!zz    \n            \n",
+     {{"", "P", 0, 0}, {"TOTAL", "U", 0, 2}, {"TOTAL", "U", 0, 5}}},
+    {"text holding the first two candidates",
+     "size 0 0 1 11\ntag - p\ntag = u\n-~!=x\n",
+     nullptr,
+     "size 0 0 1 11\nbackground 0\ntag @ P \ntag # U \n@~!#x       \n            \n",
+     {}},
+    {"a character 4 held as text becomes a field of the field it lies in",
+     "size 0 0 1 11\ntag - p\ntag = u name\n-ab\x04"
+     "cd=ef\n",
+     nullptr,
+     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U NAME\n~ab~cd!ef   \n            \n",
+     {{"", "P", 0, 0}, {"", "P", 0, 3}, {"NAME", "U", 0, 6}}},
+    {"the background from the top-left cell alone",
+     "size 0 0 1 11\nbackground 1\ntag - p\n-x\n",
+     [] { put_cell(0, 0, field_marker, 0x57); },
+     "size 0 0 1 11\nbackground 5\ntag ~ P \n~x          \n            \n",
+     {}},
+    {"names trimmed, and unnamed fields without letters",
+     "size 0 0 1 11\ntag -\ntag = u\n-x=y\n",
+     [] { std::strcpy(field_table[1].name, "AB  "); },
+     "size 0 0 1 11\nbackground 0\ntag ~  \ntag ! U AB\n~x!y        \n            \n",
+     {{"", "", 0, 0}, {"AB", "U", 0, 2}}},
+};
+
+TEST_F(SaveTest, FieldsAreGroupedIntoTagLines) {
+  for (const auto &c : grouping_cases) {
+    SCOPED_TRACE(c.what);
+    start(c.definition);
+    if (c.edit != nullptr) c.edit();
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    EXPECT_EQ(file("work.pan"), c.file);
+    if (c.reloaded.empty()) continue;
+    pan_activate("work");
+    EXPECT_EQ(fields(), c.reloaded);
+  }
+}
+
+TEST_F(SaveTest, ALineOfNamesPastEightyCharactersGoesOnInANewRecord) {
+  // Nine fields with the same letters and names of eight characters: eight
+  // names make a line of 79 characters, the ninth would pass 80.
+  std::string def = "size 0 0 9 11\ntag = u", def2 = "tag , u";
+  std::vector<std::string> names;
+  for (int k = 1; k <= 9; ++k) names.push_back("NAMEAB0" + std::to_string(k));
+  for (int k = 0; k < 5; ++k) def += " " + names[k];
+  for (int k = 5; k < 9; ++k) def2 += " " + names[k];
+  def += "\n" + def2 + "\n";
+  for (int k = 0; k < 9; ++k) def += std::string(k < 5 ? "=" : ",") + "x\n";
+  start(def);
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  std::string first = "tag ~ U";
+  for (int k = 0; k < 8; ++k) first += " " + names[k];
+  const std::string text = file("work.pan");
+  EXPECT_EQ(first.size(), 79U);
+  EXPECT_NE(text.find("\n" + first + "\ntag ! U NAMEAB09\n~x"), std::string::npos) << text;
+  pan_activate("work");
+  ASSERT_EQ(field_count, 9);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(field_table[k].name, names[k]);
+}
+
+// 25 or 26 unnamed fields with letters all different: one tag line each.
+std::string many_fields(int n) {
+  std::string def = "size 0 0 " + std::to_string((n - 1) / 2) + " 7\ntag - u\n";
+  for (int k = 0; k < n; k += 2) def += k + 1 < n ? "-ab-cd\n" : "-ab\n";
+  return def;
+}
+
+void distinct_letters() {
+  const char *const groups[] = {"", "H", "B", "P"};
+  for (int k = 0; k < field_count; ++k)
+    std::snprintf(field_table[k].attr_letters, sizeof field_table[k].attr_letters, "%s%d",
+                  groups[k / 8], k % 8);
+}
+
+TEST_F(SaveTest, APanelNeedingMoreThanTwentyFiveTagLinesIsNotWritten) {
+  start(many_fields(26));
+  const std::string before = file("work.pan");
+  distinct_letters();
+  shoot = msg_field;
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER, PAN_KEY_ESC});
+  ASSERT_EQ(shots.size(), 2U);
+  EXPECT_EQ(shots[1], cells52("Too many tag lines: more than 25 would be needed."));
+  EXPECT_EQ(file("work.pan"), before);
+  EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  EXPECT_EQ(panel_depth, 2);
+
+  // Twenty-five are the most a definition holds, and are written.
+  start(many_fields(25));
+  distinct_letters();
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  pan_activate("work");
+  ASSERT_EQ(field_count, 25);
+  EXPECT_STREQ(field_table[24].attr_letters, "P0");
+}
+
+// ---- the save dialog ----------------------------------------------------------
+
+const char *const small_pan =
+    "size 5 10 7 21\n"
+    "tag - p\n"
+    "tag = u\n"
+    "-Name=      \n"
+    " ..........\n";
+
+struct name_case {
+  const char *what;
+  const char *preset;  // pan_fn before F3, or null for the command line's
+  std::vector<uint16_t> keys;
+  std::string pan_fn;
+  std::string written;
+};
+
+TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
+  const std::string long_name(45, 'q');
+  const name_case cases[] = {
+      {"the name as it stands", nullptr, {PAN_KEY_ENTER}, "work", "work.pan"},
+      {"trailing blanks dropped", nullptr,
+       std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("ab c   ") +
+           std::vector<uint16_t>{PAN_KEY_ENTER},
+       "ab c", "ab c.pan"},
+      {"an extension typed gets another", nullptr,
+       std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("x.pan") +
+           std::vector<uint16_t>{PAN_KEY_ENTER},
+       "x.pan", "x.pan.pan"},
+      {"a longer name is cut at the field's 39 cells",
+       long_name.c_str(),
+       {PAN_KEY_ENTER},
+       std::string(39, 'q'),
+       std::string(39, 'q') + ".pan"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    start(small_pan);
+    if (c.preset != nullptr) std::strcpy(pan_fn, c.preset);
+    const std::string before = file("work.pan");
+    run({PAN_KEY_F3}, c.keys);
+    EXPECT_EQ(pan_fn, c.pan_fn);
+    EXPECT_EQ(pan_ext_fn, c.pan_fn + ".pan");
+    EXPECT_EQ(file(c.written).rfind("size 5 10 7 21\nbackground 0\ntag ", 0), 0U);
+    if (c.written != "work.pan") {
+      EXPECT_EQ(file("work.pan"), before);
+      std::filesystem::remove(dir_.path() + "/" + c.written);
+    }
+    EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  }
+}
+
+TEST_F(SaveTest, EscInTheDialogWritesNothing) {
+  start(small_pan);
+  const std::string before = file("work.pan");
+  const std::string screen = screen_text();
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("other") +
+                        std::vector<uint16_t>{PAN_KEY_ESC});
+  EXPECT_EQ(file("work.pan"), before);
+  EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  EXPECT_STREQ(pan_fn, "work");
+  EXPECT_EQ(screen_text(), screen);
+  EXPECT_EQ(panel_depth, 2);
+}
+
+TEST_F(SaveTest, AFailedOpenKeepsTheDialogWithTheMessage) {
+  start(small_pan);
+  shoot = msg_field;
+  // A directory that does not exist: nothing can be created there, root or not.
+  const std::string missing = "nodir/" + std::string(33, 'z');
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("nodir/x") +
+                        std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_CTRL_END} + typed(missing) +
+                        std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_CTRL_END} + typed("good") +
+                        std::vector<uint16_t>{PAN_KEY_ENTER});
+  const std::size_t after_first = 1 + 7 + 1;
+  ASSERT_GT(shots.size(), after_first + 1);
+  EXPECT_EQ(shots[after_first], cells52("Unable to open nodir/x.pan for output."));
+  const std::string full = "Unable to open " + missing + ".pan for output.";
+  EXPECT_EQ(shots[after_first + 1 + missing.size() + 1], cells52(full));
+  EXPECT_STREQ(msg, full.c_str());
+  // The retry with a good name writes it and closes the dialog.
+  EXPECT_STREQ(pan_fn, "good");
+  EXPECT_EQ(file("good.pan").substr(0, 15), "size 5 10 7 21\n");
+  EXPECT_EQ(panel_depth, 2);
+
+  // Esc after a failure leaves the name that failed.
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("nodir/y") +
+                        std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_ESC});
+  EXPECT_STREQ(pan_fn, "nodir/y");
+  EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"good.pan", "work.pan"}));
+}
+
+TEST_F(SaveTest, ADirectoryOfTheTargetsNameCannotBeOpened) {
+  start(small_pan);
+  std::filesystem::create_directory(dir_.path() + "/box.pan");
+  shoot = msg_field;
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("box") +
+                        std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_ESC});
+  EXPECT_EQ(shots.back(), cells52("Unable to open box.pan for output."));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() + "/box.pan"));
+  EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"box.pan", "work.pan"}));
+}
+
+TEST_F(SaveTest, NoUniqueSymbolIsErrorSixteenAndTheOldFileStays) {
+  // The text holds every candidate symbol.
+  const std::string def = "size 0 0 1 40\ntag - p\n-" + std::string(all_symbols) + "\n";
+  start(def);
+  const std::string before = file("work.pan");
+  fatal_result r = run_fatal([&] {
+    mem::push_keys({PAN_KEY_F3, PAN_KEY_ENTER});
+    edit_step();
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(err_abort, 598, "Unable to find a unique tag symbol."));
+  EXPECT_EQ(file("work.pan"), before);
+  EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+}
+
+TEST_F(SaveTest, AFailedWriteKeepsTheOldFileAndTheDialog) {
+  start(small_pan);
+  const std::string before = file("work.pan");
+  // A file size limit holds for root too: the write into the temporary
+  // file fails after it was opened.
+  fatal_result r = run_fatal([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{20, 20};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(2);
+    shoot = msg_field;
+    replies = {PAN_KEY_ENTER, PAN_KEY_ESC};
+    mem::push_keys({PAN_KEY_F3});
+    edit_step();
+    std::printf("%s|%d|%s", shots.back().c_str(), panel_depth, msg);
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, cells52("Unable to write work.pan.") + "|2|Unable to write work.pan.");
+  EXPECT_EQ(file("work.pan"), before);
+  EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+}
+
+TEST_F(SaveTest, PermissionBitsOfAnOldFileAreKept) {
+  start(small_pan);
+  const std::string work = dir_.path() + "/work.pan";
+  chmod(work.c_str(), 0640);
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  struct stat st {};
+  ASSERT_EQ(stat(work.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640U);
+
+  // A new file gets the usual bits under the umask.
+  const mode_t old_mask = umask(027);
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("fresh") +
+                        std::vector<uint16_t>{PAN_KEY_ENTER});
+  umask(old_mask);
+  ASSERT_EQ(stat((dir_.path() + "/fresh.pan").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640U);
+}
+
+TEST(SaveHelpers, TrimDropsTrailingBlanksAndNewlines) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ab \n \n", "ab"}, {"   ", ""}, {"", ""}, {" a b  ", " a b"}, {"x\ty", "x\ty"},
+  };
+  for (const auto &[in, out] : cases) {
+    std::string s = in;
+    trim(s.data());
+    EXPECT_STREQ(s.c_str(), out.c_str()) << '"' << in << '"';
+  }
+}
+
+// ---- background ---------------------------------------------------------------
+
+// Letters of every kind the recolouring tells apart: plain, reverse with and
+// without a colour, a colour, intensity and blink.
+std::string looks_pan(int background) {
+  return "size 3 4 5 20\nbackground " + std::to_string(background) +
+         "\ntag - p\ntag = pr\ntag , u2\ntag . pr1\ntag ; uh5b\n"
+         "-ab=cd,ef.gh;ij\n"
+         " kl  mn=op\n"
+         ",qr\n";
+}
+
+struct back_case {
+  uint16_t key;
+  int colour;
+};
+
+TEST_F(SaveTest, BackgroundRepaintsAsTheLoaderWouldPaint) {
+  const back_case cases[] = {{'0', 0}, {'3', 3}, {'6', 6}, {'7', 7},
+                             {'8', 0}, {'9', 1}, {' ', 0}, {'x', 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(static_cast<char>(c.key));
+    start(looks_pan(c.colour));
+    const std::string expected = attrs(3, 4, 5, 20);
+    start(looks_pan(1));
+    const std::vector<cell_field> table = fields();
+    shoot = [] {
+      char back[8];
+      pan_get_field("back", 1, back);
+      return std::string(back);
+    };
+    shots.clear();
+    run({PAN_KEY_F4}, {c.key, PAN_KEY_ENTER});
+    ASSERT_EQ(shots.size(), 2U);
+    EXPECT_EQ(shots[0], "1");  // the current colour, offered
+    EXPECT_EQ(attrs(3, 4, 5, 20), expected);
+    EXPECT_EQ(fields(), table);
+    EXPECT_EQ(panel_depth, 2);
+    // The next save takes the colour from the top-left cell.
+    shoot = [] { return std::string(); };
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    EXPECT_NE(file("work.pan").find("\nbackground " + std::to_string(c.colour) + "\n"),
+              std::string::npos);
+  }
+  // 8 and 9 show light markers; 7 black ones.
+  start(looks_pan(1));
+  run({PAN_KEY_F4}, {'8', PAN_KEY_ENTER});
+  EXPECT_EQ(get_attr(3, 4), 0x07);
+  run({PAN_KEY_F4}, {'7', PAN_KEY_ENTER});
+  EXPECT_EQ(get_attr(3, 4), 0x70);
+}
+
+TEST_F(SaveTest, EscInTheBackgroundDialogChangesNothing) {
+  start(looks_pan(2));
+  const std::string before = attrs(0, 0, 24, 79);
+  const std::string screen = screen_text();
+  run({PAN_KEY_F4}, {'5', PAN_KEY_ESC});
+  EXPECT_EQ(attrs(0, 0, 24, 79), before);
+  EXPECT_EQ(screen_text(), screen);
+}
+
+// ---- move and resize ----------------------------------------------------------
+
+struct pointer_case {
+  const char *what;
+  uint16_t command;
+  std::vector<uint16_t> keys;  // in the prompt and the save dialog
+  int bells;
+  int top, left, bottom, right;  // the rectangle afterwards
+  bool saved;
+};
+
+const char *const geometry_pan =
+    "size 5 10 7 21\n"
+    "background 2\n"
+    "tag - p\n"
+    "tag = u4\n"
+    "-abc=defg-hi\n"
+    " jklmnopqrst\n"
+    "=uvwxyz    Q\n";
+
+const std::string geometry_text =
+    "♦abc♦defg♦hi\n"
+    " jklmnopqrst\n"
+    "♦uvwxyz    Q";
+
+TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
+  const uint16_t up = PAN_KEY_UP, down = PAN_KEY_DOWN, left = PAN_KEY_LEFT, right = PAN_KEY_RIGHT,
+                 enter = PAN_KEY_ENTER, esc = PAN_KEY_ESC;
+  const std::vector<uint16_t> downs(30, down), rights(90, right), lefts(20, left);
+  const pointer_case cases[] = {
+      {"move: Enter at once goes to the top-left corner",
+       PAN_KEY_F2,
+       {enter, enter},
+       0,
+       0,
+       0,
+       2,
+       11,
+       true},
+      {"move: the pointer stops at row 0 and column 0",
+       PAN_KEY_F2,
+       {up, left, enter, enter},
+       0,
+       0,
+       0,
+       2,
+       11,
+       true},
+      {"move: refused where it would not fit, then one row up", PAN_KEY_F2,
+       downs + std::vector<uint16_t>{enter, up, enter, up, enter, enter}, 2, 22, 0, 24, 11, true},
+      {"move: refused past the right edge", PAN_KEY_F2,
+       rights + std::vector<uint16_t>{enter} + std::vector<uint16_t>(10, left) +
+           std::vector<uint16_t>{enter, left, enter, enter},
+       2, 0, 68, 2, 79, true},
+      {"move: keypad Enter is ignored, Esc cancels",
+       PAN_KEY_F2,
+       {PAN_KEY_KP_ENTER, down, esc},
+       0,
+       5,
+       10,
+       7,
+       21,
+       false},
+      {"move: Esc in the save dialog cancels",
+       PAN_KEY_F2,
+       {down, enter, esc},
+       0,
+       5,
+       10,
+       7,
+       21,
+       false},
+      {"size: Enter at once keeps the size", PAN_KEY_F9, {enter, enter}, 0, 5, 10, 7, 21, true},
+      {"size: refused on the top row and the left column", PAN_KEY_F9,
+       std::vector<uint16_t>{up, up, enter, down} + lefts + std::vector<uint16_t>{enter} +
+           std::vector<uint16_t>(10, right) + std::vector<uint16_t>{enter, enter},
+       2, 5, 10, 6, 11, true},
+      {"size: growing to the screen's corner", PAN_KEY_F9,
+       downs + rights + std::vector<uint16_t>{enter, enter}, 0, 5, 10, 24, 79, true},
+      {"size: Esc cancels", PAN_KEY_F9, {up, esc}, 0, 5, 10, 7, 21, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    start(geometry_pan);
+    const std::string before = file("work.pan");
+    const std::string looks = attrs(5, 10, 7, 21);
+    run({c.command}, c.keys);
+    EXPECT_EQ(mem::bells(), c.bells);
+    EXPECT_EQ(top_row, c.top);
+    EXPECT_EQ(left_col, c.left);
+    EXPECT_EQ(bottom_row, c.bottom);
+    EXPECT_EQ(right_col, c.right);
+    EXPECT_EQ(panel_depth, 2);
+    // The loop puts the editing cursor on the corner the command is about.
+    EXPECT_EQ(edit_row, c.command == PAN_KEY_F2 ? top_row : bottom_row);
+    EXPECT_EQ(edit_col, c.command == PAN_KEY_F2 ? left_col : right_col);
+    const std::string text = file("work.pan");
+    if (!c.saved) {
+      EXPECT_EQ(text, before);
+      EXPECT_EQ(screen_text(5, 10, 7, 21), geometry_text);
+      continue;
+    }
+    char size[40];
+    std::snprintf(size, sizeof size, "size %d %d %d %d\n", c.top, c.left, c.bottom, c.right);
+    EXPECT_EQ(text.substr(0, std::strlen(size)), size);
+    // The body keeps the old shape, whatever the new rectangle.
+    EXPECT_NE(text.find("\n~abc!defg~hi\n jklmnopqrst\n!uvwxyz    Q\n"), std::string::npos);
+    const int h = c.bottom - c.top + 1, w = c.right - c.left + 1;
+    if (h == 3 && w == 12) {
+      EXPECT_EQ(screen_text(c.top, c.left, c.bottom, c.right), geometry_text);
+      EXPECT_EQ(attrs(c.top, c.left, c.bottom, c.right), looks);
+    }
+  }
+}
+
+TEST_F(SaveTest, TheMovedPanelLeavesTheDesktopBehind) {
+  start(geometry_pan);
+  shoot = [] { return std::to_string(hw_cursor.row) + "," + std::to_string(hw_cursor.col); };
+  run({PAN_KEY_F2}, {PAN_KEY_DOWN, PAN_KEY_RIGHT, PAN_KEY_ENTER, PAN_KEY_ENTER});
+  // The pointer is shown where it stands, from row 0, column 0.
+  ASSERT_GE(shots.size(), 3U);
+  EXPECT_EQ(shots[0], "0,0");
+  EXPECT_EQ(shots[1], "1,0");
+  EXPECT_EQ(shots[2], "1,1");
+  EXPECT_EQ(screen_text(1, 1, 3, 12), geometry_text);
+  // The old place shows the desktop again.
+  EXPECT_EQ(get_attr(6, 20) >> 4, 3);
+  EXPECT_EQ(field_count, 4);
+  EXPECT_EQ(field_table[3].row, 3);
+  EXPECT_EQ(field_table[3].col, 1);
+}
+
+TEST_F(SaveTest, GrowingAndShrinkingThePanel) {
+  start(geometry_pan);
+  const uint8_t last = get_attr(7, 12), row5 = get_attr(5, 21);
+  run({PAN_KEY_F9}, {PAN_KEY_DOWN, PAN_KEY_RIGHT, PAN_KEY_ENTER, PAN_KEY_ENTER});
+  EXPECT_EQ(screen_text(5, 10, 8, 22),
+            "♦abc♦defg♦hi \n"
+            " jklmnopqrst \n"
+            "♦uvwxyz    Q \n"
+            "             ");
+  // New cells are blanks in the look of the region they join.
+  EXPECT_EQ(get_attr(5, 22), row5);
+  EXPECT_EQ(get_attr(8, 10), last);
+  EXPECT_EQ(get_attr(8, 22), last);
+}
+
+TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
+  start(
+      "size 5 10 7 21\n"
+      "tag - p\n"
+      "tag = u a b c\n"
+      "-ab=cd\n"
+      " xx    =ef\n"
+      "-gh=ij\n");
+  ASSERT_EQ(field_count, 5);
+  EXPECT_STREQ(field_table[2].name, "B");
+  std::vector<uint16_t> keys(6, PAN_KEY_LEFT);
+  keys.push_back(PAN_KEY_ENTER);
+  keys.push_back(PAN_KEY_ENTER);
+  run({PAN_KEY_F9}, keys);
+  EXPECT_EQ(right_col, 15);
+  EXPECT_EQ(fields(),
+            (std::vector<cell_field>{
+                {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"B", "U", 7, 13}}));
+}
+
+// ---- round trip ---------------------------------------------------------------
+
+// A random panel definition: rectangle, background, tags with letters and
+// names, and a body of text with tag symbols in it. Text never holds a tag
+// symbol, nor the characters a definition line cannot carry (tab, LF, CR)
+// nor character 4, which the designer takes for a marker.
+std::string random_panel(std::mt19937 &rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string punct;
+  for (int c = 0x21; c <= 0x7E; ++c)
+    if (!std::isalnum(c)) punct += static_cast<char>(c);
+  std::shuffle(punct.begin(), punct.end(), rng);
+  const int tag_count = pick(1, 8);
+  const std::string tag_syms = punct.substr(0, static_cast<std::size_t>(tag_count));
+  // A few candidate symbols may stand in the text; the saver must avoid them.
+  const std::string text_punct = punct.substr(static_cast<std::size_t>(tag_count), 4);
+
+  const int top = pick(0, 23), left = pick(0, 78);
+  const int bottom = pick(top + 1, 24), right = pick(left + 1, 79);
+  std::string def = "size " + std::to_string(top) + " " + std::to_string(left) + " " +
+                    std::to_string(bottom) + " " + std::to_string(right) + "\n";
+  def += "background " + std::to_string(pick(0, 7)) + "\n";
+
+  int next_name = 0;
+  for (char sym : tag_syms) {
+    std::string letters;
+    if (pick(0, 1)) letters += static_cast<char>('0' + pick(0, 7));
+    if (pick(0, 3) == 0) letters += 'b';
+    if (const int i = pick(0, 2); i > 0) letters += i == 1 ? 'H' : 'L';
+    if (const int p = pick(0, 2); p > 0) letters += p == 1 ? 'P' : 'u';
+    if (pick(0, 3) == 0) letters += 'R';
+    if (pick(0, 5) == 0) letters += 'D';
+    if (pick(0, 3) == 0) letters += '_';
+    if (letters.empty() && pick(0, 1)) letters = "U";
+    def += std::string("tag ") + sym;
+    // Names need a letters word before them; each name belongs to one tag.
+    const int names = letters.empty() ? 0 : pick(0, 3);
+    if (!letters.empty()) def += " " + letters;
+    for (int n = 0; n < names; ++n, ++next_name) {
+      // Two letters from a counter keep names apart, the rest is random.
+      std::string name{static_cast<char>('A' + next_name % 26),
+                       static_cast<char>('A' + next_name / 26)};
+      const int len = pick(0, 6);
+      for (int i = 0; i < len; ++i)
+        name += static_cast<char>(pick(0, 1) ? 'a' + pick(0, 25) : '0' + pick(0, 9));
+      def += " " + name;
+    }
+    def += "\n";
+  }
+
+  auto text_char = [&]() -> char {
+    for (;;) {
+      switch (pick(0, 5)) {
+        case 0:
+          return ' ';
+        case 1:
+          return static_cast<char>(pick(0, 1) ? 'a' + pick(0, 25) : '0' + pick(0, 9));
+        case 2:
+          return text_punct[static_cast<std::size_t>(pick(0, 3))];
+        case 3:
+          return static_cast<char>(pick(0x80, 0xFF));
+        case 4: {
+          const int c = pick(1, 0x1F);
+          if (c == 4 || c == '\t' || c == '\n' || c == '\r') continue;
+          return static_cast<char>(c);
+        }
+        default:
+          return static_cast<char>(pick(0x41, 0x5A));
+      }
+    }
+  };
+  const int rows = pick(1, bottom - top + 1), width = right - left + 1;
+  const int density = pick(2, 30);
+  for (int r = 0; r < rows; ++r) {
+    const int len = pick(r == 0 ? 1 : 0, width);
+    std::string line;
+    for (int j = 0; j < len; ++j)
+      line += (r == 0 && j == 0) || pick(0, density) == 0
+                  ? tag_syms[static_cast<std::size_t>(pick(0, tag_count - 1))]
+                  : text_char();
+    def += line + "\n";
+  }
+  return def;
+}
+
+struct snapshot {
+  std::string cells;
+  std::vector<cell_field> table;
+  std::vector<int> protection;
+  int top, left, bottom, right;
+};
+
+snapshot take() {
+  snapshot s{"", fields(), {}, top_row, left_col, bottom_row, right_col};
+  for (int r = 0; r < screen_rows; ++r)
+    for (int c = 0; c < screen_cols; ++c) {
+      s.cells += static_cast<char>(get_char(r, c));
+      s.cells += static_cast<char>(get_attr(r, c));
+    }
+  for (int k = 0; k < field_count; ++k) s.protection.push_back(field_table[k].protected_);
+  return s;
+}
+
+TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    const std::string def = random_panel(rng);
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + def);
+    env_.reset();
+    reset_library();
+    mem::set_on_empty(on_empty);
+    dir_.write("work.pan", def);
+    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+    ASSERT_EQ(start_up("work"), 0);
+    const snapshot before = take();
+
+    mem::push_keys({PAN_KEY_ENTER});
+    save_panel(top_row, left_col, bottom_row, right_col, 1);
+    const snapshot after = take();
+    EXPECT_EQ(after.table, before.table);
+    EXPECT_EQ(after.protection, before.protection);
+    const auto diff = std::mismatch(after.cells.begin(), after.cells.end(), before.cells.begin());
+    if (diff.first != after.cells.end()) {
+      const auto at = (diff.first - after.cells.begin()) / 2;
+      ADD_FAILURE() << "cell " << at / screen_cols << "," << at % screen_cols << " differs";
+    }
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+
+    // Saving what was loaded back writes the same bytes again.
+    const std::string first = file("work.pan");
+    mem::push_keys({PAN_KEY_ENTER});
+    save_panel(top_row, left_col, bottom_row, right_col, 0);
+    EXPECT_EQ(file("work.pan"), first);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
