@@ -141,6 +141,12 @@ void mod_field(int16_t row, int16_t col) {
   // Eight cells and the terminator.
   char new_name[sizeof name] = "";
   pan_get_field("name", 1, new_name);
+  // Control characters cannot stand in a tag line: a Ctrl+J would break it
+  // in two, and the loader drops the others from its words anyway.
+  char *out = new_name;
+  for (const char *p = new_name; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) *out++ = *p;
+  *out = '\0';
   pan_destroy();
 
   // The repaint ends at the next character 0, so the markers step aside.

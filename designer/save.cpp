@@ -55,6 +55,10 @@ void remove_temp() {
 // target could not be opened for output: not writable, not a plain file, or
 // a directory the temporary cannot be made in.
 bool open_target() {
+  // A control character typed into the name (Ctrl+J, say) would make the
+  // reload after a move take the name for a whole definition.
+  for (const char *p = pan_fn; *p != '\0'; ++p)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
   // Nonblocking, so that a FIFO of that name cannot hang the designer.
   const int probe = open(pan_ext_fn, O_WRONLY | O_NONBLOCK);
   if (probe >= 0) {
@@ -179,6 +183,9 @@ bool write_definition(int top, int left, int bottom, int right) {
       uint8_t ch = get_char(row, col);
       // One column on, field_at names the field that starts here.
       if (ch == field_marker) ch = static_cast<uint8_t>(ffields[field_at(row, col + 1)]);
+      // A line feed typed as text would end the row early and shift every
+      // row after it; the format cannot carry one, a blank keeps the layout.
+      if (ch == '\n') ch = ' ';
       ok = std::fputc(ch, panel_file) != EOF;
     }
     ok = ok && std::fputc('\n', panel_file) != EOF;

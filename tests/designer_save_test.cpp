@@ -393,6 +393,42 @@ TEST_F(SaveTest, ADirectoryOfTheTargetsNameCannotBeOpened) {
   EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"box.pan", "work.pan"}));
 }
 
+TEST_F(SaveTest, ANameWithAControlCharacterIsNotWritten) {
+  // Found by the key storm: Ctrl+J in the name made the reload after a move
+  // read the name as a definition, a fatal error.
+  start(small_pan);
+  shoot = msg_field;
+  run({PAN_KEY_F2}, std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_CTRL_END, 'a', PAN_KEY_CTRL_ENTER,
+                                          'b', PAN_KEY_ENTER, PAN_KEY_ESC});
+  EXPECT_EQ(shots.back().rfind("Unable to open a◙b.pan for output.  ", 0), 0u) << shots.back();
+  EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"work.pan"}));
+  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(top_row, 5);  // not moved
+}
+
+TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
+  // Found by the key storm: a Ctrl+J typed into a cell, or into a field name
+  // in the attribute dialog, was written as a line end, and the file read
+  // back shifted or failed.
+  start(small_pan);
+  edit_row = 5;
+  edit_col = 17;
+  std::vector<uint16_t> to_name(7, PAN_KEY_TAB);
+  run({PAN_KEY_CTRL_ENTER, PAN_KEY_LEFT, PAN_KEY_F7},
+      to_name + std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER});
+  EXPECT_STREQ(field_table[1].name, "qt     ");
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") +
+                        std::vector<uint16_t>{PAN_KEY_ENTER});
+  const std::string saved = file("lf.pan");
+  EXPECT_EQ(saved,
+            "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U7 qt\n"
+            "~Name!      \n .......... \n            \n");
+  pan_destroy();
+  pan_activate("lf");
+  EXPECT_EQ(field_count, 2);
+  EXPECT_STREQ(field_table[1].name, "QT");
+}
+
 TEST_F(SaveTest, NoUniqueSymbolIsErrorSixteenAndTheOldFileStays) {
   // The text holds every candidate symbol.
   const std::string def = "size 0 0 1 40\ntag - p\n-" + std::string(all_symbols) + "\n";

@@ -1,0 +1,178 @@
+// Key storms through the designer: long deterministic random key sequences,
+// dialogs, saves, moves and resizes included, checking after every key of
+// the editing loop what must always hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "designer/designer.h"
+#include "tests/support.h"
+
+namespace {
+
+using namespace panel;
+using namespace panel::test;
+using namespace designer;
+
+struct library_error {
+  int number;
+};
+void throw_error(int number, int, const char *) { throw library_error{number}; }
+struct storm_over {};
+
+const std::vector<uint16_t> &storm_keys() {
+  static const std::vector<uint16_t> keys = [] {
+    std::vector<uint16_t> k = {PAN_KEY_BACKSPACE, PAN_KEY_LEFT,     PAN_KEY_RIGHT,  PAN_KEY_UP,
+                               PAN_KEY_DOWN,      PAN_KEY_TAB,      PAN_KEY_KP_ENTER, PAN_KEY_ENTER,
+                               PAN_KEY_SHIFT_TAB, PAN_KEY_HOME,     PAN_KEY_END,    PAN_KEY_INSERT,
+                               PAN_KEY_DELETE,    PAN_KEY_CTRL_END, PAN_KEY_PGUP,   PAN_KEY_PGDN,
+                               PAN_KEY_ESC,       PAN_KEY_CTRL_ENTER, 0x1E00,       0xFF00};
+    for (int i = 0; i < 24; ++i) k.push_back(default_resp_keys[i]);
+    return k;
+  }();
+  return keys;
+}
+
+struct storm {
+  std::mt19937 rng;
+  int left;
+  bool rect_may_change = true;
+  int16_t rect[4] = {};
+  int checks = 0;
+  uint16_t last = 0;
+  uint16_t next() {
+    --left;
+    // Now and then the quit question is answered yes, and the designer
+    // starts again.
+    if (last == PAN_KEY_ESC && rng() % 4 == 0) return last = 'y';
+    uint16_t key;
+    do {
+      key = rng() % 2 == 0 ? storm_keys()[rng() % storm_keys().size()]
+                           : static_cast<uint16_t>(1 + rng() % 255);
+      // A slash would let a typed file name leave the test's directory; a
+      // character 4 typed during a try-out is text the designer takes for a
+      // marker, which the count below would not expect.
+    } while (key == '/' || key == 4);
+    return last = key;
+  }
+};
+
+storm *current = nullptr;
+
+int markers() {
+  int n = 0;
+  for (int r = top_row; r <= bottom_row; ++r)
+    for (int c = left_col; c <= right_col; ++c) n += get_char(r, c) == field_marker;
+  return n;
+}
+
+void check_editing_state(storm &s) {
+  ++s.checks;
+  if (s.rect_may_change) {
+    s.rect[0] = top_row;
+    s.rect[1] = left_col;
+    s.rect[2] = bottom_row;
+    s.rect[3] = right_col;
+    s.rect_may_change = false;
+  }
+  ASSERT_EQ(top_row, s.rect[0]);
+  ASSERT_EQ(left_col, s.rect[1]);
+  ASSERT_EQ(bottom_row, s.rect[2]);
+  ASSERT_EQ(right_col, s.rect[3]);
+  ASSERT_GT(field_count, 0);
+  ASSERT_EQ(field_table[0].row, top_row);
+  ASSERT_EQ(field_table[0].col, left_col);
+  for (int k = 1; k < field_count; ++k)
+    ASSERT_LT(compare_pos(field_table[k - 1].row, field_table[k - 1].col, field_table[k].row,
+                          field_table[k].col),
+              0);
+  ASSERT_EQ(field_count, markers());
+  ASSERT_GE(edit_row, top_row);
+  ASSERT_LE(edit_row, bottom_row);
+  ASSERT_GE(edit_col, left_col);
+  ASSERT_LE(edit_col, right_col);
+  ASSERT_EQ(hw_cursor.row, edit_row);
+  ASSERT_EQ(hw_cursor.col, edit_col);
+}
+
+// Before each key is read: at the editing loop's level (the edited panel
+// over the desktop, markers shown: not inside a try-out) check the
+// document, then hand over the next key.
+void feed() {
+  storm &s = *current;
+  if (panel_depth == 2 && get_char(top_row, left_col) == field_marker) {
+    check_editing_state(s);
+    if (::testing::Test::HasFatalFailure()) throw storm_over{};
+  }
+  if (s.left <= 0) throw storm_over{};
+  uint16_t key = s.next();
+  if (panel_depth == 2 && (key == PAN_KEY_F2 || key == PAN_KEY_F9)) s.rect_may_change = true;
+  mem::push_keys({key});
+}
+
+const char *const seed_panel =
+    "size 3 5 12 60\n"
+    "background 1\n"
+    "tag $ p\n"
+    "tag # r4 name city\n"
+    "tag % pb\n"
+    "$Name:#            $ City:#          $\n"
+    "\n"
+    "%Hint text$\n";
+
+class DesignerStorm : public LibraryTest {
+ protected:
+  void TearDown() override {
+    error_hook = nullptr;
+    mem::set_on_empty(nullptr);
+    env_.reset();
+    LibraryTest::TearDown();
+  }
+  temp_dir dir_;
+  std::unique_ptr<scoped_env> env_;
+};
+
+TEST_F(DesignerStorm, EditingLoopKeepsItsInvariants) {
+  dir_.write("seed.pan", seed_panel);
+  env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+  error_hook = throw_error;
+  int quits = 0, aborts = 0, checks = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    storm s{std::mt19937(seed), 2500};
+    current = &s;
+    mem::set_on_empty(feed);
+    while (s.left > 0) {
+      // A storm may have saved over the seed panel, bad names and all.
+      dir_.write("seed.pan", seed_panel);
+      reset_library();
+      mem::set_on_empty(feed);
+      s.rect_may_change = true;
+      try {
+        ASSERT_EQ(start_up(seed % 2 == 0 ? "seed" : nullptr), 0);
+        while (edit_step()) {
+        }
+        ++quits;
+      } catch (const storm_over &) {
+      } catch (const library_error &e) {
+        // Only a save that finds no free tag symbol may stop the designer,
+        // and a reload may refuse a field name typed into the dialog.
+        ASSERT_TRUE(e.number == err_abort || e.number == err_bad_name)
+            << "error " << e.number << ", seed " << seed << ", name [" << pan_fn << "]";
+        ++aborts;
+      }
+      ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
+    }
+    checks += s.checks;
+  }
+  // The storms reached the editing loop often and saw it end both ways.
+  EXPECT_GT(checks, 10000);
+  EXPECT_GT(quits, 0);
+  RecordProperty("quits", quits);
+  RecordProperty("aborts", aborts);
+}
+
+}  // namespace
