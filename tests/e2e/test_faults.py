@@ -5,6 +5,7 @@ resized below 80 x 25 and back shows the panel whole again."""
 import os
 import shlex
 import subprocess
+import tempfile
 import sys
 import unittest
 
@@ -55,6 +56,54 @@ class FaultTest(unittest.TestCase):
                 pane.wait_text("80 x 25")
                 pane.tmux("resize-window", "-x", "80", "-y", "25")
                 pane.wait_for(lambda: pane.lines() == whole, "the panel to be whole again")
+
+
+class FullDiskTest(unittest.TestCase):
+    """The designer saving into a full file system: a small tmpfs, filled."""
+
+    def setUp(self):
+        self.tarvex = harness.build_path("designer", "tarvex")
+        self.mount = tempfile.mkdtemp(prefix="panel-full-")
+        self.addCleanup(os.rmdir, self.mount)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", self.mount],
+                           capture_output=True)
+        if r.returncode != 0:
+            raise unittest.SkipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", self.mount])
+
+    def test_save_reports_in_the_dialog_and_keeps_the_old_file(self):
+        old = os.path.join(self.mount, "old.pan")
+        with open(old, "w") as f:
+            f.write("size 2 2 6 40\ntag $ p\ntag # r\n$Text:#          $\n")
+        with open(old, "rb") as f:
+            before = f.read()
+        # Fill what is left.
+        fd = os.open(os.path.join(self.mount, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(fd, b"x" * 512) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        cmd = f"cd {shlex.quote(self.mount)} && exec {shlex.quote(self.tarvex)} old"
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        pane.wait_text("Text:")
+        pane.keys("F3")
+        pane.wait_text("Save as:")
+        pane.keys("Enter")
+        pane.wait_text("Unable to write old.pan.")
+        self.assertTrue(any("Save as:" in l for l in pane.lines()))
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "old.pan"])
+        pane.keys("Escape")
+        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
+        pane.keys("Escape")
+        pane.wait_text("Exit to DOS?")
+        pane.keys("y")
+        self.assertEqual(pane.wait_exit(), 0)
 
 
 if __name__ == "__main__":
