@@ -28,19 +28,26 @@ run: all
 test: all unit-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit and end-to-end tests again with everything built under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 unit-san: deps
 	@[ -f $(SAN_BUILD)/build.ninja ] || cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DPANEL_SANITIZE=address,undefined
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L unit
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L "unit|e2e"
 
+# The Google Benchmark programs, then the side-by-side run against dialog
+# --form and a program on ncurses' form library (bench/compare.py).
+BENCH_RUNS ?= 20
 bench: deps
+	@command -v dialog >/dev/null 2>&1 || { s=""; [ "$$(id -u)" -eq 0 ] || s=sudo; \
+	  $$s apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$s apt-get install -y -qq dialog; }
 	@[ -f $(BENCH_BUILD)/build.ninja ] || cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DPANEL_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/panel_bench
 	$(BENCH_BUILD)/bench/panel_library_bench
+	python3 bench/compare.py --build $(BENCH_BUILD) --runs $(BENCH_RUNS)
 
 # libFuzzer targets (clang, ASan and UBSan), FUZZ_SECONDS each.
 fuzz: deps
