@@ -1,25 +1,16 @@
 // Library speed on the in-memory display: loading and removing a panel, and
-// keys handled per second by the input loop.
+// keys handled per second by the input loop. formlib_bench.cpp holds the
+// same work on ncurses' form library.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/hundred.h"
 #include "panel/internal.h"
 #include "tests/mem_display.h"
 
 namespace {
-
-// A full-screen panel with 100 fields: labels and input fields alternating.
-std::string hundred_fields() {
-  std::string d = "tag $ p\ntag # r a b c d e f g h i j k l m n o p q r s t u v w x y\n";
-  for (int row = 0; row < 25; ++row) {
-    std::string line;
-    for (int k = 0; k < 2; ++k) line += "$Label " + std::to_string(row) + ":#" + std::string(20, ' ');
-    d += line.substr(0, 80) + "\n";
-  }
-  return d;
-}
 
 // 500 fields: 25 rows of 20 four-cell fields, every other one an input field.
 std::string five_hundred_fields() {
@@ -52,9 +43,22 @@ void BM_KeysThroughExecute500Fields(benchmark::State &state) {
   if (panel::field_count != 500) state.SkipWithError("panel does not have 500 fields");
   // Typing, moving between fields, editing: a mix of what users press.
   std::vector<uint16_t> keys;
-  const uint16_t mix[] = {'a', 'b', PAN_KEY_TAB, 'c', PAN_KEY_DELETE, PAN_KEY_RIGHT, PAN_KEY_INSERT,
-                          'd', PAN_KEY_INSERT, PAN_KEY_SHIFT_TAB, PAN_KEY_DOWN, PAN_KEY_END,
-                          PAN_KEY_ENTER, 'e', PAN_KEY_CTRL_END, PAN_KEY_HOME};
+  const uint16_t mix[] = {'a',
+                          'b',
+                          PAN_KEY_TAB,
+                          'c',
+                          PAN_KEY_DELETE,
+                          PAN_KEY_RIGHT,
+                          PAN_KEY_INSERT,
+                          'd',
+                          PAN_KEY_INSERT,
+                          PAN_KEY_SHIFT_TAB,
+                          PAN_KEY_DOWN,
+                          PAN_KEY_END,
+                          PAN_KEY_ENTER,
+                          'e',
+                          PAN_KEY_CTRL_END,
+                          PAN_KEY_HOME};
   constexpr int batch = 16 * 4096;
   for (int i = 0; i < batch; ++i) keys.push_back(mix[i % 16]);
   keys.push_back(PAN_KEY_ESC);

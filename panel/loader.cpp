@@ -151,6 +151,7 @@ int next_token(const char *line, int pos, char *word) {
 }
 
 void expand_tabs(char *line) {
+  if (std::strchr(line, '\t') == nullptr) return;
   char scratch[line_size];
   int out = 0;
   for (const char *p = line; *p != '\0' && out < line_size - 1; ++p) {
@@ -265,14 +266,13 @@ FILE *pan_open(const char *name) {
 char *pan_gets(char *buffer, const char *definition) {
   if (definition != nullptr) read_pos = definition;
   if (read_pos == nullptr || *read_pos == '\0') return nullptr;
-  int n = 0;
-  while (*read_pos != '\0' && *read_pos != '\n') {
-    // A line holds at most 81 characters; the rest of a longer one is dropped.
-    if (n < line_size - 1) buffer[n++] = *read_pos;
-    ++read_pos;
-  }
-  if (*read_pos == '\n') ++read_pos;
+  std::size_t len = std::strcspn(read_pos, "\n");
+  // A line holds at most 81 characters; the rest of a longer one is dropped.
+  std::size_t n = len < line_size - 1 ? len : line_size - 1;
+  std::memcpy(buffer, read_pos, n);
   buffer[n] = '\0';
+  read_pos += len;
+  if (*read_pos == '\n') ++read_pos;
   return buffer;
 }
 
@@ -358,27 +358,40 @@ void pan_activate(const char *definition) {
 
   if (find_tag(line[0], tags) < 0) pan_error(err_first_tag, 0, "");
 
+  // The tag of each byte, looked up once rather than for every cell.
+  int8_t tag_of[256];
+  for (int c = 0; c < 256; ++c)
+    tag_of[c] = static_cast<int8_t>(
+        is_tag_punct(static_cast<uint8_t>(c)) ? find_tag(static_cast<char>(c), tags) : -1);
+
   bool end_of_definition = false;
   uint8_t current = attr_of_panel;
+  const int width = right_col - left_col + 1;
   for (int row = top_row; row <= bottom_row; ++row) {
-    expand_tabs(line);
-    bool end_of_line = false;
-    int j = 0;
-    for (int col = left_col; col <= right_col; ++col, ++j) {
-      uint8_t ch = ' ';
-      if (!end_of_definition && !end_of_line) {
-        ch = static_cast<uint8_t>(line[j]);
-        if (ch == 0) end_of_line = true;
-        if (ch == 0 || ch == '\n') ch = ' ';
-      }
-      int t = is_tag_punct(ch) ? find_tag(static_cast<char>(ch), tags) : -1;
+    // The line's characters, then blanks in the attribute reached.
+    int n = 0;
+    if (!end_of_definition) {
+      expand_tabs(line);
+      while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
+    }
+    // Straight into video memory: the body is most of the work of a panel.
+    uint8_t *cell = video_base + (row * screen_cols + left_col) * 2;
+    for (int j = 0; j < n; ++j, cell += 2) {
+      auto ch = static_cast<uint8_t>(line[j]);
+      int t = tag_of[ch];
       if (t >= 0) {
-        put_cell(row, col, 0, attr_of_panel);
-        add_field(tags[t], row, col);
+        cell[0] = 0;
+        cell[1] = attr_of_panel;
+        add_field(tags[t], row, left_col + j);
         current = tags[t].attr;
       } else {
-        put_cell(row, col, ch, current);
+        cell[0] = ch;
+        cell[1] = current;
       }
+    }
+    for (int j = n; j < width; ++j, cell += 2) {
+      cell[0] = ' ';
+      cell[1] = current;
     }
     if (!end_of_definition && !next_line()) end_of_definition = true;
   }

@@ -57,4 +57,20 @@ char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth) {
   return cp437_glyph(ch);
 }
 
+screen_cell shown_cell(uint8_t ch, uint8_t attr, colour_depth depth) {
+  if (ch == 0 && attr == 0) return {};
+  cell_look l = attr_look(attr, depth);
+  screen_cell s;
+  s.glyph = cell_glyph(ch, attr, depth);
+  s.look.bold = l.bold;
+  s.look.underline = l.underline;
+  s.look.reverse = l.reverse;
+  s.look.blink = l.blink;
+  if (depth == colour_depth::sixteen || (depth == colour_depth::eight && l.pair != 0)) {
+    s.look.fg = static_cast<int8_t>(l.fg);
+    s.look.bg = static_cast<int8_t>(l.bg);
+  }
+  return s;
+}
+
 }  // namespace panel

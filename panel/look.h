@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "panel/paint.h"
+
 namespace panel {
 
 enum class colour_depth : uint8_t {
@@ -44,5 +46,10 @@ cell_look attr_look(uint8_t attr, colour_depth depth);
 // The code point drawn for a cell: its CP437 glyph, or a blank where the
 // attribute hides it.
 char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth);
+
+// The cell as the terminal is to show it. With 8 colours light grey on black
+// is the terminal's own colours; character 0 on attribute 0, video memory
+// nothing has written, is the terminal's own blank in every depth.
+screen_cell shown_cell(uint8_t ch, uint8_t attr, colour_depth depth);
 
 }  // namespace panel

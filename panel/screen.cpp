@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "panel/display.h"
@@ -80,8 +81,15 @@ void set_cursor(int row, int col) {
 void set_cursor_shape(int shape) { hw_cursor.shape = static_cast<int16_t>(shape == 1 ? 1 : 0); }
 
 void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) put_cell(r, c, ' ', attr);
+  if (top > bottom || left > right) return;
+  // One row built once, then copied: panels fill whole screens at a time.
+  uint8_t row[screen_cols * 2];
+  std::size_t bytes = static_cast<std::size_t>(right - left + 1) * 2;
+  for (std::size_t i = 0; i < bytes; i += 2) {
+    row[i] = ' ';
+    row[i + 1] = attr;
+  }
+  for (int r = top; r <= bottom; ++r) std::memcpy(cell(r, left), row, bytes);
 }
 
 void clear_screen() {

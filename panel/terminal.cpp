@@ -1,6 +1,6 @@
 // The terminal display: video memory and the hardware cursor mirrored to the
-// controlling terminal through ncursesw, keys read from it, and the terminal
-// always given back clean, whichever way the program ends.
+// controlling terminal (curses for terminfo, tty modes and keys; the paint
+// encoder for output), and the terminal given back clean on every way out.
 #include "panel/terminal.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include "panel/internal.h"
 #include "panel/keys.h"
 #include "panel/look.h"
+#include "panel/paint.h"
 
 // Last: curses and term.h define macros (clear_screen, lines, ...) that
 // would mangle the library's own declarations.
@@ -48,21 +50,33 @@ int real_stderr = -1;  // the original standard error, while held
 
 FILE *tty_file = nullptr;
 SCREEN *screen = nullptr;
+WINDOW *input_pad = nullptr;  // keys are read through a pad, which curses never refreshes
 colour_depth depth = colour_depth::mono;
 key_codes codes;
 const char *cursor_style = nullptr;  // the Ss capability, when the terminal has it
 int esc_delay_ms = 25;
+// How long a lone ESC waits for a sequence behind it. A terminal writes a
+// key's sequence at once, so a few milliseconds cover a split write.
+int lone_esc_ms = 5;
 
 std::optional<key_event> pushback;
 std::optional<uint16_t> ready_key;
 int errors_in_a_row = 0;
+// Curses may hold input it read ahead while matching a sequence; until it
+// reports nothing left, it is asked before the terminal is waited on.
+bool curses_input_clear = true;
+volatile sig_atomic_t continued = 0;  // resumed after a stop: repaint
 
-// What was last handed to curses, so unchanged cells cost nothing.
+term_caps caps;
+paint_state painted;
+std::array<screen_cell, cells> wanted;
+// Video memory as last turned into wanted, so unchanged cells cost nothing.
 uint8_t shown[cells * 2];
 bool shown_valid = false;
 bool too_small = false;
-int shown_visibility = -1;  // curs_set value last sent
+int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent
 int shown_style = -1;       // Ss value last sent
+std::string out_bytes;      // one refresh's output, sent in one write
 
 bool tstp_was_default = false;
 bool winch_was_default = false;
@@ -210,6 +224,12 @@ void install_handlers() {
   }
   tstp_was_default = handler_is_default(SIGTSTP);
   winch_was_default = handler_is_default(SIGWINCH);
+  if (handler_is_default(SIGCONT)) {
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { continued = 1; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGCONT, &sa, nullptr);
+  }
 }
 
 void restore_at_exit() {
@@ -304,28 +324,55 @@ void set_up_keys() {
   add_key("\033[F", KEY_END);
 }
 
-void set_up_colours(display_caps &caps) {
+std::string cap_text(const char *cap) {
+  std::string s;
+  append_cap(s, cap);
+  return s;
+}
+
+// The strings the paint encoder sends, formatted once where they take no
+// position.
+void set_up_output(display_caps &dcaps) {
+  caps = term_caps{};
+  caps.sgr0 = cap_text(tigetstr("sgr0"));
+  caps.bold = cap_text(tigetstr("bold"));
+  caps.underline = cap_text(tigetstr("smul"));
+  caps.reverse = cap_text(tigetstr("rev"));
+  caps.blink = cap_text(tigetstr("blink"));
+  caps.clear = cap_text(tigetstr("clear"));
+  caps.cr = cap_text(tigetstr("cr"));
+  caps.cuf1 = cap_text(tigetstr("cuf1"));
+  caps.cub1 = cap_text(tigetstr("cub1"));
+  caps.cud1 = cap_text(tigetstr("cud1"));
+  caps.cup = [](int row, int col) { return cap_text(tiparm(tigetstr("cup"), row, col)); };
+  if (valid_cap(tigetstr("hpa")))
+    caps.hpa = [](int col) { return cap_text(tiparm(tigetstr("hpa"), col)); };
+  if (valid_cap(tigetstr("cuf")))
+    caps.cuf = [](int n) { return cap_text(tiparm(tigetstr("cuf"), n)); };
+  caps.margins_wrap = tigetflag("am") > 0;
+  caps.wrap_waits = tigetflag("xenl") > 0;
+  caps.rows = LINES;
+  caps.cols = COLS;
+
   const char *no_colour = std::getenv("NO_COLOR");
+  const char *setaf = tigetstr("setaf");
+  const char *setab = tigetstr("setab");
+  int colours = tigetnum("colors");
   depth = colour_depth::mono;
-  if ((no_colour == nullptr || no_colour[0] == '\0') && has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= pair_count(colour_depth::sixteen))
-      depth = colour_depth::sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= pair_count(colour_depth::eight))
-      depth = colour_depth::eight;
-  }
-  caps.colour = depth != colour_depth::mono;
+  if ((no_colour == nullptr || no_colour[0] == '\0') && valid_cap(setaf) && valid_cap(setab))
+    depth = colours >= 16  ? colour_depth::sixteen
+            : colours >= 8 ? colour_depth::eight
+                           : colour_depth::mono;
+  dcaps.colour = depth != colour_depth::mono;
   if (depth == colour_depth::mono) return;
-  if (depth == colour_depth::eight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   int fgs = depth == colour_depth::sixteen ? 16 : 8;
-  for (int bg = 0; bg < 8; ++bg)
-    for (int fg = 0; fg < fgs; ++fg) {
-      int pair = colour_pair(fg, bg, depth);
-      if (pair != 0)
-        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
-    }
+  for (int i = 0; i < fgs; ++i) caps.fg[static_cast<std::size_t>(i)] = cap_text(tiparm(setaf, i));
+  for (int i = 0; i < 8; ++i) caps.bg[static_cast<std::size_t>(i)] = cap_text(tiparm(setab, i));
 }
 
 void drop_curses() {
+  if (input_pad != nullptr) delwin(input_pad);
+  input_pad = nullptr;
   if (screen != nullptr) {
     endwin();
     delscreen(screen);
@@ -337,72 +384,36 @@ void drop_curses() {
   tty_fd = -1;
 }
 
-attr_t curses_attrs(const cell_look &l) {
-  attr_t a = A_NORMAL;
-  if (l.bold) a |= A_BOLD;
-  if (l.underline) a |= A_UNDERLINE;
-  if (l.reverse) a |= A_REVERSE;
-  if (l.blink) a |= A_BLINK;
-  return a;
-}
-
-void put_cell_to_curses(int row, int col, uint8_t ch, uint8_t attr) {
-  cell_look l = attr_look(attr, depth);
-  wchar_t wc[2] = {static_cast<wchar_t>(cell_glyph(ch, attr, depth)), L'\0'};
-  cchar_t cc;
-  setcchar(&cc, wc, curses_attrs(l), static_cast<short>(l.pair), nullptr);
-  // The bottom-right cell of the terminal reports an error (the cursor
-  // cannot move past it) but is drawn all the same.
-  mvwadd_wch(stdscr, row, col, &cc);
-}
-
-void draw_size_message() {
-  int row = LINES - 1;
-  wattr_set(stdscr, A_REVERSE, 0, nullptr);
-  wmove(stdscr, row, 0);
-  for (int c = 0; c < COLS; ++c) {
+// The notice on the last row of a terminal too small for the panels.
+void want_size_message(int row, int cols) {
+  pen reversed;
+  reversed.reverse = true;
+  std::size_t len = std::strlen(size_message);
+  for (int c = 0; c < cols; ++c) {
     std::size_t i = static_cast<std::size_t>(c);
-    waddch(stdscr, i < std::strlen(size_message) ? static_cast<chtype>(size_message[i]) : ' ');
+    wanted[static_cast<std::size_t>(row * screen_cols + c)] = {
+        i < len ? static_cast<char32_t>(size_message[i]) : U' ', reversed};
   }
-  wattr_set(stdscr, A_NORMAL, 0, nullptr);
 }
 
 // A new size: everything is drawn again, from a cleared screen.
 void handle_resize() {
   too_small = LINES < screen_rows || COLS < screen_cols;
-  werase(stdscr);
-  clearok(curscr, TRUE);
+  caps.rows = LINES;
+  caps.cols = COLS;
+  painted.valid = false;
   shown_valid = false;
   shown_visibility = -1;
   build_reset_seq();
 }
 
-void show_cursor() {
-  int rows = too_small ? LINES - 1 : LINES;
-  bool visible = hw_cursor.row >= 0 && hw_cursor.row < screen_rows && hw_cursor.col >= 0 &&
-                 hw_cursor.col < screen_cols && hw_cursor.row < rows && hw_cursor.col < COLS;
-  int visibility = 0;
-  if (visible) {
-    wmove(stdscr, hw_cursor.row, hw_cursor.col);
-    // Without a settable shape, "very visible" stands in for the insert
-    // cursor's block.
-    visibility = cursor_style == nullptr && hw_cursor.shape == 1 ? 2 : 1;
-  }
-  leaveok(stdscr, visible ? FALSE : TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (visibility != shown_visibility) {
-    curs_set(visibility);
-    shown_visibility = visibility;
-  }
-  if (visible && cursor_style != nullptr) {
-    // Underline for overtype, block for insert.
-    int style = hw_cursor.shape == 1 ? 2 : 4;
-    if (style != shown_style) {
-      send_cap(tiparm(cursor_style, style));
-      shown_style = style;
-    }
-  }
+void append_visibility(int visibility) {
+  if (visibility == shown_visibility) return;
+  const char *cap = visibility == 0 ? tigetstr("civis") : nullptr;
+  if (visibility == 2) cap = tigetstr("cvvis");
+  if (visibility != 0 && !valid_cap(cap)) cap = tigetstr("cnorm");
+  append_cap(out_bytes, cap);
+  shown_visibility = visibility;
 }
 
 // Exits when the terminal has gone, so key reading never spins on it. An
@@ -424,29 +435,88 @@ long long now_ms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
+// One event from curses, waiting up to timeout_ms for it.
+std::optional<key_event> curses_event(int timeout_ms) {
+  long long start = now_ms();
+  wtimeout(input_pad, timeout_ms);
+  wint_t ch = 0;
+  int r = wget_wch(input_pad, &ch);
+  if (r == OK || r == KEY_CODE_YES) {
+    errors_in_a_row = 0;
+    curses_input_clear = false;
+    return r == OK ? char_event(static_cast<uint32_t>(ch)) : code_event(static_cast<int>(ch));
+  }
+  curses_input_clear = true;
+  if (timeout_ms < 0 || timeout_ms >= 4)
+    check_terminal_alive(timeout_ms < 0 || now_ms() - start < timeout_ms / 2);
+  else
+    check_terminal_alive(false);
+  return std::nullopt;
+}
+
+// Waits up to timeout_ms (negative: for ever) for input on the terminal;
+// an event only when a signal brought one (a new size, a resume).
+bool wait_input(int timeout_ms, std::optional<key_event> &event) {
+  long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+  for (;;) {
+    int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
+    if (timeout_ms >= 0 && left < 0) left = 0;
+    pollfd p{tty_fd, POLLIN, 0};
+    int n = poll(&p, 1, left);
+    if (n > 0) {
+      if ((p.revents & POLLIN) == 0) check_terminal_alive(true);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno != EINTR) {
+      check_terminal_alive(true);
+      return false;
+    }
+    if (continued != 0) {
+      continued = 0;
+      event = code_event(codes.resize);
+      return false;
+    }
+    // Curses turns a size change into KEY_RESIZE on its next read.
+    event = curses_event(0);
+    if (event) return false;
+  }
+}
+
 std::optional<key_event> next_event(int timeout_ms) {
   if (pushback) {
     std::optional<key_event> e = pushback;
     pushback.reset();
     return e;
   }
-  long long start = now_ms();
-  wtimeout(stdscr, timeout_ms);
-  wint_t ch = 0;
-  int r = wget_wch(stdscr, &ch);
-  if (r == OK) {
-    errors_in_a_row = 0;
-    return char_event(static_cast<uint32_t>(ch));
+  if (!curses_input_clear) {
+    std::optional<key_event> e = curses_event(0);
+    if (e || timeout_ms == 0) return e;
   }
-  if (r == KEY_CODE_YES) {
-    errors_in_a_row = 0;
-    return code_event(static_cast<int>(ch));
+  std::optional<key_event> signalled;
+  if (!wait_input(timeout_ms, signalled)) return signalled;
+  // A single byte waiting is read here: a lone ESC is the Esc key as soon
+  // as nothing follows it, not after the whole escape delay. Anything else
+  // goes back to curses to decode.
+  int pending = 0;
+  if (ioctl(tty_fd, FIONREAD, &pending) == 0 && pending == 1) {
+    unsigned char b = 0;
+    if (read(tty_fd, &b, 1) == 1) {
+      if (b == 0x1B) {
+        pollfd p{tty_fd, POLLIN, 0};
+        if (poll(&p, 1, lone_esc_ms) == 0) {
+          errors_in_a_row = 0;
+          return char_event(0x1B);
+        }
+      }
+      ungetch(b);
+      std::optional<key_event> e = curses_event(esc_delay_ms);
+      // Only a byte that starts no sequence leaves nothing read ahead.
+      if (e && b < 0x80 && b != 0x1B) curses_input_clear = true;
+      return e;
+    }
   }
-  if (timeout_ms < 0 || timeout_ms >= 4)
-    check_terminal_alive(timeout_ms < 0 || now_ms() - start < timeout_ms / 2);
-  else
-    check_terminal_alive(false);
-  return std::nullopt;
+  return curses_event(esc_delay_ms);
 }
 
 // Waits up to timeout_ms (negative: for ever) for a whole key.
@@ -472,7 +542,7 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
 
 }  // namespace
 
-bool display_open_on(const char *tty_path, display_caps &caps) {
+bool display_open_on(const char *tty_path, display_caps &dcaps) {
   if (active != 0) return true;
   set_locale();
   tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -517,16 +587,27 @@ bool display_open_on(const char *tty_path, display_caps &caps) {
   raw();  // Ctrl+C and Ctrl+S reach the program as characters
   noecho();
   nonl();  // Enter and Ctrl+J stay apart
-  keypad(stdscr, TRUE);
+  input_pad = newpad(1, 1);
+  if (input_pad == nullptr) {
+    drop_curses();
+    return false;
+  }
+  keypad(input_pad, TRUE);
   const char *env_delay = std::getenv("ESCDELAY");
-  if (env_delay == nullptr || env_delay[0] == '\0') set_escdelay(25);
+  bool delay_set = env_delay != nullptr && env_delay[0] != '\0';
+  if (!delay_set) set_escdelay(25);
   esc_delay_ms = get_escdelay();
+  // A delay the user chose is a slow link's: a lone ESC waits for it too.
+  lone_esc_ms = delay_set ? esc_delay_ms : 5;
   const char *ss = tigetstr("Ss");
   cursor_style = valid_cap(ss) ? ss : nullptr;
   set_up_keys();
-  set_up_colours(caps);
+  set_up_output(dcaps);
 
   hold_stderr();
+  painted = paint_state{};
+  curses_input_clear = true;
+  continued = 0;
   shown_valid = false;
   too_small = false;
   shown_visibility = -1;
@@ -539,28 +620,49 @@ bool display_open_on(const char *tty_path, display_caps &caps) {
   return true;
 }
 
-bool display_open(display_caps &caps) { return display_open_on("/dev/tty", caps); }
+bool display_open(display_caps &dcaps) { return display_open_on("/dev/tty", dcaps); }
 
 void display_refresh() {
   if (active == 0) return;
   int rows = screen_rows < LINES ? screen_rows : LINES;
   int cols = screen_cols < COLS ? screen_cols : COLS;
-  if (too_small && rows == LINES) --rows;
-  for (int r = 0; r < rows; ++r) {
+  // A terminal too small keeps its last row of the panel area for the notice.
+  int cell_rows = too_small ? rows - 1 : rows;
+  for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      std::size_t i = static_cast<std::size_t>(r * screen_cols + c) * 2;
-      uint8_t ch = video_base[i];
-      uint8_t attr = video_base[i + 1];
-      if (shown_valid && shown[i] == ch && shown[i + 1] == attr) continue;
-      put_cell_to_curses(r, c, ch, attr);
-      shown[i] = ch;
-      shown[i + 1] = attr;
+      std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
+      uint8_t ch = video_base[i * 2];
+      uint8_t attr = video_base[i * 2 + 1];
+      if (shown_valid && shown[i * 2] == ch && shown[i * 2 + 1] == attr) continue;
+      wanted[i] = shown_cell(ch, attr, depth);
+      shown[i * 2] = ch;
+      shown[i * 2 + 1] = attr;
     }
   }
-  // Cells cut off by a small terminal were not handed over: they will be.
+  // The notice's row holds no cells of video memory: they are taken again.
   shown_valid = !too_small;
-  if (too_small) draw_size_message();
-  show_cursor();
+  if (too_small) want_size_message(rows - 1, cols);
+
+  bool visible =
+      hw_cursor.row >= 0 && hw_cursor.row < cell_rows && hw_cursor.col >= 0 && hw_cursor.col < cols;
+  out_bytes.clear();
+  if (!visible) append_visibility(0);
+  paint(caps, painted, wanted.data(), rows, cols, visible ? hw_cursor.row : -1, hw_cursor.col,
+        out_bytes);
+  if (visible) {
+    // Without a settable shape, "very visible" stands in for the insert
+    // cursor's block.
+    append_visibility(cursor_style == nullptr && hw_cursor.shape == 1 ? 2 : 1);
+    if (cursor_style != nullptr) {
+      // Underline for overtype, block for insert.
+      int style = hw_cursor.shape == 1 ? 2 : 4;
+      if (style != shown_style) {
+        append_cap(out_bytes, tiparm(cursor_style, style));
+        shown_style = style;
+      }
+    }
+  }
+  write_all(tty_fd, out_bytes.data(), out_bytes.size());
 }
 
 bool display_key_ready(int timeout_ms) {

@@ -94,6 +94,38 @@ TEST(Look, PairZeroIsLightGreyOnBlackOnlyWithEightColours) {
     EXPECT_NE(attr_look(static_cast<uint8_t>(a), colour_depth::sixteen).pair, 0) << a;
 }
 
+struct shown_case {
+  uint8_t ch, attr;
+  colour_depth depth;
+  screen_cell want;
+};
+
+TEST(Look, CellsAsTheTerminalShowsThem) {
+  using enum colour_depth;
+  const pen grey_on_black{7, 0}, white_on_blue{15, 4}, bold_on_blue{7, 4, true};
+  pen reversed;
+  reversed.reverse = true;
+  const shown_case cases[] = {
+      // Video memory nothing wrote is the terminal's own blank everywhere.
+      {0x00, 0x00, sixteen, {}},
+      {0x00, 0x00, eight, {}},
+      {0x00, 0x00, mono, {}},
+      // A written black-on-black cell keeps its colours.
+      {' ', 0x00, sixteen, {U' ', {0, 0}}},
+      {'A', 0x07, sixteen, {U'A', grey_on_black}},
+      // With 8 colours light grey on black is the terminal's own colours.
+      {'A', 0x07, eight, {U'A', {}}},
+      {'A', 0x1F, sixteen, {U'A', white_on_blue}},
+      {'A', 0x1F, eight, {U'A', bold_on_blue}},
+      {0xC9, 0x1F, sixteen, {U'╔', white_on_blue}},
+      {'A', 0x70, mono, {U'A', reversed}},
+      {'A', 0x00, mono, {U' ', {}}},
+  };
+  for (const shown_case &c : cases)
+    EXPECT_EQ(shown_cell(c.ch, c.attr, c.depth), c.want)
+        << "char " << int(c.ch) << " attr " << int(c.attr) << " depth " << int(c.depth);
+}
+
 TEST(Look, Glyphs) {
   struct {
     uint8_t ch, attr;

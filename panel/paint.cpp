@@ -1,0 +1,262 @@
+// The terminal output encoder: cell changes become cursor moves, SGR changes
+// and UTF-8 glyphs. The pen is kept from one paint to the next, so typing
+// into a field costs the character alone.
+#include "panel/paint.h"
+
+#include <optional>
+#include <string_view>
+
+namespace panel {
+
+namespace {
+
+void append_utf8(std::string &out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::size_t utf8_size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The parameters of a plain "ESC [ params m" string, so several can share
+// one sequence. sgr0 may carry a character set reset (ESC ( B, SI) that
+// only matters to programs that switch sets, which this one never does.
+std::optional<std::string_view> sgr_params(std::string_view s, bool reset) {
+  if (reset) {
+    if (s.starts_with("\033(B")) s.remove_prefix(3);
+    if (s.ends_with('\017')) s.remove_suffix(1);
+  }
+  if (s.size() < 3 || !s.starts_with("\033[") || !s.ends_with('m')) return std::nullopt;
+  std::string_view p = s.substr(2, s.size() - 3);
+  for (char c : p)
+    if ((c < '0' || c > '9') && c != ';') return std::nullopt;
+  if (reset && p.empty()) return std::string_view("0");
+  return p;
+}
+
+// Sets the terminal's pen to want, changing only what differs. Turning an
+// attribute off takes a reset, terminfo having no general way back.
+void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &out) {
+  if (current == want) return;
+  bool reset = (current.bold && !want.bold) || (current.underline && !want.underline) ||
+               (current.reverse && !want.reverse) || (current.blink && !want.blink) ||
+               (want.fg < 0 && current.fg >= 0) || (want.bg < 0 && current.bg >= 0);
+  pen from = reset ? pen{} : current;
+  const std::string *parts[8];
+  int n = 0;
+  if (reset) parts[n++] = &caps.sgr0;
+  if (want.bold && !from.bold) parts[n++] = &caps.bold;
+  if (want.underline && !from.underline) parts[n++] = &caps.underline;
+  if (want.reverse && !from.reverse) parts[n++] = &caps.reverse;
+  if (want.blink && !from.blink) parts[n++] = &caps.blink;
+  if (want.fg >= 0 && want.fg != from.fg)
+    parts[n++] = &caps.fg[static_cast<std::size_t>(want.fg & 15)];
+  if (want.bg >= 0 && want.bg != from.bg)
+    parts[n++] = &caps.bg[static_cast<std::size_t>(want.bg & 7)];
+  bool merge = n > 1;
+  for (int i = 0; i < n && merge; ++i)
+    merge = sgr_params(*parts[i], parts[i] == &caps.sgr0).has_value();
+  if (merge) {
+    out += "\033[";
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) out.push_back(';');
+      out += *sgr_params(*parts[i], parts[i] == &caps.sgr0);
+    }
+    out.push_back('m');
+  } else {
+    for (int i = 0; i < n; ++i) out += *parts[i];
+  }
+  current = want;
+}
+
+// Whether the cells from col to end (exclusive) of a row can be written
+// again as they are with the current pen, which moves the cursor over them;
+// their bytes in cost.
+bool rewritable(const paint_state &s, int row, int col, int end, std::size_t &cost) {
+  cost = 0;
+  for (int c = col; c < end; ++c) {
+    const screen_cell &cell = s.shown[static_cast<std::size_t>(row * paint_cols + c)];
+    if (cell.look != s.current) return false;
+    cost += utf8_size(cell.glyph);
+  }
+  return true;
+}
+
+void rewrite(const paint_state &s, int row, int col, int end, std::string &out) {
+  for (int c = col; c < end; ++c)
+    append_utf8(out, s.shown[static_cast<std::size_t>(row * paint_cols + c)].glyph);
+}
+
+constexpr std::size_t impossible = ~std::size_t{0};
+
+// The cheapest way along a row from column from to col, in bytes; sent to
+// out when given.
+std::size_t along_row(const term_caps &caps, const paint_state &s, int row, int from, int col,
+                      std::string *out) {
+  if (from == col) return 0;
+  std::string best;
+  std::size_t cost = impossible;
+  bool text = false;
+  auto consider = [&](std::string candidate) {
+    if (candidate.empty() || candidate.size() >= cost) return;
+    cost = candidate.size();
+    best = std::move(candidate);
+    text = false;
+  };
+  int gap = col - from;
+  if (caps.hpa) consider(caps.hpa(col));
+  if (gap == 1) consider(caps.cuf1);
+  if (gap > 0 && caps.cuf) consider(caps.cuf(gap));
+  if (gap < 0 && !caps.cub1.empty() && static_cast<std::size_t>(-gap) * caps.cub1.size() < cost) {
+    std::string back;
+    for (int i = 0; i < -gap; ++i) back += caps.cub1;
+    consider(std::move(back));
+  }
+  std::size_t bytes = 0;
+  if (gap > 0 && rewritable(s, row, from, col, bytes) && bytes < cost) {
+    cost = bytes;
+    text = true;
+  }
+  if (out != nullptr && cost != impossible) {
+    if (text)
+      rewrite(s, row, from, col, *out);
+    else
+      *out += best;
+  }
+  return cost;
+}
+
+// Moves the cursor the cheapest way the terminal offers. With glyph_follows
+// a cursor waiting to wrap at the end of the row above is where it should
+// be: the glyph itself wraps.
+void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph_follows,
+             std::string &out) {
+  if (s.wrap_pending) {
+    if (glyph_follows && row == s.row + 1 && col == 0) {
+      s.wrap_pending = false;
+      s.row = row;
+      s.col = 0;
+      return;
+    }
+  } else if (s.row == row && s.col == col) {
+    return;
+  }
+  enum class how { cup, along, cr, cr_down } choice = how::cup;
+  std::string cup = caps.cup(row, col);
+  std::size_t cost = cup.size();
+  auto consider = [&](how h, std::size_t prefix, std::size_t rest) {
+    if (rest == impossible || prefix + rest >= cost) return;
+    cost = prefix + rest;
+    choice = h;
+  };
+  if (s.row == row && s.col >= 0 && !s.wrap_pending)
+    consider(how::along, 0, along_row(caps, s, row, s.col, col, nullptr));
+  if (!caps.cr.empty() && s.row == row)
+    consider(how::cr, caps.cr.size(), along_row(caps, s, row, 0, col, nullptr));
+  if (!caps.cr.empty() && !caps.cud1.empty() && s.row >= 0 && row == s.row + 1)
+    consider(how::cr_down, caps.cr.size() + caps.cud1.size(),
+             along_row(caps, s, row, 0, col, nullptr));
+  switch (choice) {
+    case how::cup:
+      out += cup;
+      break;
+    case how::along:
+      along_row(caps, s, row, s.col, col, &out);
+      break;
+    case how::cr:
+      out += caps.cr;
+      along_row(caps, s, row, 0, col, &out);
+      break;
+    case how::cr_down:
+      out += caps.cr;
+      out += caps.cud1;
+      along_row(caps, s, row, 0, col, &out);
+      break;
+  }
+  s.wrap_pending = false;
+  s.row = row;
+  s.col = col;
+}
+
+}  // namespace
+
+term_caps ansi_caps(int rows, int cols) {
+  term_caps c;
+  c.sgr0 = "\033[m";
+  c.bold = "\033[1m";
+  c.underline = "\033[4m";
+  c.reverse = "\033[7m";
+  c.blink = "\033[5m";
+  for (int i = 0; i < 16; ++i)
+    c.fg[static_cast<std::size_t>(i)] = "\033[" + std::to_string(i < 8 ? 30 + i : 82 + i) + "m";
+  for (int i = 0; i < 8; ++i)
+    c.bg[static_cast<std::size_t>(i)] = "\033[" + std::to_string(40 + i) + "m";
+  c.clear = "\033[H\033[J";
+  c.cr = "\r";
+  c.cuf1 = "\033[C";
+  c.cub1 = "\b";
+  c.cud1 = "\n";
+  c.cup = [](int r, int col) {
+    return "\033[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "H";
+  };
+  c.hpa = [](int col) { return "\033[" + std::to_string(col + 1) + "G"; };
+  c.cuf = [](int n) { return "\033[" + std::to_string(n) + "C"; };
+  c.rows = rows;
+  c.cols = cols;
+  return c;
+}
+
+void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
+           int cursor_row, int cursor_col, std::string &out) {
+  if (!s.valid) {
+    // Reset first: terminals that erase with the current background would
+    // otherwise colour the whole screen.
+    out += caps.sgr0;
+    out += caps.clear;
+    s.shown.fill(screen_cell{});
+    s.current = pen{};
+    s.row = s.col = 0;
+    s.wrap_pending = false;
+    s.valid = true;
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const screen_cell &w = want[r * paint_cols + c];
+      screen_cell &shown = s.shown[static_cast<std::size_t>(r * paint_cols + c)];
+      if (shown == w) continue;
+      bool last_column = c == caps.cols - 1;
+      // Drawing there would scroll the whole screen.
+      if (last_column && r == caps.rows - 1 && caps.margins_wrap && !caps.wrap_waits) continue;
+      move_to(caps, s, r, c, true, out);
+      set_pen(caps, s.current, w.look, out);
+      append_utf8(out, w.glyph);
+      shown = w;
+      if (!last_column) {
+        ++s.col;
+      } else if (!caps.margins_wrap) {
+        // The cursor stays on the last column.
+      } else if (caps.wrap_waits) {
+        s.wrap_pending = true;
+        s.col = -1;
+      } else {
+        ++s.row;
+        s.col = 0;
+      }
+    }
+  }
+  if (cursor_row >= 0) move_to(caps, s, cursor_row, cursor_col, false, out);
+}
+
+}  // namespace panel

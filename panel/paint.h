@@ -1,0 +1,72 @@
+// The terminal output encoder: turns the cells that differ from what the
+// terminal shows into the fewest bytes it can find (cursor moves, SGR
+// changes, UTF-8 glyphs). Pure: the terminal's strings come in term_caps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace panel {
+
+constexpr int paint_rows = 25;
+constexpr int paint_cols = 80;
+
+// What the terminal draws with: colours as terminal colour numbers (-1 for
+// the terminal's own) and attributes.
+struct pen {
+  int8_t fg = -1;
+  int8_t bg = -1;
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+  bool operator==(const pen &) const = default;
+};
+
+struct screen_cell {
+  char32_t glyph = U' ';
+  pen look;
+  bool operator==(const screen_cell &) const = default;
+};
+
+// The terminal's strings, ready to send; an empty one is missing. The
+// functions format the parameterised ones.
+struct term_caps {
+  std::string sgr0, bold, underline, reverse, blink;
+  std::array<std::string, 16> fg;  // setaf by colour
+  std::array<std::string, 8> bg;   // setab by colour
+  std::string clear;               // clears the screen, cursor home
+  std::string cr, cuf1, cub1, cud1;
+  std::function<std::string(int row, int col)> cup;
+  std::function<std::string(int col)> hpa;  // may be empty
+  std::function<std::string(int n)> cuf;    // may be empty
+  bool margins_wrap = true;                 // am
+  bool wrap_waits = true;                   // xenl: the last column does not wrap at once
+  int rows = paint_rows;                    // the terminal's size
+  int cols = paint_cols;
+};
+
+// term_caps of an ANSI terminal of the given size, as xterm and tmux have
+// them; for tests and tools.
+term_caps ansi_caps(int rows = paint_rows, int cols = paint_cols);
+
+// What the encoder knows of the terminal.
+struct paint_state {
+  std::array<screen_cell, paint_rows * paint_cols> shown{};
+  bool valid = false;  // false: shown is unknown, the next paint clears first
+  pen current;         // the terminal's pen, valid once painted
+  int row = -1;        // the terminal's cursor; -1 when unknown
+  int col = -1;
+  // Past the last column of row, waiting to wrap with the next glyph.
+  bool wrap_pending = false;
+};
+
+// Appends to out what makes the terminal show want (rows x cols cells,
+// row-major, paint_cols apart) and, when cursor_row >= 0, puts its cursor at
+// (cursor_row, cursor_col). Cells beyond rows x cols are left alone.
+void paint(const term_caps &caps, paint_state &state, const screen_cell *want, int rows, int cols,
+           int cursor_row, int cursor_col, std::string &out);
+
+}  // namespace panel

@@ -1,0 +1,323 @@
+// The paint encoder: its bytes replayed on a small ANSI terminal model must
+// give the screen asked for, cell and pen, and the common updates must cost
+// what they should (one byte for a character typed into a field).
+#include "panel/paint.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace panel {
+namespace {
+
+// An ANSI terminal of rows x cols with auto-margins and the xenl wrap: just
+// what the encoder may send (CUP, HPA, CUF, ED, SGR, CR, LF, BS, UTF-8).
+struct model {
+  int rows, cols;
+  std::vector<screen_cell> cells;
+  int row = 0, col = 0;
+  bool wrap = false;
+  pen p;
+  model(int r = paint_rows, int c = paint_cols)
+      : rows(r), cols(c), cells(static_cast<std::size_t>(r * c)) {}
+
+  screen_cell &at(int r, int c) { return cells[static_cast<std::size_t>(r * cols + c)]; }
+
+  void sgr(const std::vector<int> &ps) {
+    for (int v : ps) {
+      if (v == 0)
+        p = pen{};
+      else if (v == 1)
+        p.bold = true;
+      else if (v == 4)
+        p.underline = true;
+      else if (v == 5)
+        p.blink = true;
+      else if (v == 7)
+        p.reverse = true;
+      else if (v >= 30 && v <= 37)
+        p.fg = static_cast<int8_t>(v - 30);
+      else if (v >= 90 && v <= 97)
+        p.fg = static_cast<int8_t>(v - 82);
+      else if (v >= 40 && v <= 47)
+        p.bg = static_cast<int8_t>(v - 40);
+      else
+        ADD_FAILURE() << "SGR " << v;
+    }
+  }
+
+  void put(char32_t g) {
+    if (wrap) {
+      wrap = false;
+      col = 0;
+      ASSERT_LT(++row, rows) << "the screen would scroll";
+    }
+    at(row, col) = {g, p};
+    if (col == cols - 1)
+      wrap = true;
+    else
+      ++col;
+  }
+
+  void feed(const std::string &s) {
+    for (std::size_t i = 0; i < s.size();) {
+      auto b = static_cast<unsigned char>(s[i]);
+      if (b == '\033' && i + 1 < s.size() && s[i + 1] == '[') {
+        std::size_t j = i + 2;
+        std::vector<int> ps{0};
+        for (; j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'); ++j) {
+          if (s[j] == ';')
+            ps.push_back(0);
+          else
+            ps.back() = ps.back() * 10 + (s[j] - '0');
+        }
+        ASSERT_LT(j, s.size());
+        char f = s[j];
+        int n = ps[0] == 0 ? 1 : ps[0];
+        if (f == 'm') {
+          sgr(ps);
+        } else if (f == 'H') {
+          row = n - 1;
+          col = (ps.size() > 1 && ps[1] > 0 ? ps[1] : 1) - 1;
+          wrap = false;
+        } else if (f == 'G') {
+          col = n - 1;
+          wrap = false;
+        } else if (f == 'C') {
+          col = std::min(col + n, cols - 1);
+          wrap = false;
+        } else if (f == 'J') {
+          for (int c = col; c < cols; ++c) at(row, c) = {};
+          for (int r = row + 1; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) at(r, c) = {};
+        } else {
+          ADD_FAILURE() << "CSI final " << f;
+        }
+        i = j + 1;
+      } else if (b == '\r') {
+        col = 0, wrap = false, ++i;
+      } else if (b == '\n') {
+        wrap = false, ++i;
+        ASSERT_LT(++row, rows);
+      } else if (b == '\b') {
+        if (col > 0) --col;
+        wrap = false, ++i;
+      } else if (b < 0x20 || b == 0x7F) {
+        ADD_FAILURE() << "control " << int(b);
+        ++i;
+      } else {
+        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t g = len == 1 ? b : b & (0x3F >> (len - 1));
+        for (int k = 1; k < len; ++k) g = (g << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        put(g);
+        i += static_cast<std::size_t>(len);
+      }
+    }
+  }
+};
+
+using grid = std::vector<screen_cell>;  // paint_rows x paint_cols
+
+grid blank_grid() { return grid(paint_rows * paint_cols); }
+
+void expect_shows(model &m, const grid &want, int rows = paint_rows, int cols = paint_cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      ASSERT_TRUE(m.at(r, c) == want[static_cast<std::size_t>(r * paint_cols + c)])
+          << "cell " << r << "," << c << ": glyph " << uint32_t(m.at(r, c).glyph);
+}
+
+const pen field{4, 7};   // blue on light grey
+const pen frame{15, 4};  // bright white on blue
+
+struct Paint : ::testing::Test {
+  term_caps caps = ansi_caps();
+  paint_state state;
+  model term;
+  grid want = blank_grid();
+  std::string out;
+
+  // One update: the bytes it took, replayed on the model.
+  std::string update(int cursor_row = -1, int cursor_col = 0) {
+    out.clear();
+    paint(caps, state, want.data(), paint_rows, paint_cols, cursor_row, cursor_col, out);
+    term.feed(out);
+    return out;
+  }
+  void set(int r, int c, char32_t g, pen p) {
+    want[static_cast<std::size_t>(r * paint_cols + c)] = {g, p};
+  }
+};
+
+TEST_F(Paint, FirstPaintClearsThenDrawsOnlyWhatDiffersFromBlank) {
+  set(3, 10, U'╔', frame);
+  set(3, 11, U'═', frame);
+  EXPECT_EQ(update(), "\033[m\033[H\033[J\033[4;11H\033[97;44m╔═");
+  expect_shows(term, want);
+  EXPECT_EQ(update(), "") << "nothing changed";
+}
+
+TEST_F(Paint, TypingIntoAFieldCostsTheCharacterAlone) {
+  for (int c = 20; c < 40; ++c) set(9, c, U' ', field);
+  update(9, 20);
+  ASSERT_EQ(term.row * 100 + term.col, 9 * 100 + 20);
+  // The first key may set the pen; every later one is its character.
+  set(9, 20, U'a', field);
+  update(9, 21);
+  for (int c = 21; c < 30; ++c) {
+    set(9, c, static_cast<char32_t>('a' + c - 20), field);
+    EXPECT_EQ(update(9, c + 1), std::string(1, static_cast<char>('a' + c - 20)));
+  }
+  expect_shows(term, want);
+  EXPECT_EQ(term.row * 100 + term.col, 9 * 100 + 30);
+}
+
+TEST_F(Paint, BlanksKeepTheirOwnPenToo) {
+  // A terminal keeps a blank's foreground and attributes, and shows them
+  // once something is typed there.
+  update();
+  set(0, 0, U' ', {-1, 0});
+  EXPECT_EQ(update(), "\033[40m ");
+  set(0, 0, U' ', {2, 0});
+  EXPECT_EQ(update(), "\b\033[32m ");
+  set(0, 0, U' ', {2, 0, true});
+  EXPECT_EQ(update(), "\b\033[1m ");
+}
+
+struct pen_case {
+  pen from, to;
+  const char *bytes;
+};
+
+TEST_F(Paint, PenChangesSendOnlyWhatDiffersInOneSequence) {
+  pen bold_white{7, 4, true};
+  pen underlined{7, 4};
+  underlined.underline = true;
+  const pen_case cases[] = {
+      {{7, 4}, {7, 1}, "\033[41m"},
+      {{7, 4}, {11, 1}, "\033[93;41m"},
+      {{7, 4}, bold_white, "\033[1m"},
+      {bold_white, {7, 4}, "\033[0;37;44m"},  // bold off takes a reset
+      {{7, 4}, {}, "\033[m"},                 // the terminal's own colours
+      {{7, 4}, {-1, 4}, "\033[0;44m"},
+      {{7, 4}, underlined, "\033[4m"},
+  };
+  for (const pen_case &c : cases) {
+    state = paint_state{};
+    term = model{};
+    want = blank_grid();
+    set(5, 5, U'x', c.from);
+    update(5, 6);
+    set(5, 6, U'y', c.to);
+    EXPECT_EQ(update(5, 7), std::string(c.bytes) + "y") << c.bytes + 1;
+    expect_shows(term, want);
+  }
+}
+
+TEST_F(Paint, UnmergeableStringsAreSentAsTheyAre) {
+  caps.sgr0 = "\033(B\033[m";  // xterm's: its charset reset is dropped when merged
+  caps.bold = "\033#B";        // not an SGR: sent on its own
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  set(0, 0, U'x', {7, 4, true});
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_EQ(out, "\033#B\033[37m\033[44mx");
+  set(0, 1, U'y', {7, 4});
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_EQ(out, "\033[0;37;44my");
+}
+
+struct move_case {
+  const char *what;
+  int from_row, from_col, row, col;
+  const char *bytes;
+};
+
+TEST_F(Paint, CursorTakesTheCheapestWay) {
+  // Row 7 holds text in the pen last used, so rewriting it is a way along.
+  for (int c = 0; c < 30; ++c) set(7, c, static_cast<char32_t>('A' + c % 26), field);
+  const move_case cases[] = {
+      {"one on over known text: rewrite it", 7, 3, 7, 4, "D"},
+      {"two on", 7, 3, 7, 5, "DE"},
+      {"past the text: CUF", 7, 29, 7, 31, "\033[2C"},
+      {"back to the start: CR", 7, 29, 7, 0, "\r"},
+      {"back a little: BS", 7, 29, 7, 27, "\b\b"},
+      {"far along: HPA", 7, 29, 7, 70, "\033[71G"},
+      {"next row start: CR LF", 7, 29, 8, 0, "\r\n"},
+      {"elsewhere: CUP", 7, 29, 20, 40, "\033[21;41H"},
+  };
+  for (const move_case &m : cases) {
+    state = paint_state{};
+    term = model{};
+    update(m.from_row, m.from_col);
+    EXPECT_EQ(update(m.row, m.col), m.bytes) << m.what;
+    EXPECT_EQ(term.row * 100 + term.col, m.row * 100 + m.col) << m.what;
+  }
+}
+
+TEST_F(Paint, TheLastColumnWrapsIntoTheNextRowWithoutAMove) {
+  update();
+  set(4, 79, U'a', field);
+  set(5, 0, U'b', field);
+  EXPECT_EQ(update(), "\033[5;80H\033[34;47mab");
+  expect_shows(term, want);
+}
+
+TEST_F(Paint, BottomRightCellIsLeftAloneWhereDrawingItWouldScroll) {
+  caps.wrap_waits = false;
+  update();
+  set(24, 79, U'z', field);
+  set(24, 78, U'y', field);
+  EXPECT_EQ(update(), "\033[25;79H\033[34;47my");
+  caps.wrap_waits = true;
+  EXPECT_EQ(update(), "z");
+}
+
+TEST_F(Paint, CellsOutsideTheAreaAreLeftAlone) {
+  update();
+  set(0, 0, U'a', field);
+  set(20, 0, U'b', field);
+  set(0, 70, U'c', field);
+  out.clear();
+  paint(caps, state, want.data(), 20, 60, -1, 0, out);
+  EXPECT_EQ(out, "\033[34;47ma");
+}
+
+// Random screens one after another, every one replayed on the model: the
+// encoder's idea of the terminal must never drift from the terminal's.
+TEST_F(Paint, RandomUpdatesAlwaysShowTheWantedScreen) {
+  std::mt19937 rng(12345);
+  const char32_t glyphs[] = {U' ', U'a', U'Z', U'═', U'║', U'░', U'é', U'·'};
+  const pen pens[] = {{},
+                      field,
+                      frame,
+                      {7, 0},
+                      {0, 7, true},
+                      {-1, 2},
+                      {3, 0, false, true},
+                      {6, 1, false, false, true},
+                      {2, 5, true, false, false, true}};
+  for (int round = 0; round < 300; ++round) {
+    int changes = round % 10 == 0 ? 2000 : static_cast<int>(rng() % 40);
+    for (int i = 0; i < changes; ++i) {
+      int r = static_cast<int>(rng() % paint_rows), c = static_cast<int>(rng() % paint_cols);
+      // Runs along a row, as fields and frames are drawn.
+      for (int k = 0; k < 1 + static_cast<int>(rng() % 6) && c + k < paint_cols; ++k)
+        set(r, c + k, glyphs[rng() % 8], pens[rng() % 9]);
+    }
+    if (round % 50 == 25) state.valid = false;  // a resize: cleared, drawn anew
+    int cr = static_cast<int>(rng() % (paint_rows + 1)) - 1;
+    int cc = static_cast<int>(rng() % paint_cols);
+    update(cr, cc);
+    ASSERT_NO_FATAL_FAILURE(expect_shows(term, want)) << "round " << round;
+    if (cr >= 0) {
+      ASSERT_EQ(term.row * 100 + term.col, cr * 100 + cc) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace panel
