@@ -2,7 +2,6 @@
  * contact.pan by strafo at build time), fills the two fields from its
  * arguments, and prints what the user typed. */
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "panel/pan.h"
@@ -20,22 +19,15 @@
 #pragma GCC diagnostic pop
 
 static const uint16_t keys[] = {PAN_KEY_ENTER, PAN_KEY_ESC, 0};
-static char name[82], mail[82];
-static int accepted;
 
 static void trim(char *s) {
   size_t n = strlen(s);
   while (n > 0 && s[n - 1] == ' ') s[--n] = '\0';
 }
 
-/* Registered before pan_init, so it runs after the library has given the
- * terminal back: the lines land on the normal screen. */
-static void print_result(void) {
-  if (accepted) printf("name: %s\nmail: %s\n", name, mail);
-}
-
 int main(int argc, char **argv) {
-  atexit(print_result);
+  char name[82], mail[82];
+  int accepted;
   pan_init();
   pan_resp_keys(keys);
   pan_activate(contact);
@@ -47,6 +39,10 @@ int main(int argc, char **argv) {
   pan_get_field("mail", 1, mail);
   trim(name);
   trim(mail);
+  /* With its last panel gone the library gives the terminal back, so the
+   * lines land on the normal screen. */
   pan_destroy();
-  return accepted ? 0 : 1;
+  if (!accepted) return 1;
+  printf("name: %s\nmail: %s\n", name, mail);
+  return 0;
 }

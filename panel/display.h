@@ -28,6 +28,11 @@ uint16_t display_read_key();
 
 void display_bell();
 
+// No panel is shown: the terminal goes back to its normal screen and modes,
+// so what the program prints next lands there, until the display is needed
+// again (the next refresh or key read takes it back and repaints).
+void display_release();
+
 // Gives the terminal back as it was found. Idempotent, and safe to call from
 // a signal handler's restore path.
 void display_close();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "panel/display.h"
 #include "panel/internal.h"
 
 namespace panel {
@@ -68,6 +69,7 @@ using namespace panel;
 extern "C" void pan_destroy(void) {
   if (panel_depth == 0) {
     clear_screen();
+    display_release();
     return;
   }
   std::free(field_table);
@@ -76,6 +78,8 @@ extern "C" void pan_destroy(void) {
   if (panel_depth == 0) {
     field_count = 0;
     clear_screen();
+    // With no panel left, what the program prints belongs on the normal screen.
+    display_release();
     return;
   }
   pop_panel();

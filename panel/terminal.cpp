@@ -78,6 +78,10 @@ int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent
 int shown_style = -1;       // Ss value last sent
 std::string out_bytes;      // one refresh's output, sent in one write
 
+// Given back while no panel is shown; taken again when next needed.
+bool released = false;
+termios program_modes{};
+
 bool tstp_was_default = false;
 bool winch_was_default = false;
 
@@ -540,6 +544,24 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
   }
 }
 
+// Takes the terminal back after display_release: program modes, the panel
+// screen, and everything drawn again.
+void resume() {
+  if (!released) return;
+  released = false;
+  tcsetattr(tty_fd, TCSANOW, &program_modes);
+  std::string s;
+  append_cap(s, tigetstr("smcup"));
+  append_cap(s, tigetstr("smkx"));
+  write_all(tty_fd, s.data(), s.size());
+  hold_stderr();
+  painted.valid = false;
+  shown_valid = false;
+  shown_visibility = -1;
+  shown_style = -1;
+  active = 1;
+}
+
 }  // namespace
 
 bool display_open_on(const char *tty_path, display_caps &dcaps) {
@@ -623,6 +645,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
 bool display_open(display_caps &dcaps) { return display_open_on("/dev/tty", dcaps); }
 
 void display_refresh() {
+  resume();
   if (active == 0) return;
   int rows = screen_rows < LINES ? screen_rows : LINES;
   int cols = screen_cols < COLS ? screen_cols : COLS;
@@ -666,6 +689,7 @@ void display_refresh() {
 }
 
 bool display_key_ready(int timeout_ms) {
+  resume();
   if (active == 0) return false;
   if (ready_key) return true;
   ready_key = wait_key(timeout_ms);
@@ -673,6 +697,7 @@ bool display_key_ready(int timeout_ms) {
 }
 
 uint16_t display_read_key() {
+  resume();
   if (ready_key) {
     uint16_t k = *ready_key;
     ready_key.reset();
@@ -686,6 +711,7 @@ uint16_t display_read_key() {
 }
 
 void display_bell() {
+  resume();
   if (active == 0) return;
   const char *bel = tigetstr("bel");
   if (valid_cap(bel))
@@ -694,7 +720,15 @@ void display_bell() {
     write_all(tty_fd, "\a", 1);
 }
 
+void display_release() {
+  if (active == 0) return;
+  tcgetattr(tty_fd, &program_modes);
+  restore_at_exit();
+  released = true;
+}
+
 void display_close() {
+  released = false;
   if (active == 0) return;
   restore_at_exit();
   // Curses' own handlers would redraw its screen on a later resume.

@@ -18,6 +18,7 @@ struct state {
   std::deque<uint16_t> keys;
   int bells = 0;
   int refreshes = 0;
+  int releases = 0;
   void (*on_empty)() = nullptr;
 };
 state &st() {
@@ -53,6 +54,8 @@ uint16_t display_read_key() {
 
 void display_bell() { ++st().bells; }
 
+void display_release() { ++st().releases; }
+
 void display_close() { st().closed = true; }
 
 namespace mem {
@@ -74,6 +77,7 @@ int bells() { return st().bells; }
 void reset_bells() { st().bells = 0; }
 int refreshes() { return st().refreshes; }
 bool closed() { return st().closed; }
+int releases() { return st().releases; }
 void set_on_empty(void (*handler)()) { st().on_empty = handler; }
 void reset() { st() = state{}; }
 

@@ -24,6 +24,7 @@ int bells();
 void reset_bells();
 int refreshes();
 bool closed();
+int releases();
 
 // Called (once per key read) while no key is queued; the default prints a
 // message and aborts, since a unit test must never wait for a person.

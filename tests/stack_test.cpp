@@ -97,6 +97,15 @@ TEST_F(StackTest, IdleFunctionBeforeFirstPanelStaysForIt) {
   EXPECT_EQ(idle_func, idle_one);
 }
 
+TEST_F(StackTest, TerminalIsGivenBackOnlyWhenTheLastPanelGoes) {
+  pan_activate(def("tag $\n$\n").c_str());
+  pan_activate(def("size 1 1 3 3\ntag $\n$\n").c_str());
+  pan_destroy();
+  EXPECT_EQ(mem::releases(), 0);
+  pan_destroy();
+  EXPECT_EQ(mem::releases(), 1);
+}
+
 TEST_F(StackTest, DestroyWithoutPanelOnlyBlanksTheScreen) {
   put_cell(3, 3, 'z', 0x4E);
   set_cursor(9, 9);

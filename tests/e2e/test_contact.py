@@ -41,6 +41,15 @@ class ContactTest(unittest.TestCase):
         self.assertEqual(pane.wait_exit(), 0)
         self.assertEqual(pane.stdout(), b"name: Eda\nmail: ada@example.org\n")
 
+    def test_output_after_the_last_panel_lands_on_the_normal_screen(self):
+        pane = harness.Pane([self.contact, "Ada", "ada@example.org"], stdout_to_file=False)
+        self.addCleanup(pane.close)
+        pane.wait_text("Contact")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        pane.wait_text("mail: ada@example.org")
+        self.assertFalse(any("Contact" in l for l in pane.lines()))
+
     def test_esc_prints_nothing(self):
         pane = self.start([self.contact, "Ada"])
         pane.keys("Escape")
