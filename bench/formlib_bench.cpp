@@ -15,15 +15,15 @@
 
 namespace {
 
-struct field_spec {
+struct field_layout {
   int row, col, width;
   std::string label;  // empty for an input field
 };
 
 // The fields of the definition: each tag symbol starts one, running to the
 // next symbol on its row or to the row's end; '$' fields are labels.
-std::vector<field_spec> layout(const std::string &def) {
-  std::vector<field_spec> fields;
+std::vector<field_layout> layout(const std::string &def) {
+  std::vector<field_layout> fields;
   std::size_t pos = 0;
   for (int skip = 0; skip < 2; ++skip) pos = def.find('\n', pos) + 1;
   for (int row = 0; pos < def.size(); ++row) {
@@ -50,12 +50,12 @@ void BM_FormLibBuildPostFree100Fields(benchmark::State &state) {
     return;
   }
   set_term(screen);
-  const std::vector<field_spec> specs = layout(hundred_fields());
-  if (specs.size() != 100) state.SkipWithError("the form does not have 100 fields");
-  std::vector<FIELD *> fields(specs.size() + 1, nullptr);
+  const std::vector<field_layout> layouts = layout(hundred_fields());
+  if (layouts.size() != 100) state.SkipWithError("the form does not have 100 fields");
+  std::vector<FIELD *> fields(layouts.size() + 1, nullptr);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-      const field_spec &s = specs[i];
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+      const field_layout &s = layouts[i];
       fields[i] = new_field(1, s.width, s.row, s.col, 0, 0);
       if (!s.label.empty()) {
         set_field_buffer(fields[i], 0, s.label.c_str());
@@ -68,7 +68,7 @@ void BM_FormLibBuildPostFree100Fields(benchmark::State &state) {
     benchmark::DoNotOptimize(form);
     unpost_form(form);
     free_form(form);
-    for (std::size_t i = 0; i < specs.size(); ++i) free_field(fields[i]);
+    for (std::size_t i = 0; i < layouts.size(); ++i) free_field(fields[i]);
   }
   endwin();
   delscreen(screen);

@@ -2,6 +2,7 @@
 // saves, moves and resizes included) in a scratch directory, then every
 // panel file it saved is loaded again.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,11 +31,24 @@ const char *const seed_panel =
 const std::string &scratch() {
   static const std::string dir = [] {
     char tmpl[] = "/tmp/panel-fuzz-designer-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) std::abort();
+    if (mkdtemp(tmpl) == nullptr) std::abort();
     return std::string(tmpl);
   }();
   return dir;
 }
+
+// The designer works in the scratch directory; the fuzzer's own paths are
+// relative to where it was started.
+struct in_scratch {
+  int home = open(".", O_RDONLY | O_DIRECTORY);
+  in_scratch() {
+    if (home < 0 || chdir(scratch().c_str()) != 0) std::abort();
+  }
+  ~in_scratch() {
+    if (fchdir(home) != 0) std::abort();
+    close(home);
+  }
+};
 
 std::vector<std::string> saved_panels() {
   std::vector<std::string> names;
@@ -64,7 +78,7 @@ void empty_scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
-  scratch();
+  in_scratch here;
   empty_scratch();
   {
     FILE *f = std::fopen("seed.pan", "w");

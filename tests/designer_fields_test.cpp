@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "designer/designer.h"
+#include "tests/designer_support.h"
 #include "tests/support.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using namespace panel;
 using namespace panel::test;
 using namespace designer;
+using namespace designer::test;
 
 // 3 rows x 12 columns at (5, 10) on background 1 (panel attribute 17h).
 // Fields: 0 LAB (5,10) "abc" in 14h; 1 IN (5,14) "defg" in 1Ah; 2 LAB
@@ -64,20 +66,6 @@ std::string dialog_state() {
   return s;
 }
 
-// Keys read while a dialog waits: each call records the dialog, then
-// queues the next answer.
-std::vector<uint16_t> replies;
-std::vector<std::string> shots;
-
-void on_empty() {
-  shots.push_back(dialog_state());
-  if (replies.empty()) {
-    ADD_FAILURE() << "a key was read after the last reply";
-    std::abort();
-  }
-  mem::push_keys({replies.front()});
-  replies.erase(replies.begin());
-}
 
 // Typed characters, then the key that ends the dialog.
 std::vector<uint16_t> answer(const std::string &typed, uint16_t end = PAN_KEY_ENTER) {
@@ -98,9 +86,8 @@ class FieldCommandsTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    replies.clear();
-    shots.clear();
-    mem::set_on_empty(on_empty);
+    reset_answers();
+    shoot = dialog_state;
   }
   void TearDown() override {
     env_.reset();
@@ -110,7 +97,7 @@ class FieldCommandsTest : public LibraryTest {
   // The designer started on a panel file holding the definition.
   void start(const std::string &definition) {
     reset_library();
-    mem::set_on_empty(on_empty);
+    mem::set_on_empty(answer_waiting_command);
     shots.clear();
     env_.reset();
     dir_.write("work.pan", definition);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "designer/designer.h"
+#include "tests/designer_support.h"
 #include "tests/support.h"
 
 namespace {
@@ -25,22 +26,8 @@ namespace {
 using namespace panel;
 using namespace panel::test;
 using namespace designer;
+using namespace designer::test;
 
-// While a command waits for a key and none is queued, the state is
-// recorded, then the next reply is queued.
-std::vector<uint16_t> replies;
-std::vector<std::string> shots;
-std::string (*shoot)() = [] { return screen_text(); };
-
-void on_empty() {
-  shots.push_back(shoot());
-  if (replies.empty()) {
-    ADD_FAILURE() << "a key was read after the last reply";
-    std::abort();
-  }
-  mem::push_keys({replies.front()});
-  replies.erase(replies.begin());
-}
 
 // The keys that type text into a dialog field.
 std::vector<uint16_t> typed(const std::string &text) {
@@ -108,10 +95,7 @@ class SaveTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    replies.clear();
-    shots.clear();
-    shoot = [] { return screen_text(); };
-    mem::set_on_empty(on_empty);
+    reset_answers();
   }
   void TearDown() override {
     env_.reset();
@@ -123,7 +107,7 @@ class SaveTest : public LibraryTest {
   void start(const std::string &utf8) {
     env_.reset();
     reset_library();
-    mem::set_on_empty(on_empty);
+    mem::set_on_empty(answer_waiting_command);
     dir_.write("work.pan", def(utf8));
     env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
     ASSERT_EQ(start_up("work"), 0);
@@ -832,7 +816,7 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + def);
     env_.reset();
     reset_library();
-    mem::set_on_empty(on_empty);
+    mem::set_on_empty(answer_waiting_command);
     dir_.write("work.pan", def);
     env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
     ASSERT_EQ(start_up("work"), 0);

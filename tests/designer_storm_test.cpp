@@ -24,19 +24,6 @@ struct library_error {
 void throw_error(int number, int, const char *) { throw library_error{number}; }
 struct storm_over {};
 
-const std::vector<uint16_t> &storm_keys() {
-  static const std::vector<uint16_t> keys = [] {
-    std::vector<uint16_t> k = {PAN_KEY_BACKSPACE, PAN_KEY_LEFT,     PAN_KEY_RIGHT,  PAN_KEY_UP,
-                               PAN_KEY_DOWN,      PAN_KEY_TAB,      PAN_KEY_KP_ENTER, PAN_KEY_ENTER,
-                               PAN_KEY_SHIFT_TAB, PAN_KEY_HOME,     PAN_KEY_END,    PAN_KEY_INSERT,
-                               PAN_KEY_DELETE,    PAN_KEY_CTRL_END, PAN_KEY_PGUP,   PAN_KEY_PGDN,
-                               PAN_KEY_ESC,       PAN_KEY_CTRL_ENTER, 0x1E00,       0xFF00};
-    for (int i = 0; i < 24; ++i) k.push_back(default_resp_keys[i]);
-    return k;
-  }();
-  return keys;
-}
-
 struct storm {
   std::mt19937 rng;
   int left;
@@ -51,7 +38,7 @@ struct storm {
     if (last == PAN_KEY_ESC && rng() % 4 == 0) return last = 'y';
     uint16_t key;
     do {
-      key = rng() % 2 == 0 ? storm_keys()[rng() % storm_keys().size()]
+      key = rng() % 2 == 0 ? every_key_code()[rng() % every_key_code().size()]
                            : static_cast<uint16_t>(1 + rng() % 255);
       // A slash would let a typed file name leave the test's directory; a
       // character 4 typed during a try-out is text the designer takes for a

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panel/cp437.h"
+#include "tests/designer_support.h"
 #include "tests/support.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using namespace panel;
 using namespace panel::test;
 using namespace designer;
+using namespace designer::test;
 
 // 3 rows x 12 columns at (5, 10). Fields: 0 at (5,10) "abc", 1 at (5,14)
 // "defg", 2 at (5,19) running over row 6, 3 at (7,10) to the bottom-right.
@@ -37,32 +39,13 @@ const std::string sample_start =
 // The active panel's rectangle as text.
 std::string panel_text() { return screen_text(top_row, left_col, bottom_row, right_col); }
 
-// Reactions while a command waits for a key and none is queued: the state
-// is recorded, then the next reply is queued.
-std::vector<uint16_t> replies;
-std::vector<std::string> shots;
-// What each recording takes; the whole screen unless a test says otherwise.
-std::string (*shoot)() = [] { return screen_text(); };
-
-void on_empty() {
-  shots.push_back(shoot());
-  if (replies.empty()) {
-    ADD_FAILURE() << "a key was read after the last reply";
-    std::abort();
-  }
-  mem::push_keys({replies.front()});
-  replies.erase(replies.begin());
-}
 
 class DesignerTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
     draw_curr = 0;
-    replies.clear();
-    shots.clear();
-    shoot = [] { return screen_text(); };
-    mem::set_on_empty(on_empty);
+    reset_answers();
   }
   void TearDown() override {
     env_.reset();
@@ -322,7 +305,7 @@ TEST_F(DesignerTest, DeletePullsTheRegionBack) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     reset_library();
-    mem::set_on_empty(on_empty);
+    mem::set_on_empty(answer_waiting_command);
     start(sample_pan);
     const std::string before = attrs();
     place(c.row, c.col);
@@ -422,7 +405,7 @@ TEST_F(DesignerTest, YesClearsTheScreenAndEndsTheLoop) {
   for (uint16_t answer : {uint16_t('y'), uint16_t('Y')}) {
     SCOPED_TRACE(answer);
     reset_library();
-    mem::set_on_empty(on_empty);
+    mem::set_on_empty(answer_waiting_command);
     start(sample_pan);
     EXPECT_FALSE(run({PAN_KEY_ESC}, {answer}));
     EXPECT_EQ(panel_depth, 0);

@@ -11,28 +11,13 @@ namespace {
 
 using test::def;
 
-// Every key code the library knows, response keys included.
-const std::vector<uint16_t> &design_keys() {
-  static const std::vector<uint16_t> keys = [] {
-    std::vector<uint16_t> k = {PAN_KEY_BACKSPACE, PAN_KEY_LEFT,      PAN_KEY_RIGHT,    PAN_KEY_UP,
-                               PAN_KEY_DOWN,      PAN_KEY_TAB,       PAN_KEY_KP_ENTER, PAN_KEY_ENTER,
-                               PAN_KEY_SHIFT_TAB, PAN_KEY_HOME,      PAN_KEY_END,      PAN_KEY_INSERT,
-                               PAN_KEY_DELETE,    PAN_KEY_CTRL_END,  PAN_KEY_PGUP,     PAN_KEY_PGDN,
-                               PAN_KEY_ESC,       PAN_KEY_CTRL_ENTER, 0x1E00,          0xFF00};
-    for (int i = 0; i < 12; ++i) k.push_back(default_resp_keys[i]);
-    for (int i = 12; i < 24; ++i) k.push_back(default_resp_keys[i]);
-    return k;
-  }();
-  return keys;
-}
-
 struct storm {
   std::mt19937 rng;
   int left;
   uint16_t next() {
     --left;
     // Half editing and response keys, half characters (control ones too).
-    if (rng() % 2 == 0) return design_keys()[rng() % design_keys().size()];
+    if (rng() % 2 == 0) return test::every_key_code()[rng() % test::every_key_code().size()];
     return static_cast<uint16_t>(1 + rng() % 255);
   }
 };

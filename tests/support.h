@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "panel/internal.h"
 #include "tests/mem_display.h"
@@ -27,6 +28,10 @@ std::string screen_row(int row);
 // The rectangle's rows joined with '\n'.
 std::string screen_text(int top, int left, int bottom, int right);
 std::string screen_text();
+
+// Every key code the library and the designer act on: the editing keys,
+// the built-in response keys and two keys without a character.
+const std::vector<uint16_t> &every_key_code();
 
 // The definition text written readably in UTF-8, as CP437.
 std::string def(const std::string &utf8);

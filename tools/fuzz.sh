@@ -3,7 +3,7 @@
 # corpus seeded from fuzz/corpus/<target>; fails when a target finds a fault.
 # Usage: tools/fuzz.sh BUILD_DIR SECONDS
 set -uo pipefail
-build=${1:?build directory}
+build=$(cd "${1:?build directory}" && pwd)
 seconds=${2:-60}
 src=$(cd "$(dirname "$0")/.." && pwd)
 status=0
