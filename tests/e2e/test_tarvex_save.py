@@ -138,7 +138,7 @@ class TarvexSaveTest(unittest.TestCase):
             pane.keys("Right")
         self.wait_cursor(pane, 5, 26)
         pane.keys("F6")
-        pane.wait_for(lambda: pane.line(5)[26] == "♦", "the second new marker")
+        pane.wait_for(lambda: pane.line(5)[26:27] == "♦", "the second new marker")
         # Line drawing on the last row: Shift+F1 is the double horizontal.
         pane.keys("Down", "Down", "Home", "Right")
         self.wait_cursor(pane, 7, 11)
