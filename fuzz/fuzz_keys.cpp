@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       list->height = static_cast<int16_t>(1 + data[1] % 8);
       list->width = 12;
       int items = data[1] % 13;
-      static const char *const texts[] = {"one", "two", "three", "four", "five", "six", "seven",
-                                          "eight", "nine", "ten", "eleven", "twelve"};
+      static const char *const texts[] = {"one",   "two",   "three", "four", "five",   "six",
+                                          "seven", "eight", "nine",  "ten",  "eleven", "twelve"};
       for (int i = 0; i < items; ++i) pan_ladd(list, texts[i], nullptr);
       pan_lact(list);
       panel::mem::push_keys(keys);

@@ -76,7 +76,15 @@ bool read_file_line(FILE *f, char *line) {
 // group used twice.
 void apply_letters(tag_entry &tag, char *word) {
   for (char *p = word; *p != '\0'; ++p) *p = upper(*p);
-  enum { g_digit = 1, g_blink = 2, g_intensity = 4, g_protect = 8, g_rev = 16, g_dark = 32, g_under = 64 };
+  enum {
+    g_digit = 1,
+    g_blink = 2,
+    g_intensity = 4,
+    g_protect = 8,
+    g_rev = 16,
+    g_dark = 32,
+    g_under = 64
+  };
   int used = 0;
   uint8_t attr = tag.attr;
   auto take = [&](int group) {
@@ -236,7 +244,7 @@ extern "C" {
 FILE *pan_open(const char *name) {
   if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
   auto exists = [](const std::string &path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   };
   try {

@@ -53,9 +53,7 @@ const char *read_pos = nullptr;
 cursor_state hw_cursor = {0, 0, 0};
 void (*error_hook)(int number, int line, const char *detail) = nullptr;
 
-static inline uint8_t *cell(int row, int col) {
-  return video_base + (row * screen_cols + col) * 2;
-}
+static inline uint8_t *cell(int row, int col) { return video_base + (row * screen_cols + col) * 2; }
 
 void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
   uint8_t *p = cell(row, col);

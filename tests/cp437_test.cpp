@@ -1,7 +1,7 @@
 // CP437 <-> Unicode tables and conversions.
-#include <gtest/gtest.h>
-
 #include "panel/cp437.h"
+
+#include <gtest/gtest.h>
 
 namespace panel {
 namespace {
@@ -16,7 +16,7 @@ TEST(Cp437, GlyphsOfSpecialBytes) {
   struct {
     uint8_t byte;
     char32_t glyph;
-  } cases[] = {{0x00, U' '},    {0x04, U'\u2666'}, {0x01, U'\u263A'}, {0x7F, U'\u2302'},
+  } cases[] = {{0x00, U' '},      {0x04, U'\u2666'}, {0x01, U'\u263A'}, {0x7F, U'\u2302'},
                {0xFF, U'\u00A0'}, {0xC4, U'\u2500'}, {0xCD, U'\u2550'}, {0xB3, U'\u2502'},
                {0xDB, U'\u2588'}, {'A', U'A'}};
   for (auto c : cases) EXPECT_EQ(cp437_glyph(c.byte), c.glyph) << int(c.byte);

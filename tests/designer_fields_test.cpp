@@ -66,7 +66,6 @@ std::string dialog_state() {
   return s;
 }
 
-
 // Typed characters, then the key that ends the dialog.
 std::vector<uint16_t> answer(const std::string &typed, uint16_t end = PAN_KEY_ENTER) {
   std::vector<uint16_t> keys(typed.begin(), typed.end());

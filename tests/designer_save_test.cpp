@@ -28,7 +28,6 @@ using namespace panel::test;
 using namespace designer;
 using namespace designer::test;
 
-
 // The keys that type text into a dialog field.
 std::vector<uint16_t> typed(const std::string &text) {
   std::vector<uint16_t> keys;
@@ -399,10 +398,11 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   edit_col = 17;
   std::vector<uint16_t> to_name(7, PAN_KEY_TAB);
   run({PAN_KEY_CTRL_ENTER, PAN_KEY_LEFT, PAN_KEY_F7},
-      to_name + std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER});
+      to_name +
+          std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER});
   EXPECT_STREQ(field_table[1].name, "qt     ");
-  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") +
-                        std::vector<uint16_t>{PAN_KEY_ENTER});
+  run({PAN_KEY_F3},
+      std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") + std::vector<uint16_t>{PAN_KEY_ENTER});
   const std::string saved = file("lf.pan");
   EXPECT_EQ(saved,
             "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U7 qt\n"

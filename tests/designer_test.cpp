@@ -39,7 +39,6 @@ const std::string sample_start =
 // The active panel's rectangle as text.
 std::string panel_text() { return screen_text(top_row, left_col, bottom_row, right_col); }
 
-
 class DesignerTest : public LibraryTest {
  protected:
   void SetUp() override {
@@ -230,7 +229,7 @@ TEST_F(DesignerTest, TypingOverwritesAndKeepsTheFieldsLook) {
 TEST_F(DesignerTest, KeysWithoutACharacterAndCharacterFourAreRefused) {
   start(sample_pan);
   const uint16_t refused[] = {
-      0x0004,       PAN_KEY_F10,  PAN_KEY_F11, PAN_KEY_F12, 0x2D00 /* Alt+X */,
+      0x0004,       PAN_KEY_F10,  PAN_KEY_F11, PAN_KEY_F12,       0x2D00 /* Alt+X */,
       PAN_KEY_PGUP, PAN_KEY_PGDN, PAN_KEY_F8,  PAN_KEY_SHIFT_F12,
   };
   place(6, 12);

@@ -26,7 +26,9 @@ class InputTest : public test::LibraryTest {
     EXPECT_EQ(mem::keys_left(), 0u);
     return {pan_row, pan_col};
   }
-  static std::string text(int row, int left, int right) { return screen_text(row, left, row, right); }
+  static std::string text(int row, int left, int right) {
+    return screen_text(row, left, row, right);
+  }
 };
 
 // Field 0 holds ABCD in row 0, columns 1-4; the rest is protected.
@@ -225,8 +227,8 @@ TEST_F(InputTest, AllProtectedPanelParksCursorAtScreenTopLeft) {
 
 TEST_F(InputTest, ResponseListsBuiltInOwnAndRestored) {
   load(abcd);
-  for (uint16_t key : std::vector<uint16_t>{PAN_KEY_ESC, PAN_KEY_F12, PAN_KEY_CTRL_ENTER, PAN_KEY_PGDN,
-                                          PAN_KEY_SHIFT_F1}) {
+  for (uint16_t key : std::vector<uint16_t>{PAN_KEY_ESC, PAN_KEY_F12, PAN_KEY_CTRL_ENTER,
+                                            PAN_KEY_PGDN, PAN_KEY_SHIFT_F1}) {
     mem::push_keys({key});
     EXPECT_EQ(pan_execute("", 1, 0), key);
   }
@@ -311,8 +313,8 @@ TEST_F(InputTest, PositionOperations) {
   EXPECT_EQ(compare_pos(6, 0, 5, 79), 1);
   EXPECT_EQ(compare_pos(5, 10, 5, 10), 0);
   load(form);
-  EXPECT_EQ(field_at(0, 0), 0);   // the top-left cell counts with field 0
-  EXPECT_EQ(field_at(0, 5), 0);   // a start cell counts with the field before it
+  EXPECT_EQ(field_at(0, 0), 0);  // the top-left cell counts with field 0
+  EXPECT_EQ(field_at(0, 5), 0);  // a start cell counts with the field before it
   EXPECT_EQ(field_at(0, 6), 1);
   EXPECT_EQ(field_at(2, 39), 7);
   EXPECT_EQ(find_field("A", 1), 1);

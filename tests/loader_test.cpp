@@ -155,18 +155,18 @@ struct attr_case {
 
 TEST_F(LoaderTest, AttributeLettersTable) {
   attr_case cases[] = {
-      {"", 0, true, 0x07, 0},     {"PR7", 0, true, 0x70, 1},  {"pr7", 0, true, 0x70, 1},
-      {"PD", 0, true, 0x00, 1},   {"DR", 0, true, 0x00, 0},   {"D", 1, true, 0x11, 0},
-      {"DR", 1, true, 0x11, 0},   {"4h", 1, true, 0x1C, 0},   {"R", 1, true, 0x71, 0},
-      {"BH2", 0, true, 0x8A, 0},  {"L", 0, true, 0x07, 0},
-      {"RH", 1, true, 0x79, 0}, {"U", 0, true, 0x07, 0}, {"_", 0, true, 0x07, 0},
-      {"_", 0, false, 0x01, 0},   {"4", 0, false, 0x07, 0},   {"", 7, true, 0x77, 0},
-      {"0", 7, true, 0x70, 0},    {"_P", 0, false, 0x01, 1},
+      {"", 0, true, 0x07, 0},    {"PR7", 0, true, 0x70, 1}, {"pr7", 0, true, 0x70, 1},
+      {"PD", 0, true, 0x00, 1},  {"DR", 0, true, 0x00, 0},  {"D", 1, true, 0x11, 0},
+      {"DR", 1, true, 0x11, 0},  {"4h", 1, true, 0x1C, 0},  {"R", 1, true, 0x71, 0},
+      {"BH2", 0, true, 0x8A, 0}, {"L", 0, true, 0x07, 0},   {"RH", 1, true, 0x79, 0},
+      {"U", 0, true, 0x07, 0},   {"_", 0, true, 0x07, 0},   {"_", 0, false, 0x01, 0},
+      {"4", 0, false, 0x07, 0},  {"", 7, true, 0x77, 0},    {"0", 7, true, 0x70, 0},
+      {"_P", 0, false, 0x01, 1},
   };
   for (const auto &c : cases) {
     test::reset_library(c.colour);
-    std::string d = "background " + std::to_string(c.background) + "\ntag $\ntag # " +
-                    c.letters + "\n$#x\n";
+    std::string d =
+        "background " + std::to_string(c.background) + "\ntag $\ntag # " + c.letters + "\n$#x\n";
     activate(d);
     EXPECT_EQ(get_attr(0, 2), c.attr) << c.letters << " on " << c.background;
     EXPECT_EQ(field_table[1].protected_, c.protected_) << c.letters;
@@ -251,8 +251,11 @@ TEST_F(LoaderTest, TabExpansionToMultiplesOfEight) {
   struct {
     const char *in;
     const char *out;
-  } cases[] = {{"\tx", "        x"}, {"abcdefg\tx", "abcdefg x"}, {"abcdefgh\tx", "abcdefgh        x"},
-               {"a\t\tb", "a               b"}, {"", ""}};
+  } cases[] = {{"\tx", "        x"},
+               {"abcdefg\tx", "abcdefg x"},
+               {"abcdefgh\tx", "abcdefgh        x"},
+               {"a\t\tb", "a               b"},
+               {"", ""}};
   for (auto c : cases) {
     char line[line_size];
     std::strcpy(line, c.in);

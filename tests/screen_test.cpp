@@ -104,8 +104,8 @@ TEST_F(ScreenTest, SilentSoundStillWaitsItsDuration) {
 }
 
 TEST_F(ScreenTest, DelayOf6000OrMoreIsError12) {
-  for (auto fn : {+[] { pan_delay(6000); }, +[] { pan_sound(440, 6000); },
-                  +[] { pan_delay(70000); }}) {
+  for (auto fn :
+       {+[] { pan_delay(6000); }, +[] { pan_sound(440, 6000); }, +[] { pan_delay(70000); }}) {
     auto r = run_fatal(fn);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, report(12, 0, ""));
@@ -117,7 +117,8 @@ TEST_F(ScreenTest, DelayOf6000OrMoreIsError12) {
 TEST_F(ScreenTest, ErrorReportIsByteForByte) {
   auto r = run_fatal([] { pan_error(16, 598, "Unable to find a unique tag symbol."); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\aPAN016 Application abort Line #598\n\rUnable to find a unique tag symbol.\n\r");
+  EXPECT_EQ(r.err,
+            "\aPAN016 Application abort Line #598\n\rUnable to find a unique tag symbol.\n\r");
   EXPECT_EQ(r.out, "");
 
   r = run_fatal([] { pan_error(6, 0, ""); });

@@ -47,7 +47,8 @@ void check_invariants() {
                           field_table[k].col),
               0);
   ASSERT_EQ(field_count, start_cells());
-  for (int k = 0; k < field_count; ++k) ASSERT_EQ(get_char(field_table[k].row, field_table[k].col), 0);
+  for (int k = 0; k < field_count; ++k)
+    ASSERT_EQ(get_char(field_table[k].row, field_table[k].col), 0);
   bool hidden = hw_cursor.row == 25 && hw_cursor.col == 0;
   ASSERT_TRUE(hidden || (hw_cursor.row >= 0 && hw_cursor.row < 25 && hw_cursor.col >= 0 &&
                          hw_cursor.col < 80));

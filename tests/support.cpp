@@ -49,10 +49,11 @@ std::string def(const std::string &utf8) { return cp437_from_utf8(utf8); }
 
 const std::vector<uint16_t> &every_key_code() {
   static const std::vector<uint16_t> keys = [] {
-    std::vector<uint16_t> k = {PAN_KEY_BACKSPACE, PAN_KEY_LEFT,     PAN_KEY_RIGHT,    PAN_KEY_UP,
-                               PAN_KEY_DOWN,      PAN_KEY_TAB,      PAN_KEY_KP_ENTER, PAN_KEY_ENTER,
-                               PAN_KEY_SHIFT_TAB, PAN_KEY_HOME,     PAN_KEY_END,      PAN_KEY_INSERT,
-                               PAN_KEY_DELETE,    PAN_KEY_CTRL_END, 0x1E00,           0xFF00};
+    std::vector<uint16_t> k = {
+        PAN_KEY_BACKSPACE, PAN_KEY_LEFT,     PAN_KEY_RIGHT,    PAN_KEY_UP,
+        PAN_KEY_DOWN,      PAN_KEY_TAB,      PAN_KEY_KP_ENTER, PAN_KEY_ENTER,
+        PAN_KEY_SHIFT_TAB, PAN_KEY_HOME,     PAN_KEY_END,      PAN_KEY_INSERT,
+        PAN_KEY_DELETE,    PAN_KEY_CTRL_END, 0x1E00,           0xFF00};
     for (const uint16_t *r = default_resp_keys; *r != 0; ++r) k.push_back(*r);
     return k;
   }();
