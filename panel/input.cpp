@@ -41,12 +41,6 @@ void last_cell_of(int k, int16_t &row, int16_t &col) {
 
 void refuse() { pan_sound(100, 0); }
 
-bool is_response(uint16_t key) {
-  for (const uint16_t *k = resp_key_list; *k != 0; ++k)
-    if (*k == key) return true;
-  return false;
-}
-
 }  // namespace
 
 void cursor_next(int16_t &row, int16_t &col) {
@@ -65,6 +59,12 @@ void cursor_prev(int16_t &row, int16_t &col) {
     --row;
     if (row < top_row) row = bottom_row;
   }
+}
+
+bool is_response_key(uint16_t key) {
+  for (const uint16_t *k = resp_key_list; *k != 0; ++k)
+    if (*k == key) return true;
+  return false;
 }
 
 int compare_pos(int row1, int col1, int row2, int col2) {
@@ -211,7 +211,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
 
   for (;;) {
     uint16_t key = pan_get_key();
-    if (is_response(key)) {
+    if (is_response_key(key)) {
       insert_mode = 0;
       set_cursor_shape(0);
       set_cursor(-1, -1);

@@ -131,6 +131,8 @@ int compare_pos(int row1, int col1, int row2, int col2);
 int field_at(int row, int col);
 int field_subscript(int k);
 int find_field(const char *name, int subscript);
+// Whether key is in the response-key list in force.
+bool is_response_key(uint16_t key);
 void next_field(int16_t &row, int16_t &col);
 void prev_field(int16_t &row, int16_t &col);
 void first_field(int16_t &row, int16_t &col);

@@ -49,12 +49,6 @@ const char *text_of(const pan_list_item *item) {
   return item != nullptr && item->text != nullptr ? item->text : "";
 }
 
-bool is_response(uint16_t key) {
-  for (const uint16_t *k = resp_key_list; *k != 0; ++k)
-    if (*k == key) return true;
-  return false;
-}
-
 // The item n places before item along prev, or the first one reached.
 pan_list_item *back(pan_list_item *item, int n) {
   for (; n > 0 && item->prev != nullptr; --n) item = item->prev;
@@ -213,7 +207,7 @@ uint16_t pan_lexec(pan_list *list) {
     }
 
     const uint16_t key = pan_get_key();
-    if (is_response(key)) {
+    if (is_response_key(key)) {
       list->current = h > 0 ? rows[sel - 1] : nullptr;
       return key;
     }
