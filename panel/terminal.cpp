@@ -565,7 +565,12 @@ void resume() {
 }  // namespace
 
 bool display_open_on(const char *tty_path, display_caps &dcaps) {
-  if (active != 0) return true;
+  // Opened already (pan_init called again), perhaps given back meanwhile.
+  if (active != 0 || released) {
+    resume();
+    dcaps.colour = depth != colour_depth::mono;
+    return true;
+  }
   set_locale();
   tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_fd < 0) return false;
