@@ -18,8 +18,6 @@ int entry_at(int row, int col) {
   return -1;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Names equal but for case and trailing blanks: the dialog pads the name
 // with blanks to its eight cells, so the padding alone is no change.
 bool same_name(const char *a, const char *b) {
@@ -28,7 +26,7 @@ bool same_name(const char *a, const char *b) {
   while (nb > 0 && b[nb - 1] == ' ') --nb;
   if (na != nb) return false;
   for (std::size_t i = 0; i < na; ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (to_upper(a[i]) != to_upper(b[i])) return false;
   return true;
 }
 

@@ -34,6 +34,25 @@ bool move_pointer(uint16_t key, int16_t &row, int16_t &col) {
   }
 }
 
+// Shows the prompt and lets the user point from (row, col) with the arrow
+// keys. Enter where fits() holds ends it with true, Enter elsewhere clicks,
+// Esc ends it with false; other keys are ignored. The prompt is gone after.
+template <typename Fits>
+bool point_at(const char *prompt, int16_t &row, int16_t &col, Fits fits) {
+  pan_activate(prompt);
+  for (;;) {
+    set_cursor(row, col);
+    const uint16_t key = pan_get_key();
+    if (move_pointer(key, row, col) || (key != PAN_KEY_ENTER && key != PAN_KEY_ESC)) continue;
+    if (key == PAN_KEY_ENTER && !fits()) {
+      refuse();
+      continue;
+    }
+    pan_destroy();
+    return key == PAN_KEY_ENTER;
+  }
+}
+
 bool has_letter(const char *letters, char letter) {
   return std::strchr(letters, letter) != nullptr;
 }
@@ -80,49 +99,18 @@ void mod_back() {
 void move_panel() {
   const int h = bottom_row - top_row + 1;
   const int w = right_col - left_col + 1;
-  pan_activate(mvwin);
   int16_t row = 0, col = 0;
-  for (;;) {
-    set_cursor(row, col);
-    const uint16_t key = pan_get_key();
-    if (move_pointer(key, row, col)) continue;
-    if (key == PAN_KEY_ESC) {
-      pan_destroy();
-      return;
-    }
-    if (key != PAN_KEY_ENTER) continue;
-    if (row + h - 1 >= screen_rows || col + w - 1 >= screen_cols) {
-      refuse();
-      continue;
-    }
-    pan_destroy();
+  // Only where the whole panel fits.
+  if (point_at(mvwin, row, col, [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
     save_panel(row, col, static_cast<int16_t>(row + h - 1), static_cast<int16_t>(col + w - 1), 1);
-    return;
-  }
 }
 
 void size_panel() {
   const int16_t top = top_row, left = left_col;
   int16_t row = bottom_row, col = right_col;
-  pan_activate(szwin);
-  for (;;) {
-    set_cursor(row, col);
-    const uint16_t key = pan_get_key();
-    if (move_pointer(key, row, col)) continue;
-    if (key == PAN_KEY_ESC) {
-      pan_destroy();
-      return;
-    }
-    if (key != PAN_KEY_ENTER) continue;
-    // A panel keeps at least two rows and two columns.
-    if (row <= top || col <= left) {
-      refuse();
-      continue;
-    }
-    pan_destroy();
+  // A panel keeps at least two rows and two columns.
+  if (point_at(szwin, row, col, [&] { return row > top && col > left; }))
     save_panel(top, left, row, col, 1);
-    return;
-  }
 }
 
 }  // namespace designer

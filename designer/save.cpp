@@ -33,13 +33,6 @@ int tags_opened = 0;
 char temp_path[sizeof pan_ext_fn + 8] = "";
 mode_t target_mode = 0;
 
-void copy_bounded(char *dst, std::size_t size, const char *src) {
-  std::size_t n = std::strlen(src);
-  if (n >= size) n = size - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 void remove_temp() {
   if (panel_file != nullptr) {
     std::fclose(panel_file);

@@ -28,10 +28,7 @@ field_entry &find_start(const char *name, int subscript, int16_t &row, int16_t &
   std::size_t n = std::strlen(letters);
   auto *upper = static_cast<char *>(std::malloc(n + 1));
   if (upper == nullptr) pan_error(err_memory, 0, "");
-  for (std::size_t i = 0; i <= n; ++i) {
-    char c = letters[i];
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  for (std::size_t i = 0; i <= n; ++i) upper[i] = to_upper(letters[i]);
   pan_error(err_bad_attr, 0, upper);
 }
 

@@ -17,9 +17,7 @@ namespace {
 
 bool names_equal(const char *a, const char *b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
-    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
-    if (x != y) return false;
+    if (to_upper(*a) != to_upper(*b)) return false;
   }
   return *a == *b;
 }

@@ -96,6 +96,12 @@ struct cursor_state {
 };
 extern cursor_state hw_cursor;
 
+// ASCII upper case, as names and attribute letters compare; code page 437's
+// other letters stay as they are.
+inline char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Copies src into dst of size bytes, cut to fit and always terminated.
+void copy_bounded(char *dst, std::size_t size, const char *src);
+
 // Cell access; callers pass positions inside the screen.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
 void put_char(int row, int col, uint8_t ch);

@@ -22,12 +22,11 @@ bool is_tag_punct(uint8_t c) {
 
 bool is_letter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Header keywords are compared without regard to case, blank included.
 bool starts_with_keyword(const char *line, const char *keyword) {
   for (; *keyword != '\0'; ++line, ++keyword)
-    if (upper(*line) != upper(*keyword)) return false;
+    if (to_upper(*line) != to_upper(*keyword)) return false;
   return true;
 }
 
@@ -42,13 +41,6 @@ int read_number(const char *word) {
     if (value > 100000) value = 100000;
   }
   return static_cast<int>(negative ? -value : value);
-}
-
-void copy_bounded(char *dst, std::size_t size, const char *src) {
-  std::size_t n = std::strlen(src);
-  if (n >= size) n = size - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
 }
 
 // One line as a DOS text-mode fgets with an 82-character buffer reads it: at
@@ -75,7 +67,7 @@ bool read_file_line(FILE *f, char *line) {
 // Applies one attribute word to a tag row; error 5 on a bad letter or a
 // group used twice.
 void apply_letters(tag_entry &tag, char *word) {
-  for (char *p = word; *p != '\0'; ++p) *p = upper(*p);
+  for (char *p = word; *p != '\0'; ++p) *p = to_upper(*p);
   enum {
     g_digit = 1,
     g_blink = 2,
@@ -132,7 +124,7 @@ void apply_letters(tag_entry &tag, char *word) {
 // far as it got. Names hold at most 8 characters.
 void check_name(char *word) {
   for (int i = 0; word[i] != '\0'; ++i) {
-    char c = upper(word[i]);
+    char c = to_upper(word[i]);
     bool ok = i == 0 ? is_letter(static_cast<uint8_t>(c))
                      : is_letter(static_cast<uint8_t>(c)) || is_digit(static_cast<uint8_t>(c));
     if (!ok || i >= 8) pan_error(err_bad_name, 0, word);
@@ -141,6 +133,13 @@ void check_name(char *word) {
 }
 
 }  // namespace
+
+void copy_bounded(char *dst, std::size_t size, const char *src) {
+  std::size_t n = std::strlen(src);
+  if (n >= size) n = size - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
 
 uint8_t panel_attr(int background) {
   return static_cast<uint8_t>(background == 7 ? 0x70 : background * 16 + 7);

@@ -81,6 +81,11 @@ std::vector<uint16_t> rename(const std::string &typed) {
   return keys;
 }
 
+struct place_case {
+  const char *what;
+  int row, col;
+};
+
 class FieldCommandsTest : public LibraryTest {
  protected:
   void SetUp() override {
@@ -118,6 +123,23 @@ class FieldCommandsTest : public LibraryTest {
     expect_markers_match_table();
   }
 
+  // The command refused at each place: a click, and the sample panel's
+  // text, colours and table as they were.
+  void expect_refused(uint16_t key, const std::vector<place_case> &cases) {
+    start(sample_pan);
+    const auto before = table();
+    const std::string looks = panel_attrs();
+    int bells = 0;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      command(key, c.row, c.col);
+      EXPECT_EQ(mem::bells(), ++bells);
+      EXPECT_TRUE(same_table(before));
+      EXPECT_EQ(panel_text(), sample_start);
+      EXPECT_EQ(panel_attrs(), looks);
+    }
+  }
+
   // The table in reading order from the top-left cell, one entry for each
   // marker on the screen.
   static void expect_markers_match_table() {
@@ -153,31 +175,15 @@ std::string field_text(int k) {
 
 // ---- F6 -----------------------------------------------------------------------
 
-struct place_case {
-  const char *what;
-  int row, col;
-};
-
 TEST_F(FieldCommandsTest, NewFieldIsRefusedOnAndRightBehindAStartCell) {
-  const place_case cases[] = {
+  const std::vector<place_case> cases = {
       {"the top-left cell", 5, 10},
       {"right behind the top-left cell", 5, 11},
       {"another start cell", 5, 14},
       {"right behind it", 5, 15},
       {"right behind the last start cell", 7, 11},
   };
-  start(sample_pan);
-  const auto before = table();
-  const std::string looks = panel_attrs();
-  int bells = 0;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    command(PAN_KEY_F6, c.row, c.col);
-    EXPECT_EQ(mem::bells(), ++bells);
-    EXPECT_TRUE(same_table(before));
-    EXPECT_EQ(panel_text(), sample_start);
-    EXPECT_EQ(panel_attrs(), looks);
-  }
+  expect_refused(PAN_KEY_F6, cases);
 }
 
 struct new_case {
@@ -276,24 +282,13 @@ TEST_F(FieldCommandsTest, DeleteFieldGivesItsCellsToTheFieldBefore) {
 }
 
 TEST_F(FieldCommandsTest, DeleteFieldIsRefusedAwayFromAStartCellAndOnTheTopLeft) {
-  const place_case cases[] = {
+  const std::vector<place_case> cases = {
       {"the top-left cell", 5, 10},
       {"inside a field", 5, 16},
       {"right behind a start cell", 5, 20},
       {"the bottom-right cell", 7, 21},
   };
-  start(sample_pan);
-  const auto before = table();
-  const std::string looks = panel_attrs();
-  int bells = 0;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    command(PAN_KEY_F8, c.row, c.col);
-    EXPECT_EQ(mem::bells(), ++bells);
-    EXPECT_TRUE(same_table(before));
-    EXPECT_EQ(panel_text(), sample_start);
-    EXPECT_EQ(panel_attrs(), looks);
-  }
+  expect_refused(PAN_KEY_F8, cases);
 }
 
 TEST_F(FieldCommandsTest, AFieldAddedThenDeletedLeavesThePanelAsBefore) {
