@@ -276,7 +276,8 @@ TEST_F(StrafoTest, UsageWithoutArgumentAndLaterArgumentsIgnored) {
 // A first argument with a leading '-' is an option (panel names are C
 // identifiers): it touches no file, even when a panel of that name exists.
 TEST_F(StrafoTest, OptionsAnswerWithoutConverting) {
-  for (std::string name : {"-x", "-", "--help", "--versions", "p"}) write_file(work_ / (name + ".pan"), "a\n");
+  for (std::string name : {"-x", "-", "--help", "--versions", "p"})
+    write_file(work_ / (name + ".pan"), "a\n");
   const std::set<std::string> before = work_files();
 
   const run_result help = run({"--help"});
@@ -292,9 +293,9 @@ TEST_F(StrafoTest, OptionsAnswerWithoutConverting) {
     std::string out, err;
   };
   const option_case cases[] = {
-      {{"--version"}, 0, version, ""},   {{"-V", "p"}, 0, version, ""},
-      {{"-h"}, 0, help.out, ""},         {{"-x"}, 1, "", help.out},
-      {{"-"}, 1, "", help.out},          {{"--versions", "p"}, 1, "", help.out},
+      {{"--version"}, 0, version, ""}, {{"-V", "p"}, 0, version, ""},
+      {{"-h"}, 0, help.out, ""},       {{"-x"}, 1, "", help.out},
+      {{"-"}, 1, "", help.out},        {{"--versions", "p"}, 1, "", help.out},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.args[0]);
