@@ -11,6 +11,8 @@ set(CPACK_COMPONENTS_ALL programs dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The programs without their debug information (archives are never stripped).
+set(CPACK_STRIP_FILES ON)
 
 # The first line of each description is the package's summary.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME panelkit)
