@@ -9,7 +9,7 @@ CMAKE_GEN := -G Ninja
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 
-.PHONY: all deps configure run test unit-san bench fuzz install clean
+.PHONY: all deps configure run test unit-san bench fuzz install package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -59,6 +59,11 @@ fuzz: deps
 # Honours PREFIX and DESTDIR.
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Debian packages of the build, in $(BUILD)/package: panelkit (the programs)
+# and libpanelkit-dev (archive, header, pkg-config and CMake files).
+package: all
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(abspath $(BUILD))/package
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,8 @@
 # panel_embed(<target> <file.pan> ...): runs strafo on each panel file at
 # build time and lets <target> include the result as "NAME.h", which defines
 # `char *NAME` holding the panel. The source tree is never written.
+# Works in this tree and, installed beside the package configuration, in any
+# project that finds panelkit: either way strafo is the target panelkit::strafo.
 
 function(panel_embed target)
   if(NOT TARGET ${target})
@@ -8,6 +10,9 @@ function(panel_embed target)
   endif()
   if(NOT ARGN)
     message(FATAL_ERROR "panel_embed(${target}): no panel file given")
+  endif()
+  if(NOT TARGET panelkit::strafo)
+    message(FATAL_ERROR "panel_embed(${target}): strafo is not known; find_package(panelkit) first")
   endif()
   # One directory per target, so two targets may embed the same panel.
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.panels")
@@ -33,9 +38,9 @@ function(panel_embed target)
     add_custom_command(
       OUTPUT "${dir}/${name}.h"
       COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${dir}/${name}.pan"
-      COMMAND strafo ${name}
+      COMMAND panelkit::strafo ${name}
       WORKING_DIRECTORY "${dir}"
-      DEPENDS "${source}" strafo
+      DEPENDS "${source}" panelkit::strafo
       COMMENT "Embedding panel ${name}.pan"
       VERBATIM)
     target_sources(${target} PRIVATE "${dir}/${name}.h")

@@ -87,9 +87,33 @@ void convert(const char *src, char *dst) {
   *dst = '\0';
 }
 
+constexpr char help_text[] =
+    "Usage:  strafo <panel file name>\n"
+    "Converts NAME.pan into the C header NAME.h, which defines char *NAME\n"
+    "holding the panel definition as one string for pan_activate.\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n";
+
+// Answers --help and --version on standard output; any other option gets the
+// help on standard error and status 1. A failed write of the answer is status 1.
+int answer_option(const char *option) {
+  if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
+    std::fputs(help_text, stdout);
+  } else if (std::strcmp(option, "-V") == 0 || std::strcmp(option, "--version") == 0) {
+    std::fputs("strafo " PANEL_VERSION "\n", stdout);
+  } else {
+    std::fputs(help_text, stderr);
+    return 1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Panel names are C identifiers, so a first argument with a leading '-' is
+  // an option, never a panel.
+  if (argc > 1 && argv[1][0] == '-') return answer_option(argv[1]);
   if (argc < 2) {
     std::printf("Usage:  strafo <panel file name>\n");
     return 1;

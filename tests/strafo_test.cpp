@@ -82,8 +82,9 @@ class StrafoTest : public ::testing::Test {
 
   // Runs strafo in the work directory with exactly `args`; its output goes to
   // files outside it, so the work directory shows only what strafo wrote.
-  run_result run(const std::vector<std::string> &args) {
-    const fs::path out = root_ / "stdout", err = root_ / "stderr";
+  // With `stdout_to`, standard output goes there instead and is not read back.
+  run_result run(const std::vector<std::string> &args, const fs::path &stdout_to = {}) {
+    const fs::path out = stdout_to.empty() ? root_ / "stdout" : stdout_to, err = root_ / "stderr";
     std::vector<char *> argv{const_cast<char *>(STRAFO_PATH)};
     for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
@@ -109,7 +110,7 @@ class StrafoTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return {status, read_file(out), read_file(err)};
+    return {status, stdout_to.empty() ? read_file(out) : "", read_file(err)};
   }
 
   // Every file and directory under the work directory, relative to it.
@@ -270,6 +271,49 @@ TEST_F(StrafoTest, UsageWithoutArgumentAndLaterArgumentsIgnored) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(work_files(), (std::set<std::string>{"p.pan", "p.h", "q.pan"}));
   EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", {"a"}));
+}
+
+// A first argument with a leading '-' is an option (panel names are C
+// identifiers): it touches no file, even when a panel of that name exists.
+TEST_F(StrafoTest, OptionsAnswerWithoutConverting) {
+  for (std::string name : {"-x", "-", "--help", "--versions", "p"})
+    write_file(work_ / (name + ".pan"), "a\n");
+  const std::set<std::string> before = work_files();
+
+  const run_result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage:  strafo <panel file name>\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  const std::string version = "strafo " PANEL_VERSION "\n";
+  struct option_case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const option_case cases[] = {
+      {{"--version"}, 0, version, ""}, {{"-V", "p"}, 0, version, ""},
+      {{"-h"}, 0, help.out, ""},       {{"-x"}, 1, "", help.out},
+      {{"-"}, 1, "", help.out},        {{"--versions", "p"}, 1, "", help.out},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    run_result r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(work_files(), before);
+}
+
+// An answer that cannot be written is a failure, not status 0.
+TEST_F(StrafoTest, OptionAnswerThatCannotBeWrittenGivesStatus1) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char *option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(run({option}, "/dev/full").status, 1);
+  }
 }
 
 // The header is a symbolic link to a device that takes no data. Headers of

@@ -1,10 +1,11 @@
 """The designer tarvex in a real terminal: start-up with and without a panel,
 the quit question, the help window and its drawing sets, and the ways the
-program ends with status 1."""
+program ends with status 1; its options, which need no terminal."""
 
 import os
 import shlex
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -130,6 +131,55 @@ class TarvexTest(unittest.TestCase):
         pane = self.start("missing")
         self.assert_ended_clean(pane, 1)
         self.assertEqual(pane.stderr(), b"\aPAN006 Panel file not found\n\rmissing\n\r")
+
+
+class TarvexOptionsTest(unittest.TestCase):
+    """Options answer before the terminal is taken: run here without one,
+    tarvex would otherwise end with error 1 (no terminal)."""
+
+    def setUp(self):
+        self.program = harness.build_path("designer", "tarvex")
+        self.dir = tempfile.mkdtemp(prefix="tarvex-options-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def run_tarvex(self, *args, stdout=subprocess.PIPE):
+        return subprocess.run([self.program, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                              stdout=stdout, stderr=subprocess.PIPE, timeout=10,
+                              start_new_session=True)
+
+    def test_help_version_and_unknown_options(self):
+        # A panel file of each name: an option is never taken for a panel.
+        for name in ("-x", "-", "--helpme"):
+            with open(os.path.join(self.dir, name + ".pan"), "w") as f:
+                f.write(SMALL)
+        help_text = self.run_tarvex("--help").stdout
+        self.assertTrue(help_text.startswith(b"Usage:  tarvex [panel name]\n"), help_text)
+        self.assertIn(b"--version", help_text)
+        cases = [
+            (("--version",), 0, b"", None),
+            (("-V", "small"), 0, b"", None),
+            (("-h",), 0, b"", help_text),
+            (("-x",), 1, help_text, b""),
+            (("-",), 1, help_text, b""),
+            (("--helpme",), 1, help_text, b""),
+        ]
+        for args, status, err, out in cases:
+            with self.subTest(args=args):
+                r = self.run_tarvex(*args)
+                self.assertEqual(r.returncode, status)
+                self.assertEqual(r.stderr, err)
+                if out is None:
+                    self.assertRegex(r.stdout, rb"^tarvex [0-9]+\.[0-9]+\.[0-9]+\n$")
+                else:
+                    self.assertEqual(r.stdout, out)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["--helpme.pan", "-.pan", "-x.pan"])
+
+    def test_an_answer_that_cannot_be_written_is_status_1(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for option in ("--version", "--help"):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                self.assertEqual(self.run_tarvex(option, stdout=full).returncode, 1)
 
 
 if __name__ == "__main__":
