@@ -22,16 +22,18 @@ const uint16_t enter_esc[] = {PAN_KEY_ENTER, PAN_KEY_ESC, 0};
 // ---- options ------------------------------------------------------------------
 
 struct parsed {
+  std::vector<std::string> args;  // the operands point into these
   bool ok;
   std::string error;
   vistrel::settings s;
 };
 
-parsed parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "vistrel");
-  std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(a.data());
+parsed parse(const std::vector<std::string> &args) {
   parsed p;
+  p.args = args;
+  p.args.insert(p.args.begin(), "vistrel");
+  std::vector<char *> argv;
+  for (auto &a : p.args) argv.push_back(a.data());
   p.ok = vistrel::parse_options(static_cast<int>(argv.size()), argv.data(), p.s, p.error) &&
          vistrel::check_settings(p.s, p.error);
   return p;
