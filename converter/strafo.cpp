@@ -2,10 +2,12 @@
 // the same panel as one string ("char *NAME =", one string line per panel
 // line, ";"), ready for pan_activate. Stands alone: links nothing of the library.
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -120,8 +122,14 @@ int main(int argc, char **argv) {
   }
   // The argument is only ever a value of a format, never the format itself,
   // and it names the only file written.
-  const char *name = argv[1];
-  std::snprintf(fn_pan, sizeof fn_pan, "%.60s.pan", name);
+  std::string stem = argv[1];
+  std::snprintf(fn_pan, sizeof fn_pan, "%.60s.pan", stem.c_str());
+  // NAME.pan, as shell completion gives it, names NAME unless NAME.pan.pan exists.
+  if (stem.size() > 4 && stem.ends_with(".pan") && access(fn_pan, F_OK) != 0) {
+    stem.resize(stem.size() - 4);
+    std::snprintf(fn_pan, sizeof fn_pan, "%.60s.pan", stem.c_str());
+  }
+  const char *name = stem.c_str();
   std::snprintf(fn_h, sizeof fn_h, "%.60s.h", name);
 
   panel = open_text(fn_pan);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace panel {
@@ -140,4 +141,97 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs) {
   return out;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at s, or -1 for an invalid one. len
+// is set to the bytes taken: the whole sequence, or the longest start of one
+// that could still have become valid (at least 1), so that each broken piece
+// gives one '?'. Overlong forms, surrogates and code points past U+10FFFF are
+// invalid. The zero byte that ends s is never taken.
+long decode_utf8(const unsigned char *s, std::size_t &len) {
+  const unsigned char b = s[0];
+  len = 1;
+  if (b < 0x80) return b;
+  int extra;
+  long cp;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range allowed for the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char c = s[k];
+    if (k == 1 ? c < lo || c > hi : (c & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (c & 0x3F);
+    len = static_cast<std::size_t>(k) + 1;
+  }
+  return cp;
+}
+
+}  // namespace
+
 }  // namespace panel
+
+extern "C" {
+
+size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
+  if (text == nullptr) text = "";
+  std::size_t needed = 0, written = 0;
+  bool fits = size > 0;
+  for (const char *p = text; *p != '\0'; ++p) {
+    // Every glyph of the table lies below U+10000: at most three bytes.
+    const char32_t cp = panel::cp437_unicode[static_cast<uint8_t>(*p)];
+    char bytes[3];
+    std::size_t n = 0;
+    if (cp < 0x80) {
+      bytes[n++] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
+      bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
+      bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    // Whole sequences only, and none after the first that did not fit.
+    if (fits && written + n < size) {
+      std::memcpy(buffer + written, bytes, n);
+      written += n;
+    } else {
+      fits = false;
+    }
+    needed += n;
+  }
+  if (size > 0) buffer[written] = '\0';
+  return needed;
+}
+
+size_t pan_utf8_to_cp437(const char *text, char *buffer, size_t size) {
+  if (text == nullptr) text = "";
+  const auto *s = reinterpret_cast<const unsigned char *>(text);
+  std::size_t needed = 0;
+  while (*s != 0) {
+    std::size_t len;
+    const long cp = panel::decode_utf8(s, len);
+    const int ch = cp < 0 ? -1 : panel::unicode_to_cp437(static_cast<char32_t>(cp));
+    if (needed + 1 < size) buffer[needed] = ch < 0 ? '?' : static_cast<char>(ch);
+    ++needed;
+    s += len;
+  }
+  if (size > 0) buffer[needed < size ? needed : size - 1] = '\0';
+  return needed;
+}
+
+}  // extern "C"

@@ -4,6 +4,7 @@
 #ifndef PANEL_PAN_H
 #define PANEL_PAN_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -115,6 +116,14 @@ pan_list_item *pan_ladd(pan_list *list, const char *text, void *data);
 void pan_lfree(pan_list *list, int free_texts, int free_data);
 void pan_lact(pan_list *list);
 uint16_t pan_lexec(pan_list *list);
+
+/* Text conversion between code page 437 (field text) and UTF-8, snprintf-like:
+ * at most size bytes are written, terminator included (none when size is 0),
+ * a UTF-8 sequence is never cut, and the result is the length the whole
+ * conversion needs, without the terminator. A character code page 437 lacks,
+ * and invalid UTF-8, become '?'. NULL text converts as the empty string. */
+size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size);
+size_t pan_utf8_to_cp437(const char *text, char *buffer, size_t size);
 
 #ifdef __cplusplus
 }

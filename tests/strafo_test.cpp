@@ -239,6 +239,25 @@ TEST_F(StrafoTest, MissingPanelFileWritesNoHeader) {
   EXPECT_TRUE(work_files().empty());
 }
 
+TEST_F(StrafoTest, NameWithItsExtensionAsShellCompletionGivesIt) {
+  write_file(work_ / "form.pan", "a\n");
+  run_result r = run({"form.pan"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(read_file(work_ / "form.h"), header_text("form", {"a"}));
+  EXPECT_FALSE(fs::exists(work_ / "form.pan.h"));
+
+  // Where NAME.pan.pan exists, NAME.pan is the panel's own name.
+  write_file(work_ / "form.pan.pan", "b\n");
+  r = run({"form.pan"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(work_ / "form.pan.h"), header_text("form.pan", {"b"}));
+
+  r = run({"none.pan"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Unable to open none.pan for input.\n");
+}
+
 TEST_F(StrafoTest, ExistingHeaderIsReplaced) {
   write_file(work_ / "p.pan", "new\n");
   write_file(work_ / "p.h", std::string(5000, '#') + "\nold header\n");

@@ -14,6 +14,8 @@ have clang++ || need+=(clang)
 [ -n "$(find /usr/lib/llvm-*/lib/clang -name 'libclang_rt.fuzzer*.a' 2>/dev/null | head -n 1)" ] || need+=(libclang-rt-dev)
 have tmux || need+=(tmux)
 have python3 || need+=(python3)
+# The README's JSON example runs in the end-to-end tests.
+have jq || need+=(jq)
 have groff || need+=(groff-base)
 # make package: CPack's Debian generator computes Depends with dpkg-shlibdeps.
 have dpkg-shlibdeps || need+=(dpkg-dev)

@@ -1,18 +1,78 @@
 // vistrel: shows a panel file, lets the user fill it in, and ends with the
-// key that closed the panel as exit status, so shell scripts can use panels.
+// key that closed the panel as exit status, so shell scripts can use panels;
+// on request it puts values in first and prints the fields afterwards.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "panel/pan.h"
+#include "viewer/options.h"
+#include "viewer/pick.h"
+#include "viewer/values.h"
+
+namespace {
+
+// What shell completion gives, NAME.pan, names NAME unless NAME.pan.pan exists.
+std::string panel_name(const char *arg) {
+  const std::size_t n = std::strlen(arg);
+  // Longer names are the library's error 17, reported with the name as given.
+  if (n <= 4 || n > 76 || std::strcmp(arg + n - 4, ".pan") != 0) return arg;
+  if (FILE *f = pan_open(arg)) {
+    std::fclose(f);
+    return arg;
+  }
+  std::string stem(arg, n - 4);
+  if (FILE *f = pan_open(stem.c_str())) {
+    std::fclose(f);
+    return stem;
+  }
+  return arg;
+}
+
+int usage_mistake(const std::string &message) {
+  std::fprintf(stderr, "vistrel: %s\n%s", message.c_str(), vistrel::usage_text);
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
     std::fputs("Usage:  VISTREL <panel name>\a\n", stdout);
     return 1;
   }
+  vistrel::settings s;
+  std::string error;
+  if (!vistrel::parse_options(argc, argv, s, error) || !vistrel::check_settings(s, error))
+    return usage_mistake(error);
+  if (s.help) {
+    std::fputs(vistrel::usage_text, stdout);
+    return 0;
+  }
+  if (s.version) {
+    std::fputs("vistrel " PANEL_VERSION "\n", stdout);
+    return 0;
+  }
+  if (s.pick) return vistrel::run_pick(s.operands.data(), s.operands.size());
+
+  // Operands after the first are ignored.
+  const std::string name = panel_name(s.operands[0]);
   pan_init();
-  pan_activate(argv[1]);
-  uint16_t key = pan_execute("", 1, 0);
+  pan_activate(name.c_str());
+  vistrel::apply_sets(s.sets);
+  const uint16_t key = pan_execute("", 1, 0);
+  std::string output;
+  if (s.print) output = vistrel::shell_assignments(vistrel::read_values(), key);
+  if (s.json) output = vistrel::json_object(vistrel::read_values(), key);
+  // The last panel gone, the terminal is given back, so the values reach
+  // standard output (or a $(...) capture) off the panel's screen.
   pan_destroy();
+  if (!output.empty() && (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
+                          std::fflush(stdout) != 0)) {
+    std::fprintf(stderr, "vistrel: cannot write the values: %s\n", std::strerror(errno));
+    return 1;
+  }
   // The parent sees the low 8 bits: 27 for Esc, 10 for Ctrl+Enter, 0 for
   // function and paging keys.
   return key & 0xFF;

@@ -1,0 +1,326 @@
+// vistrel's parts without a terminal: the option table and its parser, the
+// shell and JSON forms of field values (the shell form evaluated by sh), the
+// key names, --set through the in-memory display, and the pick list's items.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+#include "viewer/options.h"
+#include "viewer/pick.h"
+#include "viewer/values.h"
+
+namespace panel {
+namespace {
+
+using test::def;
+using test::report;
+using test::run_fatal;
+
+const uint16_t enter_esc[] = {PAN_KEY_ENTER, PAN_KEY_ESC, 0};
+
+// ---- options ------------------------------------------------------------------
+
+struct parsed {
+  std::vector<std::string> args;  // the operands point into these
+  bool ok;
+  std::string error;
+  vistrel::settings s;
+};
+
+parsed parse(const std::vector<std::string> &args) {
+  parsed p;
+  p.args = args;
+  p.args.insert(p.args.begin(), "vistrel");
+  std::vector<char *> argv;
+  for (auto &a : p.args) argv.push_back(a.data());
+  p.ok = vistrel::parse_options(static_cast<int>(argv.size()), argv.data(), p.s, p.error) &&
+         vistrel::check_settings(p.s, p.error);
+  return p;
+}
+
+std::string operands(const vistrel::settings &s) {
+  std::string out;
+  for (const char *o : s.operands) out += std::string(out.empty() ? "" : " ") + o;
+  return out;
+}
+
+TEST(ViewerOptions, FormsOfTheOptions) {
+  struct {
+    std::vector<std::string> args;
+    bool print, json;
+    std::string sets;  // NAME=VALUE|...
+    std::string operands;
+  } cases[] = {
+      {{"-p", "form"}, true, false, "", "form"},
+      {{"form", "--json"}, false, true, "", "form"},  // after the name too
+      {{"-s", "a=1", "--set", "B=x=y", "-sc=", "--set=d=4", "f"},
+       false,
+       false,
+       "a=1|B=x=y|c=|d=4|",
+       "f"},
+      {{"-ps", "n=v", "f"}, true, false, "n=v|", "f"},  // a bundle; s takes the next
+      {{"-pjunk=1"}, false, false, "", ""},             // j then an unknown 'u'
+      {{"--", "-p"}, false, false, "", "-p"},           // "--" ends the options
+      {{"f", "extra"}, false, false, "", "f extra"},
+      {{"-"}, false, false, "", "-"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    std::string sets;
+    for (const auto &s : p.s.sets) sets += s.name + "=" + s.value + "|";
+    if (c.operands.empty()) {
+      EXPECT_FALSE(p.ok) << c.args[0];
+      continue;
+    }
+    ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(p.s.print, c.print) << c.args[0];
+    EXPECT_EQ(p.s.json, c.json) << c.args[0];
+    EXPECT_EQ(sets, c.sets) << c.args[0];
+    EXPECT_EQ(operands(p.s), c.operands) << c.args[0];
+  }
+}
+
+TEST(ViewerOptions, PickTakesEveryLaterArgumentAsAnItem) {
+  parsed p = parse({"--pick", "-p", "--json", "a b", "--"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.s.pick);
+  EXPECT_FALSE(p.s.print);
+  EXPECT_EQ(operands(p.s), "-p --json a b --");
+  EXPECT_TRUE(parse({"--pick"}).ok);  // items from standard input
+}
+
+TEST(ViewerOptions, UsageMistakes) {
+  struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--bogus", "f"}, "unknown option '--bogus'"},
+      {{"-x", "f"}, "unknown option '-x'"},
+      {{"--print=yes", "f"}, "option '--print' takes no value"},
+      {{"f", "--set"}, "option '--set' needs a value"},
+      {{"f", "-s"}, "option '-s' needs a value"},
+      {{"-s", "novalue", "f"}, "--set needs NAME=VALUE"},
+      {{"-p", "-j", "f"}, "--print and --json exclude each other"},
+      {{"-p", "--pick", "a"}, "--pick takes no --print, --json or --set"},
+      {{"-s", "a=1", "--pick"}, "--pick takes no --print, --json or --set"},
+      {{"-p"}, "no panel name"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.args[0];
+    EXPECT_EQ(p.error, c.error) << c.args[0];
+  }
+  // --help and --version win over what else is missing.
+  EXPECT_TRUE(parse({"--help"}).ok && parse({"--help"}).s.help);
+  EXPECT_TRUE(parse({"-V"}).ok && parse({"-V"}).s.version);
+}
+
+// ---- output forms ---------------------------------------------------------------
+
+TEST(ViewerValues, KeyNames) {
+  struct {
+    uint16_t key;
+    const char *name;
+  } cases[] = {
+      {0x001B, "Esc"},       {0x000D, "Enter"},    {0x000A, "Ctrl+Enter"}, {0x0009, "Tab"},
+      {0x0F00, "Shift+Tab"}, {0x3B00, "F1"},       {0x4400, "F10"},        {0x8500, "F11"},
+      {0x8600, "F12"},       {0x5400, "Shift+F1"}, {0x5D00, "Shift+F10"},  {0x8700, "Shift+F11"},
+      {0x8800, "Shift+F12"}, {0x4900, "PgUp"},     {0x5100, "PgDn"},       {0x4800, "Up"},
+      {0x5000, "Down"},      {0x4B00, "Left"},     {0x4D00, "Right"},      {0x4700, "Home"},
+      {0x4F00, "End"},       {0x5200, "Insert"},   {0x5300, "Delete"},     {0x7500, "Ctrl+End"},
+      {0x0008, "Backspace"}, {0x2E00, "0x2E00"},   {0x3B01, "0x3B01"},     {0x0041, "0x0041"},
+      {0xE00D, "0xE00D"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(vistrel::key_name(c.key), c.name) << c.key;
+}
+
+// What sh makes of the assignments: each variable's value, as printf %s gives it.
+std::string eval_in_sh(const std::string &assignments, const std::vector<std::string> &names) {
+  std::string script = assignments;
+  for (const auto &n : names) script += "printf '%s|' \"$" + n + "\"\n";
+  std::string quoted = "'";
+  for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  FILE *sh = popen(("sh -c " + quoted).c_str(), "r");
+  if (sh == nullptr) return "(no sh)";
+  std::string out;
+  char buf[256];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, sh)) > 0;) out.append(buf, n);
+  pclose(sh);
+  return out;
+}
+
+const std::vector<vistrel::field_value> awkward = {
+    {"QUOTE", "it's \"so\""},
+    {"DOLLAR", "$HOME ${X} $(id)"},
+    {"TICK", "`date`"},
+    {"BACKSLASH", "a\\b\\\\"},
+    {"LEADING", "   three"},
+    {"LETTER", "Zoë ╔═╗"},
+    {"EMPTY", ""},
+    {"BANG", "!! ; & | * ~ #"},
+};
+
+TEST(ViewerValues, ShellAssignmentsEvaluateToTheValues) {
+  const std::string text = vistrel::shell_assignments(awkward, PAN_KEY_F10);
+  EXPECT_NE(text.find("QUOTE='it'\\''s \"so\"'\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 12), "PAN_KEY=F10\n");
+  std::vector<std::string> names;
+  std::string expected;
+  for (const auto &v : awkward) {
+    names.push_back(v.name);
+    expected += v.value + "|";
+  }
+  names.push_back("PAN_KEY");
+  expected += "F10|";
+  EXPECT_EQ(eval_in_sh(text, names), expected);
+}
+
+TEST(ViewerValues, JsonObject) {
+  EXPECT_EQ(vistrel::json_object({}, PAN_KEY_ESC), "{\"key\": \"Esc\", \"values\": {}}\n");
+  EXPECT_EQ(vistrel::json_object({{"NAME", "Ada"}, {"CITY", "Paris"}, {"OPT_1", "x"}}, 0x4400),
+            "{\"key\": \"F10\", \"values\": {\"NAME\": \"Ada\", \"CITY\": \"Paris\", "
+            "\"OPT_1\": \"x\"}}\n");
+  EXPECT_EQ(vistrel::json_object({{"A", "q\"b\\s/\n\t\x01 é"}}, 0x001B),
+            "{\"key\": \"Esc\", \"values\": {\"A\": \"q\\\"b\\\\s/\\n\\t\\u0001 é\"}}\n");
+}
+
+// ---- fields of a panel ------------------------------------------------------------
+
+class ViewerFieldsTest : public test::LibraryTest {};
+
+// NAME once, CITY once, OPT three times, two unnamed fields (the labels).
+const char *const form =
+    "size 2 5 6 60\n"
+    "tag $ p\n"
+    "tag # r name\n"
+    "tag % r city\n"
+    "tag & r opt opt opt\n"
+    "$Name:#          $\n"
+    " City:%          $\n"
+    " &   &   &   $\n";
+
+TEST_F(ViewerFieldsTest, SharedNamesGetTheirSubscriptsAndValuesLoseTrailingBlanks) {
+  pan_activate(form);
+  pan_put_field("name", 1, def("  Zoë's").c_str());
+  pan_put_field("opt", 2, "x");
+  std::string got;
+  for (const auto &v : vistrel::read_values()) got += v.name + "=" + v.value + "|";
+  EXPECT_EQ(got, "NAME=  Zoë's|CITY=|OPT_1=|OPT_2=x|OPT_3=|");
+}
+
+TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseConvertedToCp437) {
+  pan_activate(form);
+  vistrel::apply_sets({{"name", "first"},
+                       {"City", "Zürich € 10"},  // € has no code page 437 form
+                       {"opt_3", "abcdefgh"},    // cut to the field
+                       {"NAME", "José"}});
+  char text[400];  // the last unnamed field runs to the panel's end
+  pan_get_field("name", 1, text);
+  EXPECT_EQ(std::string(text), def("José      "));
+  pan_get_field("city", 1, text);
+  EXPECT_EQ(std::string(text), def("Zürich ? 1"));
+  pan_get_field("opt", 3, text);
+  EXPECT_EQ(std::string(text), "abc");
+}
+
+TEST_F(ViewerFieldsTest, NamesThatPrintNeverWritesAreError11) {
+  for (const char *name : {"OPT", "NAME_1", "OPT_4", "nobody", ""}) {
+    auto r = run_fatal([&] {
+      pan_activate(form);
+      vistrel::apply_sets({{name, "v"}});
+    });
+    EXPECT_EQ(r.exit_code, 1) << name;
+    EXPECT_EQ(r.err, report(11, 0, name)) << name;
+  }
+}
+
+// ---- pick list items --------------------------------------------------------------
+
+class ViewerPickTest : public test::LibraryTest {
+ public:
+  void TearDown() override {
+    if (list_ != nullptr) pan_lfree(list_, 0, 0);
+    pan_resp_keys(nullptr);
+    test::LibraryTest::TearDown();
+  }
+  pan_list *list_ = pan_linit();
+  vistrel::pick_items items_;
+
+  std::string rows() const {
+    std::string out;
+    for (const pan_list_item *p = list_->head; p != nullptr; p = p->next)
+      out += std::string(p->text) + "=" + static_cast<const char *>(p->data) + "|";
+    return out;
+  }
+};
+
+TEST_F(ViewerPickTest, LinesOfInput) {
+  struct {
+    std::string input, rows;
+    std::size_t width;
+  } cases[] = {
+      {"alpha\nbeta\n", "alpha=alpha|beta=beta|", 5},
+      {"no line end", "no line end=no line end|", 11},
+      {"dos\r\nline\r\n", "dos=dos|line=line|", 4},
+      {"\n\nx", "=|=|x=x|", 1},  // empty lines are items too
+      {"", "", 0},
+      {"a\tb\x1b"
+       "c\n",
+       "a b c=a\tb\x1b"
+       "c|",
+       5},                                       // controls show as blanks
+      {"Zoë ╔\n", def("Zoë ╔") + "=Zoë ╔|", 5},  // shown in code page 437
+      {"bad \xFF\n", "bad ?=bad \xFF|", 5},      // printed as given
+  };
+  for (const auto &c : cases) {
+    pan_lfree(list_, 0, 0);
+    list_ = pan_linit();
+    items_ = {};
+    vistrel::add_lines(list_, items_, std::vector<char>(c.input.begin(), c.input.end()));
+    EXPECT_EQ(rows(), c.rows) << c.input;
+    EXPECT_EQ(items_.width, c.width) << c.input;
+  }
+}
+
+TEST_F(ViewerPickTest, ListIsCentredAndKeptOnTheScreen) {
+  struct {
+    std::size_t count, width;
+    int row, col, height, list_width;
+  } cases[] = {
+      {4, 5, 9, 32, 4, 10},  // the narrowest box
+      {3, 30, 10, 22, 3, 30},
+      {23, 10, 0, 32, 23, 10},    // the tallest
+      {1000, 200, 0, 0, 23, 74},  // the widest: longer texts are cut on the screen
+  };
+  for (const auto &c : cases) {
+    items_.count = c.count;
+    items_.width = c.width;
+    vistrel::place_list(list_, items_);
+    EXPECT_EQ(list_->border, 1);
+    EXPECT_EQ(list_->row, c.row) << c.count;
+    EXPECT_EQ(list_->col, c.col) << c.count;
+    EXPECT_EQ(list_->height, c.height) << c.count;
+    EXPECT_EQ(list_->width, c.list_width) << c.count;
+  }
+}
+
+TEST_F(ViewerPickTest, AMillionLinesShowAndEndReachesTheLast) {
+  std::string input;
+  for (int i = 1; i <= 1000000; ++i) input += std::to_string(i) + "\n";
+  vistrel::add_lines(list_, items_, std::vector<char>(input.begin(), input.end()));
+  ASSERT_EQ(items_.count, 1000000u);
+  vistrel::place_list(list_, items_);
+  pan_lact(list_);
+  pan_resp_keys(enter_esc);
+  mem::push_keys({PAN_KEY_END, PAN_KEY_UP, PAN_KEY_ENTER});
+  ASSERT_EQ(pan_lexec(list_), PAN_KEY_ENTER);
+  EXPECT_STREQ(static_cast<const char *>(list_->current->data), "999999");
+  char row[20];
+  pan_get_field("opt", 23, row);
+  EXPECT_EQ(std::string(row), "1000000   ");
+}
+
+}  // namespace
+}  // namespace panel

@@ -1,0 +1,185 @@
+// vistrel's options: one table row per option, read by a small parser that
+// takes "-p", bundled "-pj", "-s VALUE", "-sVALUE", "--set VALUE" and
+// "--set=VALUE", options before or after the name, and "--" to end them.
+#include "viewer/options.h"
+
+#include <cstring>
+
+namespace vistrel {
+
+namespace {
+
+// Applies an option to the settings; returns an error message or null.
+using apply_fn = const char *(*)(settings &s, const char *value);
+
+struct option_def {
+  char short_name;  // 0: long form only
+  const char *long_name;
+  bool takes_value;
+  // The arguments after it are all operands (--pick's items may look like options).
+  bool ends_options;
+  apply_fn apply;
+};
+
+const option_def option_table[] = {
+    {'p', "print", false, false,
+     [](settings &s, const char *) -> const char * {
+       s.print = true;
+       return nullptr;
+     }},
+    {'j', "json", false, false,
+     [](settings &s, const char *) -> const char * {
+       s.json = true;
+       return nullptr;
+     }},
+    {'s', "set", true, false,
+     [](settings &s, const char *value) -> const char * {
+       const char *eq = std::strchr(value, '=');
+       if (eq == nullptr) return "--set needs NAME=VALUE";
+       s.sets.push_back({std::string(value, eq), std::string(eq + 1)});
+       return nullptr;
+     }},
+    {0, "pick", false, true,
+     [](settings &s, const char *) -> const char * {
+       s.pick = true;
+       return nullptr;
+     }},
+    {'h', "help", false, false,
+     [](settings &s, const char *) -> const char * {
+       s.help = true;
+       return nullptr;
+     }},
+    {'V', "version", false, false,
+     [](settings &s, const char *) -> const char * {
+       s.version = true;
+       return nullptr;
+     }},
+};
+
+const option_def *find_short(char c) {
+  for (const auto &o : option_table)
+    if (o.short_name != 0 && o.short_name == c) return &o;
+  return nullptr;
+}
+
+const option_def *find_long(const std::string &name) {
+  for (const auto &o : option_table)
+    if (name == o.long_name) return &o;
+  return nullptr;
+}
+
+}  // namespace
+
+const char usage_text[] =
+    "Usage: vistrel [OPTIONS] NAME\n"
+    "       vistrel --pick [ITEM...]\n"
+    "Shows the panel NAME.pan (current directory, then PATH) and exits with the\n"
+    "low byte of the key that closed it: 27 Esc, 10 Ctrl+Enter, 0 function and\n"
+    "paging keys; 1 for errors.\n"
+    "\n"
+    "  -p, --print          after the panel closes, print the fields as shell assignments\n"
+    "  -j, --json           after the panel closes, print the fields as one JSON object\n"
+    "  -s, --set NAME=VALUE put VALUE into a field before the panel shows (repeatable)\n"
+    "      --pick [ITEM...] a pick list of the items, or of the lines of standard input;\n"
+    "                       Enter prints the chosen item (status 0), Esc nothing (1)\n"
+    "  -h, --help           this usage\n"
+    "  -V, --version        the version\n"
+    "\n"
+    "Names as --print writes them: NAME, or NAME_1, NAME_2 for a name several fields\n"
+    "share; the last line is PAN_KEY=KEYNAME (Esc, Enter, F1, Shift+F1, PgUp, ...).\n"
+    "\n"
+    "  eval \"$(vistrel -p -s NAME=\"$name\" form)\" && echo \"$NAME ($PAN_KEY)\"\n"
+    "\n"
+    "See vistrel(1).\n";
+
+bool parse_options(int argc, char *const *argv, settings &out, std::string &error) {
+  int i = 1;
+  auto run = [&](const option_def &o, const char *value) {
+    if (const char *message = o.apply(out, value)) {
+      error = message;
+      return false;
+    }
+    return true;
+  };
+  // The value of an option that takes one: the rest of the argument, or the next.
+  auto value_of = [&](const char *attached, const char *shown, const char *&value) {
+    if (attached != nullptr) {
+      value = attached;
+      return true;
+    }
+    if (i + 1 >= argc) {
+      error = std::string("option '") + shown + "' needs a value";
+      return false;
+    }
+    value = argv[++i];
+    return true;
+  };
+
+  for (; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (std::strcmp(arg, "--") == 0) {
+      ++i;
+      break;
+    }
+    if (arg[0] != '-' || arg[1] == '\0') {
+      out.operands.push_back(arg);
+      continue;
+    }
+    const option_def *o = nullptr;
+    if (arg[1] == '-') {
+      const char *eq = std::strchr(arg, '=');
+      std::string name = eq != nullptr ? std::string(arg + 2, eq) : std::string(arg + 2);
+      o = find_long(name);
+      if (o == nullptr) {
+        error = std::string("unknown option '--") + name + "'";
+        return false;
+      }
+      const char *value = nullptr;
+      if (!o->takes_value && eq != nullptr) {
+        error = "option '--" + name + "' takes no value";
+        return false;
+      }
+      const std::string shown = "--" + name;
+      if (o->takes_value && !value_of(eq != nullptr ? eq + 1 : nullptr, shown.c_str(), value))
+        return false;
+      if (!run(*o, value)) return false;
+    } else {
+      // A bundle of short options; one that takes a value takes the rest.
+      for (const char *p = arg + 1; *p != '\0'; ++p) {
+        o = find_short(*p);
+        if (o == nullptr) {
+          error = std::string("unknown option '-") + *p + "'";
+          return false;
+        }
+        const char *value = nullptr;
+        const char shown[3] = {'-', *p, '\0'};
+        if (o->takes_value) {
+          if (!value_of(p[1] != '\0' ? p + 1 : nullptr, shown, value)) return false;
+          if (!run(*o, value)) return false;
+          break;
+        }
+        if (!run(*o, value)) return false;
+        if (o->ends_options) break;
+      }
+    }
+    if (o != nullptr && o->ends_options) {
+      ++i;
+      break;
+    }
+  }
+  for (; i < argc; ++i) out.operands.push_back(argv[i]);
+  return true;
+}
+
+bool check_settings(const settings &s, std::string &error) {
+  if (s.help || s.version) return true;
+  if (s.print && s.json)
+    error = "--print and --json exclude each other";
+  else if (s.pick && (s.print || s.json || !s.sets.empty()))
+    error = "--pick takes no --print, --json or --set";
+  else if (!s.pick && s.operands.empty())
+    error = "no panel name";
+  return error.empty();
+}
+
+}  // namespace vistrel

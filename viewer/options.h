@@ -1,0 +1,38 @@
+// vistrel's command line: the table of options and the parser that turns
+// argv into the settings main acts on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+// One --set NAME=VALUE, split at the first '='.
+struct set_value {
+  std::string name;
+  std::string value;
+};
+
+struct settings {
+  bool print = false;
+  bool json = false;
+  bool pick = false;
+  bool help = false;
+  bool version = false;
+  std::vector<set_value> sets;  // in the order given
+  // The panel name (and ignored extras), or with --pick the items.
+  std::vector<const char *> operands;
+};
+
+// Parses argv[1..argc-1]. On a usage mistake returns false with the message
+// (one line, no program name) in error.
+bool parse_options(int argc, char *const *argv, settings &out, std::string &error);
+
+// The combinations that make no sense: --print with --json, --pick with a
+// panel's options, a panel without a name. False with the message in error.
+bool check_settings(const settings &s, std::string &error);
+
+// The short usage --help prints.
+extern const char usage_text[];
+
+}  // namespace vistrel

@@ -1,0 +1,158 @@
+// vistrel --pick: the items read into two blocks (as given, and as their rows
+// show them), the list sized and centred, the choice printed after the
+// terminal has been given back.
+#include "viewer/pick.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "panel/internal.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr std::size_t min_width = 10;
+// A framed list takes its width + 6 columns and its height + 2 rows.
+constexpr std::size_t max_width = panel::screen_cols - 6;
+constexpr std::size_t max_height = panel::screen_rows - 2;
+
+// Appends one item: its row text is converted into items.shown at `pos`,
+// which has room for the text's bytes and a terminator.
+void add_item(pan_list *list, pick_items &items, const char *given, std::size_t &pos,
+              std::string &scratch) {
+  // Control characters (tabs, escapes) show as blanks; being single bytes in
+  // UTF-8, they can be blanked before the conversion.
+  scratch.assign(given);
+  for (char &c : scratch)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  char *shown = items.shown.data() + pos;
+  const std::size_t n = pan_utf8_to_cp437(scratch.c_str(), shown, scratch.size() + 1);
+  pos += n + 1;
+  if (n > items.width) items.width = n;
+  ++items.count;
+  pan_ladd(list, shown, const_cast<char *>(given));
+}
+
+// All of standard input; false with errno set on a read error.
+bool read_all(int fd, std::vector<char> &out) {
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    out.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (out.size() - used < 65536) out.resize(out.size() < 65536 ? 131072 : out.size() * 2);
+    const ssize_t n = read(fd, out.data() + used, out.size() - used);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    used += static_cast<std::size_t>(n);
+  }
+  out.resize(used);
+  return true;
+}
+
+}  // namespace
+
+void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
+  items.given = std::move(input);
+  const std::size_t size = items.given.size();
+  // Each line's shown text is no longer than its bytes, and the zero byte
+  // that ends it takes the place of its line feed.
+  items.given.push_back('\0');
+  items.shown.assign(size + 1, '\0');
+  std::size_t pos = 0;
+  std::string scratch;
+  char *data = items.given.data();
+  std::size_t start = 0;
+  while (start < size) {
+    char *end = static_cast<char *>(std::memchr(data + start, '\n', size - start));
+    std::size_t stop = end != nullptr ? static_cast<std::size_t>(end - data) : size;
+    data[stop] = '\0';
+    if (stop > start && data[stop - 1] == '\r') data[stop - 1] = '\0';
+    add_item(list, items, data + start, pos, scratch);
+    start = stop + 1;
+  }
+}
+
+void add_texts(pan_list *list, pick_items &items, const char *const *texts, std::size_t count) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += std::strlen(texts[i]) + 1;
+  items.shown.assign(total, '\0');
+  std::size_t pos = 0;
+  std::string scratch;
+  for (std::size_t i = 0; i < count; ++i) add_item(list, items, texts[i], pos, scratch);
+}
+
+void place_list(pan_list *list, const pick_items &items) {
+  std::size_t width = items.width < min_width ? min_width : items.width;
+  if (width > max_width) width = max_width;
+  const std::size_t height = items.count < max_height ? items.count : max_height;
+  list->border = 1;
+  list->width = static_cast<int16_t>(width);
+  list->height = static_cast<int16_t>(height);
+  list->row = static_cast<int16_t>((panel::screen_rows - (height + 2)) / 2);
+  list->col = static_cast<int16_t>((panel::screen_cols - (width + 6)) / 2);
+}
+
+int run_pick(const char *const *texts, std::size_t count) {
+  pan_list *list = pan_linit();
+  pick_items items;
+  if (count > 0) {
+    add_texts(list, items, texts, count);
+  } else {
+    std::vector<char> input;
+    if (!read_all(STDIN_FILENO, input)) {
+      std::fprintf(stderr, "vistrel: cannot read standard input: %s\n", std::strerror(errno));
+      pan_lfree(list, 0, 0);
+      return 1;
+    }
+    add_lines(list, items, std::move(input));
+  }
+  if (items.count == 0) {
+    std::fputs("vistrel: no items to pick from\n", stderr);
+    pan_lfree(list, 0, 0);
+    return 1;
+  }
+
+  pan_init();
+  // Keys come from the terminal, whatever standard input is. Enter chooses;
+  // the paging keys page instead of ending the list.
+  static const uint16_t keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER, PAN_KEY_ESC, 0};
+  pan_resp_keys(keys);
+  if (panel::colour_adapter != 0) {
+    // Bright white on blue, the bar blue on light grey. The monochrome look
+    // keeps the defaults, whose bar is reverse video there too.
+    list->background = 1;
+    std::strcpy(list->item_attr, "p7h");
+    std::strcpy(list->select_attr, "pr7");
+  }
+  place_list(list, items);
+  pan_lact(list);
+  const uint16_t key = pan_lexec(list);
+  const char *chosen = nullptr;
+  if (key != PAN_KEY_ESC && list->current != nullptr)
+    chosen = static_cast<const char *>(list->current->data);
+  // The last panel gone, the terminal is given back: the choice lands on the
+  // normal screen or wherever standard output goes.
+  pan_destroy();
+  int status = 1;
+  if (chosen != nullptr) {
+    status = 0;
+    if (std::printf("%s\n", chosen) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "vistrel: cannot write the choice: %s\n", std::strerror(errno));
+      status = 1;
+    }
+  }
+  pan_lfree(list, 0, 0);
+  return status;
+}
+
+}  // namespace vistrel

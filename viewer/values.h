@@ -1,0 +1,44 @@
+// The fields of the active panel as vistrel names them for the shell (NAME,
+// or NAME_1, NAME_2 for a shared name), their values in UTF-8, the key
+// names, and the --print and --json forms; --set values go in through here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "viewer/options.h"
+
+namespace vistrel {
+
+// A named field of the active panel, as --print names it.
+struct named_field {
+  std::string shown;  // NAME or NAME_2
+  std::string name;   // the field's own name
+  int subscript;
+};
+
+struct field_value {
+  std::string name;   // as shown
+  std::string value;  // UTF-8, trailing blanks removed
+};
+
+// The named fields of the active panel in reading order.
+std::vector<named_field> named_fields();
+
+// Their texts, for --print and --json.
+std::vector<field_value> read_values();
+
+// Puts each value (UTF-8) into the field named as --print names it (any
+// case), in order; an unknown name is the library's error 11.
+void apply_sets(const std::vector<set_value> &sets);
+
+// Esc, Enter, F10, Shift+F1, PgUp, ...; any other code as 0x2E00.
+std::string key_name(uint16_t key);
+
+// Shell assignments, one per field, then PAN_KEY=KEYNAME.
+std::string shell_assignments(const std::vector<field_value> &values, uint16_t key);
+// {"key": "F10", "values": {"NAME": "Ada"}} and a line end.
+std::string json_object(const std::vector<field_value> &values, uint16_t key);
+
+}  // namespace vistrel
