@@ -112,9 +112,10 @@ void render_html(const area &a, colour_depth depth, const char *title, std::stri
       out += ch;
   }
   out +=
-      "</title>\n<style>@keyframes pan-blink{50%{color:transparent}}</style>\n</head>\n<body>\n"
+      "</title>\n<style>pre span{display:inline-block}"
+      "@keyframes pan-blink{50%{color:transparent}}</style>\n</head>\n<body>\n"
       "<pre style=\"display:inline-block;margin:0;padding:0;"
-      "font-family:'DejaVu Sans Mono',monospace;font-size:16px;line-height:1.2;color:";
+      "font-family:'DejaVu Sans Mono',monospace;font-size:16px;line-height:1.15;color:";
   out += own_fg;
   out += ";background-color:";
   out += own_bg;
