@@ -208,6 +208,21 @@ class RenderTest(unittest.TestCase):
                                                 (0, 0, 0), (170, 170, 170)}, seen)
 
 
+class DocumentationTest(unittest.TestCase):
+    def test_readme_panels_are_the_renders(self):
+        p = subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "readme_renders.py"),
+                            "--check", "--vistrel", harness.build_path("viewer", "vistrel"),
+                            os.path.join(SOURCE, "README.md")], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn("renders up to date: hello confirm", p.stdout)
+
+    def test_docs_hold_the_html_render_of_every_example(self):
+        for name in NAMES:
+            with self.subTest(name=name):
+                with open(harness.build_path("docs", "examples", name + ".html"), "rb") as f:
+                    self.assertEqual(f.read(), render("html", name)[1])
+
+
 class NoTerminalTest(unittest.TestCase):
     def test_without_a_controlling_terminal_and_without_term(self):
         # The setting itself: no terminal to be had.
