@@ -214,7 +214,7 @@ class DocumentationTest(unittest.TestCase):
                             "--check", "--vistrel", harness.build_path("viewer", "vistrel"),
                             os.path.join(SOURCE, "README.md")], capture_output=True, text=True)
         self.assertEqual(p.returncode, 0, p.stderr)
-        self.assertIn("renders up to date: hello confirm", p.stdout)
+        self.assertIn("renders up to date: hello confirm signup", p.stdout)
 
     def test_docs_hold_the_html_render_of_every_example(self):
         for name in NAMES:
