@@ -9,7 +9,7 @@ CMAKE_GEN := -G Ninja
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 
-.PHONY: all deps configure run test unit-san bench fuzz install package clean
+.PHONY: all deps configure run test unit-san docs readme bench fuzz install package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,6 +27,14 @@ run: all
 
 test: all unit-san
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# HTML renders of the example panels, in $(BUILD)/docs/examples/.
+docs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target docs
+
+# The panel pictures in README.md, as vistrel --render draws them.
+readme: all
+	python3 tools/readme_renders.py --vistrel $(BUILD)/viewer/vistrel README.md
 
 # The unit and end-to-end tests again with everything built under
 # AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -46,8 +46,9 @@ std::optional<std::string_view> sgr_params(std::string_view s, bool reset) {
   return p;
 }
 
-// Sets the terminal's pen to want, changing only what differs. Turning an
-// attribute off takes a reset, terminfo having no general way back.
+}  // namespace
+
+// Turning an attribute off takes a reset, terminfo having no general way back.
 void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &out) {
   if (current == want) return;
   bool reset = (current.bold && !want.bold) || (current.underline && !want.underline) ||
@@ -80,6 +81,8 @@ void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &
   }
   current = want;
 }
+
+namespace {
 
 // Whether the cells from col to end (exclusive) of a row can be written
 // again as they are with the current pen, which moves the cursor over them;

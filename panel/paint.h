@@ -63,6 +63,10 @@ struct paint_state {
   bool wrap_pending = false;
 };
 
+// Appends to out what sets the terminal's pen from current to want, changing
+// only what differs; current becomes want.
+void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &out);
+
 // Appends to out what makes the terminal show want (rows x cols cells,
 // row-major, paint_cols apart) and, when cursor_row >= 0, puts its cursor at
 // (cursor_row, cursor_col). Cells beyond rows x cols are left alone.

@@ -88,6 +88,18 @@ void pan_get_field(const char *name, int subscript, char *buffer);
 void pan_put_field(const char *name, int subscript, const char *text);
 void pan_field_attr(const char *name, int subscript, const char *letters);
 
+/* Without a terminal: pan_no_terminal, called before pan_init, keeps the
+ * panels in memory only (colour unless NO_COLOR is set), for programs that
+ * render them; reading a key then is error 1. pan_render writes the active
+ * panel's rectangle to out as UTF-8 text, as text with ANSI colours, or as
+ * an HTML document titled title, one line per row; it flushes out, so
+ * ferror(out) tells whether it was written. */
+#define PAN_RENDER_TEXT 0
+#define PAN_RENDER_ANSI 1
+#define PAN_RENDER_HTML 2
+void pan_no_terminal(void);
+void pan_render(FILE *out, int format, const char *title);
+
 /* List panels. */
 typedef struct pan_list_item {
   const char *text;

@@ -26,6 +26,7 @@
 #include "panel/keys.h"
 #include "panel/look.h"
 #include "panel/paint.h"
+#include "panel/render.h"
 
 // Last: curses and term.h define macros (clear_screen, lines, ...) that
 // would mangle the library's own declarations.
@@ -647,7 +648,11 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   return true;
 }
 
-bool display_open(display_caps &dcaps) { return display_open_on("/dev/tty", dcaps); }
+bool display_open(display_caps &dcaps) {
+  // Chosen at run time; a terminal already taken stays in use.
+  if (active == 0 && !released && no_terminal_chosen()) return open_without_terminal(dcaps);
+  return display_open_on("/dev/tty", dcaps);
+}
 
 void display_refresh() {
   resume();
@@ -695,7 +700,10 @@ void display_refresh() {
 
 bool display_key_ready(int timeout_ms) {
   resume();
-  if (active == 0) return false;
+  if (active == 0) {
+    if (no_terminal_chosen()) no_terminal_key();
+    return false;
+  }
   if (ready_key) return true;
   ready_key = wait_key(timeout_ms);
   return ready_key.has_value();
@@ -709,6 +717,7 @@ uint16_t display_read_key() {
     return k;
   }
   if (active == 0) {
+    if (no_terminal_chosen()) no_terminal_key();
     // No terminal to read from: waiting would never end.
     std::exit(1);
   }

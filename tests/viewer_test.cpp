@@ -90,6 +90,27 @@ TEST(ViewerOptions, PickTakesEveryLaterArgumentAsAnItem) {
   EXPECT_TRUE(parse({"--pick"}).ok);  // items from standard input
 }
 
+TEST(ViewerOptions, RenderTakesItsFormatOnlyAfterAnEqualsSign) {
+  struct {
+    std::vector<std::string> args;
+    int render;
+    std::string operands;
+  } cases[] = {
+      {{"f"}, -1, "f"},
+      {{"--render", "f"}, PAN_RENDER_TEXT, "f"},
+      {{"--render", "html"}, PAN_RENDER_TEXT, "html"},  // a panel named html
+      {{"--render=ansi", "-s", "a=1", "f"}, PAN_RENDER_ANSI, "f"},
+      {{"f", "--render=html"}, PAN_RENDER_HTML, "f"},
+      {{"--render=html", "--render=text", "f"}, PAN_RENDER_TEXT, "f"},  // the last one counts
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(p.s.render, c.render) << c.args[0];
+    EXPECT_EQ(operands(p.s), c.operands) << c.args[0];
+  }
+}
+
 TEST(ViewerOptions, UsageMistakes) {
   struct {
     std::vector<std::string> args;
@@ -105,6 +126,11 @@ TEST(ViewerOptions, UsageMistakes) {
       {{"-p", "--pick", "a"}, "--pick takes no --print, --json or --set"},
       {{"-s", "a=1", "--pick"}, "--pick takes no --print, --json or --set"},
       {{"-p"}, "no panel name"},
+      {{"--render=svg", "f"}, "--render takes text, ansi or html"},
+      {{"--render=", "f"}, "--render takes text, ansi or html"},
+      {{"-j", "--render", "f"}, "--render takes no --print, --json or --pick"},
+      {{"--render", "--pick", "a"}, "--render takes no --print, --json or --pick"},
+      {{"--render"}, "no panel name"},
   };
   for (const auto &c : cases) {
     parsed p = parse(c.args);

@@ -19,6 +19,8 @@ have jq || need+=(jq)
 have groff || need+=(groff-base)
 # make package: CPack's Debian generator computes Depends with dpkg-shlibdeps.
 have dpkg-shlibdeps || need+=(dpkg-dev)
+# The HTML render test opens its output in headless Chromium.
+have chromium || need+=(chromium)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || [ -f /usr/lib/cmake/GTest/GTestConfig.cmake ] ||
   ls /usr/lib/*/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1 || need+=(libgtest-dev libgmock-dev)

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "panel/pan.h"
+
 namespace vistrel {
 
 namespace {
@@ -19,6 +21,8 @@ struct option_def {
   // The arguments after it are all operands (--pick's items may look like options).
   bool ends_options;
   apply_fn apply;
+  // A value only as --long=VALUE; without one, apply gets null.
+  bool optional_value = false;
 };
 
 const option_def option_table[] = {
@@ -39,6 +43,19 @@ const option_def option_table[] = {
        s.sets.push_back({std::string(value, eq), std::string(eq + 1)});
        return nullptr;
      }},
+    {0, "render", false, false,
+     [](settings &s, const char *value) -> const char * {
+       if (value == nullptr || std::strcmp(value, "text") == 0)
+         s.render = PAN_RENDER_TEXT;
+       else if (std::strcmp(value, "ansi") == 0)
+         s.render = PAN_RENDER_ANSI;
+       else if (std::strcmp(value, "html") == 0)
+         s.render = PAN_RENDER_HTML;
+       else
+         return "--render takes text, ansi or html";
+       return nullptr;
+     },
+     true},
     {0, "pick", false, true,
      [](settings &s, const char *) -> const char * {
        s.pick = true;
@@ -80,6 +97,8 @@ const char usage_text[] =
     "  -p, --print          after the panel closes, print the fields as shell assignments\n"
     "  -j, --json           after the panel closes, print the fields as one JSON object\n"
     "  -s, --set NAME=VALUE put VALUE into a field before the panel shows (repeatable)\n"
+    "      --render[=FORMAT] print the panel as it would show, needing no terminal:\n"
+    "                       text (the default), ansi or html\n"
     "      --pick [ITEM...] a pick list of the items, or of the lines of standard input;\n"
     "                       Enter prints the chosen item (status 0), Esc nothing (1)\n"
     "  -h, --help           this usage\n"
@@ -135,13 +154,14 @@ bool parse_options(int argc, char *const *argv, settings &out, std::string &erro
         return false;
       }
       const char *value = nullptr;
-      if (!o->takes_value && eq != nullptr) {
+      if (!o->takes_value && !o->optional_value && eq != nullptr) {
         error = "option '--" + name + "' takes no value";
         return false;
       }
       const std::string shown = "--" + name;
       if (o->takes_value && !value_of(eq != nullptr ? eq + 1 : nullptr, shown.c_str(), value))
         return false;
+      if (o->optional_value && eq != nullptr) value = eq + 1;
       if (!run(*o, value)) return false;
     } else {
       // A bundle of short options; one that takes a value takes the rest.
@@ -175,6 +195,8 @@ bool check_settings(const settings &s, std::string &error) {
   if (s.help || s.version) return true;
   if (s.print && s.json)
     error = "--print and --json exclude each other";
+  else if (s.render >= 0 && (s.print || s.json || s.pick))
+    error = "--render takes no --print, --json or --pick";
   else if (s.pick && (s.print || s.json || !s.sets.empty()))
     error = "--pick takes no --print, --json or --set";
   else if (!s.pick && s.operands.empty())

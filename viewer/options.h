@@ -19,6 +19,7 @@ struct settings {
   bool pick = false;
   bool help = false;
   bool version = false;
+  int render = -1;              // PAN_RENDER_TEXT, _ANSI or _HTML with --render; -1 without
   std::vector<set_value> sets;  // in the order given
   // The panel name (and ignored extras), or with --pick the items.
   std::vector<const char *> operands;
@@ -29,7 +30,8 @@ struct settings {
 bool parse_options(int argc, char *const *argv, settings &out, std::string &error);
 
 // The combinations that make no sense: --print with --json, --pick with a
-// panel's options, a panel without a name. False with the message in error.
+// panel's options, --render with output or a pick list, a panel without a
+// name. False with the message in error.
 bool check_settings(const settings &s, std::string &error);
 
 // The short usage --help prints.

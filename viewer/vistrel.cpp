@@ -1,6 +1,7 @@
 // vistrel: shows a panel file, lets the user fill it in, and ends with the
 // key that closed the panel as exit status, so shell scripts can use panels;
-// on request it puts values in first and prints the fields afterwards.
+// on request it puts values in first and prints the fields afterwards, or
+// writes the panel as text, ANSI or HTML without a terminal (--render).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,21 @@ std::string panel_name(const char *arg) {
     return stem;
   }
   return arg;
+}
+
+// --render: the panel after the --set values, on standard output.
+int render(const std::string &name, const vistrel::settings &s) {
+  pan_no_terminal();
+  pan_init();
+  pan_activate(name.c_str());
+  vistrel::apply_sets(s.sets);
+  pan_render(stdout, s.render, name.c_str());
+  pan_destroy();
+  if (std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "vistrel: cannot write the render: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 int usage_mistake(const std::string &message) {
@@ -58,6 +74,7 @@ int main(int argc, char **argv) {
 
   // Operands after the first are ignored.
   const std::string name = panel_name(s.operands[0]);
+  if (s.render >= 0) return render(name, s);
   pan_init();
   pan_activate(name.c_str());
   vistrel::apply_sets(s.sets);
