@@ -15,6 +15,8 @@ have clang++ || need+=(clang)
 have tmux || need+=(tmux)
 have python3 || need+=(python3)
 have groff || need+=(groff-base)
+# The end-to-end test of a save killed half-way holds up fsync with it.
+have strace || need+=(strace)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || [ -f /usr/lib/cmake/GTest/GTestConfig.cmake ] ||
   ls /usr/lib/*/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1 || need+=(libgtest-dev libgmock-dev)
