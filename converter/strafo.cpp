@@ -111,28 +111,24 @@ void convert(const char *src, std::size_t n, char *dst) {
 // The variable the header defines needs a name a compiler takes: an
 // identifier, and no keyword of C or C++.
 bool c_identifier(const char *name) {
-  static const char *const keywords[] = {
-      "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-      "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
-      "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
-      "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
-      "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
-      "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-      "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
-      "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof",
-      "static", "static_assert", "static_cast", "struct", "switch", "template", "this",
-      "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "typeof",
-      "typeof_unqual", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
-      "while", "xor", "xor_eq", "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool",
-      "_Complex", "_Decimal128", "_Decimal32", "_Decimal64", "_Generic", "_Imaginary",
-      "_Noreturn", "_Static_assert", "_Thread_local"};
+  // Each word between blanks; an identifier holds none, so no part of one matches.
+  static const char keywords[] =
+      " alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t"
+      " char16_t char32_t class compl concept const consteval constexpr constinit const_cast"
+      " continue co_await co_return co_yield decltype default delete do double dynamic_cast else"
+      " enum explicit export extern false float for friend goto if inline int long mutable"
+      " namespace new noexcept not not_eq nullptr operator or or_eq private protected public"
+      " register reinterpret_cast requires restrict return short signed sizeof static"
+      " static_assert static_cast struct switch template this thread_local throw true try typedef"
+      " typeid typename typeof typeof_unqual union unsigned using virtual void volatile wchar_t"
+      " while xor xor_eq _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32"
+      " _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local ";
   auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
   if (!letter(name[0])) return false;
   for (const char *p = name + 1; *p != '\0'; ++p)
     if (!letter(*p) && !(*p >= '0' && *p <= '9')) return false;
-  for (const char *k : keywords)
-    if (std::strcmp(name, k) == 0) return false;
-  return true;
+  const std::string word = " " + std::string(name) + " ";
+  return std::strstr(keywords, word.c_str()) == nullptr;
 }
 
 // The header could not be written in full: a header cut short would still

@@ -170,9 +170,10 @@ bool open_target(save_target &t) {
     struct stat made {};
     // The renamed file must keep the old one's owner and group.
     const bool owner_kept =
-        fd >= 0 && (existing < 0 || (fstat(fd, &made) == 0 && made.st_uid == st.st_uid &&
-                                     made.st_gid == st.st_gid) ||
-                    fchown(fd, st.st_uid, st.st_gid) == 0);
+        fd >= 0 &&
+        (existing < 0 ||
+         (fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid) ||
+         fchown(fd, st.st_uid, st.st_gid) == 0);
     if (owner_kept) {
       if (existing >= 0) close(existing);
       t.fd = fd;
@@ -365,8 +366,8 @@ void build_definition(int top, int left, int bottom, int right) {
   std::snprintf(line, sizeof line, "background %d\n", (get_attr(top_row, left_col) & 0x70) >> 4);
   append(line);
   for (int t = 0; t < tags_opened; ++t) {
-    std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol,
-                  tag_list[t].attr_letters, tag_list[t].names);
+    std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
+                  tag_list[t].names);
     append(line);
   }
   for (int row = top_row; row <= bottom_row; ++row) {

@@ -542,7 +542,8 @@ TEST_F(SaveTargetTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_EQ(std::filesystem::read_symlink(path("work.pan")), c.link);
     EXPECT_TRUE(saved_text(file(c.target))) << file(c.target);
     // No temporary file is left beside the link or the target.
-    EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"chain.pan", "real", "work.pan"}));
+    EXPECT_EQ(dir_entries(dir_.path()),
+              (std::vector<std::string>{"chain.pan", "real", "work.pan"}));
     const std::size_t in_real = std::string(c.target) == "real/new.pan" ? 2 : 1;
     EXPECT_EQ(dir_entries(path("real")).size(), in_real);
   }
@@ -1074,7 +1075,8 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
       for (const auto &b : before.table)
         mixed_here = mixed_here || (!a.name.empty() && a.name == b.name && a.letters != b.letters);
     mixed += mixed_here;
-    for (auto [r, c] : tabs) before.cells[static_cast<std::size_t>((r * screen_cols + c) * 2)] = ' ';
+    for (auto [r, c] : tabs)
+      before.cells[static_cast<std::size_t>((r * screen_cols + c) * 2)] = ' ';
 
     mem::push_keys({PAN_KEY_ENTER});
     save_panel(top_row, left_col, bottom_row, right_col, 1);

@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"blank_and_blank_only_lines", "a\n\n     \nb\n", {"a", "", "", "b"}},
         // No compiler takes a raw control character in a string literal.
         line_case{"tabs_stay_controls_become_octal",
-                  "\ta\t \n\x01\x1b\x7f\x1f" "1\n",
+                  "\ta\t \n\x01\x1b\x7f\x1f"
+                  "1\n",
                   {"\ta\t", R"(\001\033\177\0371)"}},
         line_case{"nul_byte_carried_as_octal", std::string("a\0b\n", 4), {R"(a\000b)"}},
         // Trigraphs: the second ? of each ?? is escaped, whatever follows.
@@ -366,8 +367,9 @@ TEST_F(StrafoTest, ReadErrorEndsWithStatus1AndLeavesTheHeader) {
 // where its panel file exists; printf directives in it are plain text.
 TEST_F(StrafoTest, ANameThatIsNoIdentifierIsRefused) {
   fs::create_directory(work_ / "sub");
-  const std::string refused[] = {"my-form", "sub/quit", "a;b", "a\nb", "%s%n%x%s",
-                                 "x = 0; char *y", "1x", "", "int", "class", "_Bool", "a b"};
+  const std::string refused[] = {"my-form",  "sub/quit",       "a;b",   "a\nb",
+                                 "%s%n%x%s", "x = 0; char *y", "1x",    "",
+                                 "int",      "class",          "_Bool", "a b"};
   for (const std::string &name : refused) {
     SCOPED_TRACE(name);
     write_file(work_ / (name + ".pan"), "x\n");
@@ -462,11 +464,15 @@ struct hostile_panel {
 
 std::vector<hostile_panel> hostile_panels() {
   std::string high;
-  for (int c = 0x80; c <= 0xFF; ++c) high += static_cast<char>(c) + std::string(c % 64 == 63 ? "\n" : "");
+  for (int c = 0x80; c <= 0xFF; ++c)
+    high += static_cast<char>(c) + std::string(c % 64 == 63 ? "\n" : "");
   std::string controls;
   for (int c = 1; c < 0x20; ++c)
     if (c != '\n') controls += static_cast<char>(c);
-  controls += "\x7F" "7\x01" "0\n";  // a digit after a control: no longer escape may form
+  controls +=
+      "\x7F"
+      "7\x01"
+      "0\n";  // a digit after a control: no longer escape may form
   const std::string trigraphs =
       "?\?=?\?/?\?'?\?(?\?)?\?!?\?<?\?>?\?-\n"
       "?\?/\n"
