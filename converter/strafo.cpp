@@ -1,12 +1,14 @@
 // strafo: turns the panel file NAME.pan into the header NAME.h, which defines
 // the same panel as one string ("char *NAME =", one string line per panel
 // line, ";"), ready for pan_activate. Stands alone: links nothing of the library.
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -14,14 +16,14 @@ namespace {
 char fn_pan[80];  // "%.60s.pan": 60 characters of the name, ".pan" and the terminator fit
 char fn_h[80];
 char buffer[86];  // one piece of a panel line
-char line[256];   // the piece escaped
+char line[344];   // the piece escaped
 FILE *panel;
 FILE *header;
 
-// fgets keeps one character for the terminator: at most 84 characters per read.
-constexpr int piece_size = 85;
-// Escaping at most doubles a piece.
-static_assert(sizeof buffer >= piece_size && sizeof line >= 2 * (piece_size - 1) + 1);
+// At most 84 characters per read, as a text-mode fgets of 85 would give.
+constexpr std::size_t piece_size = 84;
+// An octal escape is four characters for one.
+static_assert(sizeof buffer >= piece_size + 1 && sizeof line >= 4 * piece_size + 1);
 
 // Panel files are read in text mode: a CR directly before an LF is dropped
 // (files from DOS end their lines with CR LF), every other byte passes. The
@@ -62,29 +64,47 @@ FILE *open_text(const char *name) {
   return stream;
 }
 
-// The exit status after a conversion: 0, or -1 (255 to the parent) when the
-// header could not be written in full, whether the failure came at the final
-// flush of fclose or at an earlier buffer flush.
-int close_header() {
-  int result = std::ferror(header) != 0 ? EOF : 0;
-  if (std::fclose(header) == EOF) result = EOF;
-  return result;
-}
-
-// Removes the blanks and line feeds that end `s`, in place; tabs and every
-// other character stay. A line of blanks becomes the empty line.
-void trim(char *s) {
-  for (size_t n = std::strlen(s); n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\n'); --n) {
-    s[n - 1] = '\0';
+// Reads the next piece into buffer: up to and including a line feed, or 84
+// characters, or what is left. Its length, 0 at the end of the file. Counted,
+// not terminated, so a NUL byte in a line is carried like any other.
+std::size_t read_piece() {
+  std::size_t n = 0;
+  while (n < piece_size) {
+    const int c = std::getc(panel);
+    if (c == EOF) break;
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
   }
+  return n;
 }
 
-// Copies `src` to `dst` with a backslash before each backslash and double
-// quote, so it reads back unchanged as a C string; nothing else is changed.
-void convert(const char *src, char *dst) {
-  for (; *src != '\0'; ++src) {
-    if (*src == '\\' || *src == '"') *dst++ = '\\';
-    *dst++ = *src;
+// Removes the blanks and line feeds that end the piece; tabs and every
+// other character stay. A line of blanks becomes the empty line.
+std::size_t trim(const char *s, std::size_t n) {
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\n')) --n;
+  return n;
+}
+
+// Copies the piece to `dst` as the inside of a C string literal that gives
+// back exactly these bytes under every compiler and -std mode: a backslash
+// before each backslash and double quote, control characters but tab as
+// three-digit octal escapes (no digit after them can extend one), and the
+// second ? of each ?? as \? (no trigraph can form). Everything else,
+// the code page 437 bytes of frames among it, is copied as it is.
+void convert(const char *src, std::size_t n, char *dst) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(src[i]);
+    if (c == '\\' || c == '"' || (c == '?' && i > 0 && src[i - 1] == '?')) {
+      *dst++ = '\\';
+      *dst++ = static_cast<char>(c);
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      *dst++ = '\\';
+      *dst++ = static_cast<char>('0' + (c >> 6));
+      *dst++ = static_cast<char>('0' + ((c >> 3) & 7));
+      *dst++ = static_cast<char>('0' + (c & 7));
+    } else {
+      *dst++ = static_cast<char>(c);
+    }
   }
   *dst = '\0';
 }
@@ -110,6 +130,39 @@ int answer_option(const char *option) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The variable the header defines needs a name a compiler takes: an
+// identifier, and no keyword of C or C++.
+bool c_identifier(const char *name) {
+  // Each word between blanks; an identifier holds none, so no part of one matches.
+  static const char keywords[] =
+      " alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t"
+      " char16_t char32_t class compl concept const consteval constexpr constinit const_cast"
+      " continue co_await co_return co_yield decltype default delete do double dynamic_cast else"
+      " enum explicit export extern false float for friend goto if inline int long mutable"
+      " namespace new noexcept not not_eq nullptr operator or or_eq private protected public"
+      " register reinterpret_cast requires restrict return short signed sizeof static"
+      " static_assert static_cast struct switch template this thread_local throw true try typedef"
+      " typeid typename typeof typeof_unqual union unsigned using virtual void volatile wchar_t"
+      " while xor xor_eq _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32"
+      " _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local ";
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!letter(name[0])) return false;
+  for (const char *p = name + 1; *p != '\0'; ++p)
+    if (!letter(*p) && !(*p >= '0' && *p <= '9')) return false;
+  const std::string word = " " + std::string(name) + " ";
+  return std::strstr(keywords, word.c_str()) == nullptr;
+}
+
+// The header could not be written in full: a header cut short would still
+// compile and hide the lost lines, so a plain file of that name goes. What a
+// link points at is not ours to remove.
+int header_failed() {
+  std::printf("Unable to write %s.\n", fn_h);
+  struct stat st {};
+  if (lstat(fn_h, &st) == 0 && S_ISREG(st.st_mode)) std::remove(fn_h);
+  return -1;  // 255 to the parent
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -131,38 +184,51 @@ int main(int argc, char **argv) {
   }
   const char *name = stem.c_str();
   std::snprintf(fn_h, sizeof fn_h, "%.60s.h", name);
+  if (!c_identifier(name)) {
+    std::printf("Panel name %s is not a C identifier.\n", name);
+    return 1;
+  }
 
   panel = open_text(fn_pan);
   if (panel == nullptr) {
     std::printf("Unable to open %s for input.\n", fn_pan);
     return 1;
   }
-  header = std::fopen(fn_h, "w");
-  if (header == nullptr) {
-    std::printf("Unable to open %s for output.\n", fn_h);
+  // The whole file is read before the header is opened, so a file that
+  // cannot be read leaves an existing header as it was. A last line without
+  // a line end is converted like every other line.
+  std::string body;
+  try {
+    for (std::size_t n; (n = read_piece()) > 0;) {
+      convert(buffer, trim(buffer, n), line);
+      body += '"';
+      body += line;
+      body += "\\n\"\n";
+    }
+  } catch (const std::bad_alloc &) {
+    std::printf("Unable to read %s: %s.\n", fn_pan, std::strerror(ENOMEM));
     std::fclose(panel);
     return 1;
-  }
-
-  std::fprintf(header, "char *%s =\n", name);
-  // A last line without a line end comes back from fgets with the end of the
-  // file already met; it is converted like every other line.
-  while (std::fgets(buffer, piece_size, panel) != nullptr) {
-    trim(buffer);
-    convert(buffer, line);
-    std::fprintf(header, "\"%s\\n\"\n", line);
   }
   if (std::ferror(panel) != 0) {
     int err = errno;
-    std::fprintf(stderr, "Unable to read %s: %s.\n", fn_pan, std::strerror(err));
+    std::printf("Unable to read %s: %s.\n", fn_pan, std::strerror(err));
     std::fclose(panel);
-    std::fclose(header);
-    // A header cut short would still compile and hide the lost lines.
-    std::remove(fn_h);
     return 1;
   }
-  std::fprintf(header, ";\n");
-
   std::fclose(panel);
-  return close_header();
+
+  header = std::fopen(fn_h, "w");
+  if (header == nullptr) {
+    std::printf("Unable to open %s for output.\n", fn_h);
+    return 1;
+  }
+  std::fprintf(header, "char *%s =\n", name);
+  std::fwrite(body.data(), 1, body.size(), header);
+  std::fprintf(header, ";\n");
+  // A write lost at an earlier buffer flush shows in the error flag, one
+  // lost at the final flush in fclose's result.
+  const bool written = std::ferror(header) == 0;
+  if (std::fclose(header) != 0 || !written) return header_failed();
+  return 0;
 }

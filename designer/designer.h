@@ -72,17 +72,16 @@ int get_switch(const char *name, int subscript);
 // Writes Y (flag nonzero) or N into the field.
 void put_switch(const char *name, int subscript, int flag);
 
-// Saving, background, move and resize. The stream a save writes: it would be
-// called `panel`, but that is the library's namespace, hence panel_file.
-extern FILE *panel_file;
+// Saving, background, move and resize.
 // Removes trailing blanks and newlines in place.
 void trim(char *text);
 // The first symbol of `symbols` still free and in no cell of the panel,
-// taken out of the pool; error 16 (line 598) when none is left.
+// taken out of the pool; 0 when none is left.
 char get_unique_sym();
 // Asks for the name and writes pan_fn.pan from the screen and the field
 // table, with the given size line; with reload, loads the file in place of
-// the edited panel. Esc in the dialog writes nothing.
+// the edited panel. Esc in the dialog writes nothing; a panel that cannot be
+// written leaves its reason in the dialog and the old file as it was.
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload);
 // F4: the background colour dialog; the panel is repainted in place.
 void mod_back();

@@ -11,6 +11,8 @@ namespace designer {
 
 namespace {
 
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // The entry whose start cell is (row, col), or -1.
 int entry_at(int row, int col) {
   for (int k = 0; k < field_count; ++k)
@@ -27,6 +29,18 @@ bool same_name(const char *a, const char *b) {
   if (na != nb) return false;
   for (std::size_t i = 0; i < na; ++i)
     if (to_upper(a[i]) != to_upper(b[i])) return false;
+  return true;
+}
+
+// Blank, or what the loader takes as a name: a letter, then letters and
+// digits, padded with blanks to the dialog's eight cells.
+bool loadable_name(const char *text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') --n;
+  if (n == 0) return true;
+  if (!is_ascii_letter(text[0])) return false;
+  for (std::size_t i = 1; i < n; ++i)
+    if (!is_ascii_letter(text[i]) && !(text[i] >= '0' && text[i] <= '9')) return false;
   return true;
 }
 
@@ -117,12 +131,20 @@ void mod_field(int16_t row, int16_t col) {
     }
   pan_put_field("color", 1, colour);
 
-  const uint16_t key = pan_execute("", 1, 0);
-  // The input engine leaves the overtype shape; the designer's mode goes on.
-  set_cursor_shape(edit_insert ? 1 : 0);
-  if (key == PAN_KEY_ESC) {
-    pan_destroy();
-    return;
+  // Eight cells and the terminator.
+  char new_name[sizeof name] = "";
+  for (const char *start = "";; start = "name") {
+    const uint16_t key = pan_execute(start, 1, 0);
+    // The input engine leaves the overtype shape; the designer's mode goes on.
+    set_cursor_shape(edit_insert ? 1 : 0);
+    if (key == PAN_KEY_ESC) {
+      pan_destroy();
+      return;
+    }
+    pan_get_field("name", 1, new_name);
+    // A name the loader refuses would give a file that cannot be read back.
+    if (loadable_name(new_name)) break;
+    refuse();
   }
 
   // Fixed order, at most seven letters: P or U, _ H D B R, the digit.
@@ -136,15 +158,6 @@ void mod_field(int16_t row, int16_t col) {
   if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
   chosen[n] = '\0';
 
-  // Eight cells and the terminator.
-  char new_name[sizeof name] = "";
-  pan_get_field("name", 1, new_name);
-  // Control characters cannot stand in a tag line: a Ctrl+J would break it
-  // in two, and the loader drops the others from its words anyway.
-  char *out = new_name;
-  for (const char *p = new_name; *p != '\0'; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F) *out++ = *p;
-  *out = '\0';
   pan_destroy();
 
   // The repaint ends at the next character 0, so the markers step aside.

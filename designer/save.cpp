@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -15,50 +17,139 @@ using namespace panel;
 
 namespace designer {
 
-FILE *panel_file = nullptr;
-
 namespace {
 
 // A definition line holds at most 80 characters before its line end.
 constexpr std::size_t max_tag_line = 80;
 
-// The tag list of one save: the records opened so far, and one more whose
-// symbol is already drawn.
-tag_entry tag_list[max_tags + 1];
+// The tag list of one save: the records opened so far.
+tag_entry tag_list[max_tags];
 int tags_opened = 0;
 
-// The file being written is a temporary beside the target, renamed over it
-// once complete, so a failed save leaves the old file as it was. Its name
-// is kept here so that a fatal error can remove it first.
-char temp_path[sizeof pan_ext_fn + 8] = "";
+// The whole definition is built here before any file is touched, so that a
+// panel that cannot be written (no symbol left, too many tag lines) leaves
+// the old file as it was. Header, 25 tag lines and 25 rows of 80 fit.
+char definition[2 * line_size + (max_tags + screen_rows) * line_size];
+std::size_t definition_length = 0;
+
+// The file written: pan_ext_fn with its symbolic links followed, so a save
+// through a link reaches the linked file and leaves the link in place.
+char write_path[PATH_MAX] = "";
 mode_t target_mode = 0;
 
-void remove_temp() {
-  if (panel_file != nullptr) {
-    std::fclose(panel_file);
-    panel_file = nullptr;
+// Normally the definition goes into a temporary file beside the target,
+// renamed over it once complete. Its name is kept where a signal handler
+// may read it: a save killed half-way removes it on the way out.
+char temp_path[PATH_MAX + 8] = "";
+volatile sig_atomic_t temp_live = 0;
+
+constexpr int guarded_signals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
+                                   SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction previous_actions[sizeof guarded_signals / sizeof guarded_signals[0]];
+
+// Removes the temporary file, then hands the signal on to whoever had it
+// before (the library restores the terminal and re-raises); a default
+// action is re-raised here.
+void on_guarded_signal(int sig, siginfo_t *info, void *context) {
+  if (temp_live != 0) unlink(temp_path);
+  temp_live = 0;
+  for (std::size_t i = 0; i < sizeof guarded_signals / sizeof guarded_signals[0]; ++i) {
+    if (guarded_signals[i] != sig) continue;
+    const struct sigaction &prev = previous_actions[i];
+    if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
+      prev.sa_sigaction(sig, info, context);
+      return;
+    }
+    if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+      prev.sa_handler(sig);
+      return;
+    }
   }
-  if (temp_path[0] != '\0') {
-    unlink(temp_path);
-    temp_path[0] = '\0';
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+// Installed at the first save, after the library has put in its own
+// handlers, which are then chained to. A signal the program ignores stays
+// ignored.
+void guard_temp_file() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (std::size_t i = 0; i < sizeof guarded_signals / sizeof guarded_signals[0]; ++i) {
+    struct sigaction &prev = previous_actions[i];
+    if (sigaction(guarded_signals[i], nullptr, &prev) != 0) continue;
+    if ((prev.sa_flags & SA_SIGINFO) == 0 && prev.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_sigaction = on_guarded_signal;
+    sa.sa_flags = SA_SIGINFO;
+    sigfillset(&sa.sa_mask);
+    sigaction(guarded_signals[i], &sa, nullptr);
   }
 }
 
-// Opens the temporary file for pan_ext_fn into panel_file. False where the
-// target could not be opened for output: not writable, not a plain file, or
-// a directory the temporary cannot be made in.
-bool open_target() {
+void remove_temp() {
+  if (temp_live != 0) unlink(temp_path);
+  temp_live = 0;
+}
+
+// Follows the symbolic links of name into out; false on a loop or a name
+// too long.
+bool follow_links(const char *name, char *out, std::size_t size) {
+  if (std::snprintf(out, size, "%s", name) >= static_cast<int>(size)) return false;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char link[PATH_MAX];
+    const ssize_t n = readlink(out, link, sizeof link - 1);
+    if (n < 0) return false;
+    link[n] = '\0';
+    if (link[0] == '/') {
+      if (std::snprintf(out, size, "%s", link) >= static_cast<int>(size)) return false;
+      continue;
+    }
+    // A relative link is relative to the directory that holds it.
+    const char *slash = std::strrchr(out, '/');
+    const std::size_t dir = slash == nullptr ? 0 : static_cast<std::size_t>(slash - out) + 1;
+    if (dir + static_cast<std::size_t>(n) >= size) return false;
+    std::memmove(out + dir, link, static_cast<std::size_t>(n) + 1);
+  }
+  return false;
+}
+
+// The file a save writes into: the temporary file beside the target, or,
+// where none can be made there, the target has further hard links, or the
+// temporary could not be given the target's owner and group, the target
+// itself.
+struct save_target {
+  int fd = -1;
+  bool in_place = false;
+};
+
+// Opens what the save will write into; false where the target cannot be
+// written at all: not a plain file, not writable, or not there and not
+// creatable.
+bool open_target(save_target &t) {
   // A control character typed into the name (Ctrl+J, say) would make the
   // reload after a move take the name for a whole definition.
   for (const char *p = pan_fn; *p != '\0'; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
+  if (!follow_links(pan_ext_fn, write_path, sizeof write_path)) return false;
   // Nonblocking, so that a FIFO of that name cannot hang the designer.
-  const int probe = open(pan_ext_fn, O_WRONLY | O_NONBLOCK);
-  if (probe >= 0) {
-    struct stat st {};
-    const bool plain = fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
-    close(probe);
-    if (!plain) return false;
+  const int existing = open(write_path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (existing >= 0) {
+    if (fstat(existing, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(existing);
+      return false;
+    }
     target_mode = st.st_mode & 07777;
   } else {
     if (errno != ENOENT) return false;
@@ -66,62 +157,154 @@ bool open_target() {
     umask(mask);
     target_mode = 0666 & ~mask;
   }
-  if (std::snprintf(temp_path, sizeof temp_path, "%s.XXXXXX", pan_ext_fn) >=
-      static_cast<int>(sizeof temp_path))
-    return false;
-  const int fd = mkstemp(temp_path);
-  if (fd < 0) {
-    temp_path[0] = '\0';
-    return false;
-  }
-  panel_file = fdopen(fd, "w");
-  if (panel_file == nullptr) {
-    const bool no_memory = errno == ENOMEM;
-    close(fd);
+
+  // Other names of a hard-linked file must see the new text too.
+  if (existing < 0 || st.st_nlink == 1) {
+    guard_temp_file();
+    int fd = -1;
+    if (std::snprintf(temp_path, sizeof temp_path, "%s.XXXXXX", write_path) <
+        static_cast<int>(sizeof temp_path)) {
+      fd = mkstemp(temp_path);
+      if (fd >= 0) temp_live = 1;
+    }
+    struct stat made {};
+    // The renamed file must keep the old one's owner and group.
+    const bool owner_kept =
+        fd >= 0 &&
+        (existing < 0 ||
+         (fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid) ||
+         fchown(fd, st.st_uid, st.st_gid) == 0);
+    if (owner_kept) {
+      if (existing >= 0) close(existing);
+      t.fd = fd;
+      t.in_place = false;
+      return true;
+    }
+    if (fd >= 0) close(fd);
     remove_temp();
-    if (no_memory) pan_error(err_memory, 0, "");
-    return false;
+  }
+  if (existing < 0) return false;
+  fcntl(existing, F_SETFL, fcntl(existing, F_GETFL) & ~O_NONBLOCK);
+  t.fd = existing;
+  t.in_place = true;
+  return true;
+}
+
+void close_target(save_target &t) {
+  if (t.fd >= 0) close(t.fd);
+  t.fd = -1;
+  remove_temp();
+}
+
+bool write_all(int fd, const char *p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
   }
   return true;
 }
 
-// Opening a tag for field f: the drawn record takes the field's letters and
-// the given names, and the symbol of the record after it is drawn at once.
-// False when the record would be a 26th tag line.
-bool open_tag(int f, const char *names) {
-  if (tags_opened == max_tags) return false;
+// Makes a rename durable: the directory entry is synced as well.
+void sync_directory(const char *path) {
+  char dir[PATH_MAX];
+  const char *slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    std::strcpy(dir, ".");
+  } else {
+    const std::size_t n = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    std::memcpy(dir, path, n);
+    dir[n] = '\0';
+  }
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes the built definition into the target and closes it; false on any
+// failed write, sync or rename, the old file then as it was (a temporary)
+// or as far as the write got (in place).
+bool write_target(save_target &t) {
+  const int fd = t.fd;
+  t.fd = -1;
+  if (t.in_place) {
+    // Termination signals wait until the file is whole again; SIGKILL and
+    // a crash cannot be held off.
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
+    sigprocmask(SIG_BLOCK, &hold, &old);
+    bool ok = write_all(fd, definition, definition_length);
+    ok = ok && ftruncate(fd, static_cast<off_t>(definition_length)) == 0;
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return ok;
+  }
+  bool ok = write_all(fd, definition, definition_length);
+  ok = ok && fchmod(fd, target_mode) == 0;
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temp_path, write_path) == 0;
+  if (!ok) {
+    remove_temp();
+    return false;
+  }
+  temp_live = 0;
+  sync_directory(write_path);
+  return true;
+}
+
+// Opening a tag for field f: a new record, with a symbol drawn for it now,
+// takes the field's letters and the given names. The reason it cannot be
+// opened, or null.
+const char *open_tag(int f, const char *names) {
+  if (tags_opened == max_tags) return "Too many tag lines: more than 25 would be needed.";
+  const char symbol = get_unique_sym();
+  if (symbol == '\0') return "Unable to find a unique tag symbol.";
   tag_entry &t = tag_list[tags_opened];
+  t.symbol = symbol;
   copy_bounded(t.attr_letters, sizeof t.attr_letters, field_table[f].attr_letters);
   copy_bounded(t.names, sizeof t.names, names);
   field_table[f].marked = 1;
-  ffields[f] = t.symbol;
+  ffields[f] = symbol;
   ++tags_opened;
-  tag_list[tags_opened].symbol = get_unique_sym();
-  return true;
+  return nullptr;
 }
 
 std::size_t tag_line_length(const tag_entry &t) {
   return 7 + std::strlen(t.attr_letters) + std::strlen(t.names);
 }
 
-// The three grouping passes; false when the panel needs more tag lines than
-// a definition may hold.
-bool group_fields() {
-  tags_opened = 0;
-  tag_list[0].symbol = get_unique_sym();
+bool same_letters(const field_entry &a, const field_entry &b) {
+  return std::strcmp(a.attr_letters, b.attr_letters) == 0;
+}
 
-  // Names that several fields share: one tag line carries the name once.
+// The three grouping passes; the reason the panel cannot be written, or
+// null.
+const char *group_fields() {
+  tags_opened = 0;
+
+  // A name that several fields of the same letters share: one tag line
+  // carries it once. Fields of that name with other letters get lines of
+  // their own; the loader counts subscripts across tags, so they stay.
   for (int i = 0; i + 1 < field_count; ++i) {
     field_entry &fi = field_table[i];
     if (fi.name[0] == '\0' || fi.marked != 0) continue;
     bool shared = false;
+    for (int j = i + 1; !shared && j < field_count; ++j)
+      shared = std::strcmp(fi.name, field_table[j].name) == 0 && same_letters(fi, field_table[j]);
+    if (!shared) continue;
+    if (const char *why = open_tag(i, fi.name)) return why;
     for (int j = i + 1; j < field_count; ++j) {
-      if (std::strcmp(fi.name, field_table[j].name) != 0) continue;
-      field_table[j].marked = 1;
-      ffields[j] = tag_list[tags_opened].symbol;
-      shared = true;
+      field_entry &fj = field_table[j];
+      if (fj.marked != 0 || std::strcmp(fi.name, fj.name) != 0 || !same_letters(fi, fj)) continue;
+      fj.marked = 1;
+      ffields[j] = ffields[i];
     }
-    if (shared && !open_tag(i, fi.name)) return false;
   }
 
   // Unnamed fields: one line per set of letters.
@@ -134,8 +317,8 @@ bool group_fields() {
     if (r < tags_opened) {
       fe.marked = 1;
       ffields[f] = tag_list[r].symbol;
-    } else if (!open_tag(f, "")) {
-      return false;
+    } else if (const char *why = open_tag(f, "")) {
+      return why;
     }
   }
 
@@ -155,40 +338,52 @@ bool group_fields() {
       ffields[f] = tag_list[r].symbol;
       std::strcat(tag_list[r].names, " ");
       std::strcat(tag_list[r].names, fe.name);
-    } else if (!open_tag(f, fe.name)) {
-      return false;
+    } else if (const char *why = open_tag(f, fe.name)) {
+      return why;
     }
   }
-  return true;
+  return nullptr;
 }
 
-// Writes the definition into panel_file, then closes it; false on any
-// failed write, flush or close.
-bool write_definition(int top, int left, int bottom, int right) {
-  bool ok = std::fprintf(panel_file, "size %d %d %d %d\n", top, left, bottom, right) > 0;
-  ok = ok &&
-       std::fprintf(panel_file, "background %d\n", (get_attr(top_row, left_col) & 0x70) >> 4) > 0;
-  for (int t = 0; ok && t < tags_opened; ++t)
-    ok = std::fprintf(panel_file, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
-                      tag_list[t].names) > 0;
-  for (int row = top_row; ok && row <= bottom_row; ++row) {
-    for (int col = left_col; ok && col <= right_col; ++col) {
+void append(const char *text) {
+  const std::size_t n = std::strlen(text);
+  if (definition_length + n > sizeof definition) return;  // cannot happen: sized for the most
+  std::memcpy(definition + definition_length, text, n);
+  definition_length += n;
+}
+
+void append_char(uint8_t ch) {
+  if (definition_length < sizeof definition)
+    definition[definition_length++] = static_cast<char>(ch);
+}
+
+// The definition of the panel under the given size line, built in memory.
+void build_definition(int top, int left, int bottom, int right) {
+  definition_length = 0;
+  char line[2 * line_size];
+  std::snprintf(line, sizeof line, "size %d %d %d %d\n", top, left, bottom, right);
+  append(line);
+  std::snprintf(line, sizeof line, "background %d\n", (get_attr(top_row, left_col) & 0x70) >> 4);
+  append(line);
+  for (int t = 0; t < tags_opened; ++t) {
+    std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
+                  tag_list[t].names);
+    append(line);
+  }
+  for (int row = top_row; row <= bottom_row; ++row) {
+    for (int col = left_col; col <= right_col; ++col) {
       uint8_t ch = get_char(row, col);
       // One column on, field_at names the field that starts here.
       if (ch == field_marker) ch = static_cast<uint8_t>(ffields[field_at(row, col + 1)]);
-      // A line feed typed as text would end the row early and shift every
-      // row after it; the format cannot carry one, a blank keeps the layout.
-      if (ch == '\n') ch = ' ';
-      ok = std::fputc(ch, panel_file) != EOF;
+      // A line feed would end the row early and shift every row after it;
+      // a tab would be expanded by the loader and push the row's rest to
+      // the right. The format carries neither as text: a blank keeps the
+      // layout.
+      if (ch == '\n' || ch == '\t') ch = ' ';
+      append_char(ch);
     }
-    ok = ok && std::fputc('\n', panel_file) != EOF;
+    append_char('\n');
   }
-  ok = ok && std::fflush(panel_file) == 0;
-  ok = ok && fchmod(fileno(panel_file), target_mode) == 0;
-  ok = ok && fsync(fileno(panel_file)) == 0;
-  const bool closed = std::fclose(panel_file) == 0;
-  panel_file = nullptr;
-  return ok && closed;
 }
 
 // Shows the save dialog with the current name and message.
@@ -196,6 +391,13 @@ void show_dialog(bool with_msg) {
   pan_activate(p_save);
   pan_put_field("name", 1, pan_fn);
   if (with_msg) pan_put_field("msg", 1, msg);
+}
+
+// A name of blanks, or a directory with no file name after it, would write
+// a hidden ".pan".
+bool names_a_file(const char *name) {
+  const char *slash = std::strrchr(name, '/');
+  return (slash == nullptr ? name : slash + 1)[0] != '\0';
 }
 
 }  // namespace
@@ -218,9 +420,7 @@ char get_unique_sym() {
     *s = ' ';
     return sym;
   }
-  // The save cannot finish: the old file must stay as it was.
-  remove_temp();
-  pan_error(err_abort, 598, "Unable to find a unique tag symbol.");
+  return '\0';
 }
 
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload) {
@@ -236,7 +436,13 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     copy_bounded(pan_fn, sizeof pan_fn, typed);
     trim(pan_fn);
     std::snprintf(pan_ext_fn, sizeof pan_ext_fn, "%s.pan", pan_fn);
-    if (!open_target()) {
+    if (!names_a_file(pan_fn)) {
+      copy_bounded(msg, sizeof msg, "A panel file needs a name.");
+      pan_put_field("msg", 1, msg);
+      continue;
+    }
+    save_target target;
+    if (!open_target(target)) {
       // Longer than the field's 52 cells, it shows cut there.
       if (std::snprintf(msg, sizeof msg, "Unable to open %s for output.", pan_ext_fn) < 0)
         msg[0] = '\0';
@@ -251,18 +457,14 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       field_table[f].marked = 0;
       ffields[f] = 0;
     }
-    bool written = false;
-    if (!group_fields()) {
-      copy_bounded(msg, sizeof msg, "Too many tag lines: more than 25 would be needed.");
-    } else if (!write_definition(top, left, bottom, right) ||
-               std::rename(temp_path, pan_ext_fn) != 0) {
-      if (std::snprintf(msg, sizeof msg, "Unable to write %s.", pan_ext_fn) < 0) msg[0] = '\0';
+    if (const char *why = group_fields()) {
+      copy_bounded(msg, sizeof msg, why);
+      close_target(target);
     } else {
-      temp_path[0] = '\0';
-      written = true;
+      build_definition(top, left, bottom, right);
+      if (write_target(target)) break;
+      if (std::snprintf(msg, sizeof msg, "Unable to write %s.", pan_ext_fn) < 0) msg[0] = '\0';
     }
-    if (written) break;
-    remove_temp();
     show_dialog(true);
   }
   if (reload != 0) {

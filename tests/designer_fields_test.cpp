@@ -458,7 +458,6 @@ TEST_F(FieldCommandsTest, NamesAreTakenAsTypedUnlessOnlyTheCaseChanged) {
       {"a new name keeps its trailing blanks", 5, 12, "NEW", "NEW     "},
       {"a longer name", 5, 12, "LABEL", "LABEL   "},
       {"eight characters", 7, 12, "ABCDEFGH", "ABCDEFGH"},
-      {"not checked, kept as typed", 5, 16, "1 a", "1 a     "},
       {"lower case, kept as typed", 5, 16, "zip", "zip     "},
   };
   for (const auto &c : cases) {
@@ -476,6 +475,44 @@ TEST_F(FieldCommandsTest, NamesAreTakenAsTypedUnlessOnlyTheCaseChanged) {
       }
     }
   }
+}
+
+// A name the loader would refuse gave a file that could not be read back,
+// and a move or resize then ended the designer: the click, and the dialog
+// waits on its name field for a better one.
+TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
+  const char *const refused[] = {"1x", "a b", " ab", "a_b", "x-y", "ab\n", "\xC9x"};
+  for (const char *typed : refused) {
+    SCOPED_TRACE(typed);
+    start(sample_pan);
+    const auto before = table();
+    const std::string looks = panel_attrs();
+    std::vector<uint16_t> keys = rename(typed);
+    keys.push_back(PAN_KEY_ESC);
+    shoot = [] { return std::to_string(panel_depth) + "|" + dialog_state(); };
+    command(PAN_KEY_F7, 5, 16, keys);
+    EXPECT_EQ(mem::bells(), 1);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots.back().substr(0, 2), "3|") << "the dialog is still up";
+    EXPECT_TRUE(same_table(before));
+    EXPECT_EQ(panel_attrs(), looks);
+  }
+  // Put right in the same dialog: the cursor waits in the name field.
+  start(sample_pan);
+  std::vector<uint16_t> keys = rename("1x");
+  keys.push_back(PAN_KEY_CTRL_END);
+  for (char c : std::string("zip9")) keys.push_back(static_cast<uint8_t>(c));
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_STREQ(field_table[1].name, "zip9    ");
+  // Blanks make an unnamed field, which is allowed.
+  keys.assign(7, PAN_KEY_TAB);
+  keys.push_back(PAN_KEY_CTRL_END);
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_STREQ(field_table[1].name, "        ");
 }
 
 TEST_F(FieldCommandsTest, ANewFieldCanBeNamedAndColouredAtOnce) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -167,11 +168,23 @@ const grouping_case grouping_cases[] = {
      nullptr,
      "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U \ntag @ 3 \n~ab!cd!ef@gh\n            \n",
      {}},
-    {"three TOTAL fields: one line, the first field's letters",
+    {"three TOTAL fields: one line for the two of the same letters, the third keeps its own",
      "size 0 0 1 11\ntag - p\ntag = u total\ntag , u_ total\n-a=bb=cc,dd\n",
      nullptr,
-     "size 0 0 1 11\nbackground 0\ntag ~ U TOTAL\ntag ! P \n!a~bb~cc~dd \n            \n",
-     {{"", "P", 0, 0}, {"TOTAL", "U", 0, 2}, {"TOTAL", "U", 0, 5}, {"TOTAL", "U", 0, 8}}},
+     "size 0 0 1 11\nbackground 0\ntag ~ U TOTAL\ntag ! P \ntag @ U_ TOTAL\n!a~bb~cc@dd \n"
+     "            \n",
+     {{"", "P", 0, 0}, {"TOTAL", "U", 0, 2}, {"TOTAL", "U", 0, 5}, {"TOTAL", "U_", 0, 8}}},
+    {"a shared name between fields of other letters keeps every field's letters and subscript",
+     "size 0 0 1 16\ntag - p\ntag = u amt\ntag , u2h amt\ntag . u4 zip\n-a=bb,cc=dd.ee,ff\n",
+     nullptr,
+     "size 0 0 1 16\nbackground 0\ntag ~ U AMT\ntag ! U2H AMT\ntag @ P \ntag # U4 ZIP\n"
+     "@a~bb!cc~dd#ee!ff\n                 \n",
+     {{"", "P", 0, 0},
+      {"AMT", "U", 0, 2},
+      {"AMT", "U2H", 0, 5},
+      {"AMT", "U", 0, 8},
+      {"ZIP", "U4", 0, 11},
+      {"AMT", "U2H", 0, 14}}},
     {"names differing in case only are two names",
      "size 0 0 1 11\ntag - p\ntag = u a b\n-x=yy=zz\n",
      [] {
@@ -397,10 +410,12 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   edit_row = 5;
   edit_col = 17;
   std::vector<uint16_t> to_name(7, PAN_KEY_TAB);
+  // A name holding one is refused (no name the loader takes has one).
   run({PAN_KEY_CTRL_ENTER, PAN_KEY_LEFT, PAN_KEY_F7},
-      to_name +
-          std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER});
-  EXPECT_STREQ(field_table[1].name, "qt     ");
+      to_name + std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER,
+                                      PAN_KEY_CTRL_END, 'q', 't', PAN_KEY_ENTER});
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_STREQ(field_table[1].name, "qt      ");
   run({PAN_KEY_F3},
       std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") + std::vector<uint16_t>{PAN_KEY_ENTER});
   const std::string saved = file("lf.pan");
@@ -413,19 +428,191 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   EXPECT_STREQ(field_table[1].name, "QT");
 }
 
-TEST_F(SaveTest, NoUniqueSymbolIsErrorSixteenAndTheOldFileStays) {
+// A symbol is drawn only when a record needs one: a panel whose text leaves
+// exactly as many candidates as it needs tag lines is written.
+TEST_F(SaveTest, APanelNeedingExactlyTheFreeSymbolsIsWritten) {
+  const std::string candidates = all_symbols;
+  for (std::size_t tags : {1, 2, 3}) {
+    SCOPED_TRACE(tags);
+    const std::string free = candidates.substr(candidates.size() - tags);
+    std::string def = "size 0 0 1 40\ntag - p\ntag = u\ntag . u_\n-" +
+                      candidates.substr(0, candidates.size() - tags);
+    if (tags > 1) def += "=x";
+    if (tags > 2) def += ".y";
+    start(def + "\n");
+    const std::vector<cell_field> table = fields();
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    const std::string text = file("work.pan");
+    for (std::size_t t = 0; t < tags; ++t)
+      EXPECT_NE(text.find(std::string("\ntag ") + free[t] + " "), std::string::npos) << text;
+    pan_destroy();
+    pan_activate("work");
+    EXPECT_EQ(fields(), table);
+  }
+}
+
+TEST_F(SaveTest, NoUniqueSymbolLeftIsSaidInTheDialogAndTheOldFileStays) {
   // The text holds every candidate symbol.
   const std::string def = "size 0 0 1 40\ntag - p\n-" + std::string(all_symbols) + "\n";
   start(def);
   const std::string before = file("work.pan");
-  fatal_result r = run_fatal([&] {
-    mem::push_keys({PAN_KEY_F3, PAN_KEY_ENTER});
-    edit_step();
-  });
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(err_abort, 598, "Unable to find a unique tag symbol."));
+  const std::string screen = screen_text();
+  shoot = msg_field;
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER, PAN_KEY_ESC});
+  ASSERT_EQ(shots.size(), 2U);
+  EXPECT_EQ(shots[1], cells52("Unable to find a unique tag symbol."));
   EXPECT_EQ(file("work.pan"), before);
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  // Editing goes on with nothing lost.
+  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(screen_text(), screen);
+}
+
+TEST_F(SaveTest, ANameOfNothingButBlanksIsRefusedInTheDialog) {
+  start(small_pan);
+  std::filesystem::create_directory(dir_.path() + "/sub");
+  shoot = msg_field;
+  for (const std::string name : {"", "   ", "sub/"}) {
+    SCOPED_TRACE("'" + name + "'");
+    shots.clear();
+    run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed(name) +
+                          std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_ESC});
+    EXPECT_EQ(shots.back(), cells52("A panel file needs a name."));
+    EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"sub", "work.pan"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path() + "/sub"));
+    EXPECT_EQ(panel_depth, 2);
+  }
+}
+
+// The loader expands a tab to the next multiple of 8: saved as a tab, the
+// rest of its row would come back moved right.
+TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
+  start(small_pan);
+  const std::vector<cell_field> table = fields();
+  edit_row = 6;
+  edit_col = 11;
+  run({'\t'});
+  EXPECT_EQ(get_char(6, 11), '\t');
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  EXPECT_EQ(file("work.pan"),
+            "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U \n"
+            "~Name!      \n  ......... \n            \n");
+  pan_destroy();
+  pan_activate("work");
+  field_mark(field_marker);
+  EXPECT_EQ(screen_text(5, 10, 7, 21), "♦Name♦      \n  ......... \n            ");
+  EXPECT_EQ(fields(), table);
+}
+
+// ---- where the file goes: links, owners, permissions ------------------------
+
+class SaveTargetTest : public SaveTest {
+ protected:
+  std::string path(const std::string &name) const { return dir_.path() + "/" + name; }
+  // F3 and Enter: the panel saved under its own name.
+  void save() { run({PAN_KEY_F3}, {PAN_KEY_ENTER}); }
+  static bool saved_text(const std::string &text) {
+    return text.rfind("size 5 10 7 21\nbackground 0\ntag ~ P \n", 0) == 0;
+  }
+};
+
+TEST_F(SaveTargetTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  struct link_case {
+    const char *what;
+    const char *link;    // what work.pan points at, relative to the directory
+    const char *target;  // the file that must be written
+  };
+  const link_case cases[] = {
+      {"a relative link into a directory", "real/target.pan", "real/target.pan"},
+      {"a chain of links", "chain.pan", "real/target.pan"},
+      {"a link to a file not there yet", "real/new.pan", "real/new.pan"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    start(small_pan);
+    std::filesystem::remove_all(path("real"));
+    std::filesystem::remove(path("chain.pan"));
+    std::filesystem::create_directory(path("real"));
+    dir_.write("real/target.pan", "old\n");
+    std::filesystem::create_symlink("real/target.pan", path("chain.pan"));
+    std::filesystem::remove(path("work.pan"));
+    std::filesystem::create_symlink(c.link, path("work.pan"));
+    save();
+    EXPECT_TRUE(std::filesystem::is_symlink(path("work.pan")));
+    EXPECT_EQ(std::filesystem::read_symlink(path("work.pan")), c.link);
+    EXPECT_TRUE(saved_text(file(c.target))) << file(c.target);
+    // No temporary file is left beside the link or the target.
+    EXPECT_EQ(dir_entries(dir_.path()),
+              (std::vector<std::string>{"chain.pan", "real", "work.pan"}));
+    const std::size_t in_real = std::string(c.target) == "real/new.pan" ? 2 : 1;
+    EXPECT_EQ(dir_entries(path("real")).size(), in_real);
+  }
+}
+
+TEST_F(SaveTargetTest, AHardLinkedFileIsWrittenInPlace) {
+  start(small_pan);
+  ASSERT_EQ(link(path("work.pan").c_str(), path("other.pan").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path("work.pan").c_str(), &before), 0);
+  // A longer old file: the new one must not keep its tail.
+  std::ofstream(path("other.pan"), std::ios::app) << std::string(500, '#') << "\n";
+  save();
+  struct stat after {};
+  ASSERT_EQ(stat(path("work.pan").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2U);
+  EXPECT_TRUE(saved_text(file("other.pan")));
+  EXPECT_EQ(file("other.pan"), file("work.pan"));
+  EXPECT_EQ(file("work.pan").find('#'), std::string::npos);
+  EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"other.pan", "work.pan"}));
+}
+
+TEST_F(SaveTargetTest, OwnerAndGroupOfAnOldFileAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  start(small_pan);
+  ASSERT_EQ(chown(path("work.pan").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(chmod(path("work.pan").c_str(), 0664), 0);
+  save();
+  struct stat st {};
+  ASSERT_EQ(stat(path("work.pan").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234U);
+  EXPECT_EQ(st.st_gid, 5678U);
+  EXPECT_EQ(st.st_mode & 07777, 0664U);
+  EXPECT_TRUE(saved_text(file("work.pan")));
+}
+
+// A user who may write the file but not give a new one its owner, or not
+// create a file beside it, still saves: into the file itself.
+TEST_F(SaveTargetTest, AWritableFileIsWrittenInPlaceWhereNoTemporaryCanReplaceIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  struct user_case {
+    const char *what;
+    mode_t dir_mode;
+  };
+  for (const user_case c : {user_case{"another user's file", 0777},
+                            user_case{"a directory without write permission", 0555}}) {
+    SCOPED_TRACE(c.what);
+    start(small_pan);
+    ASSERT_EQ(chmod(path("work.pan").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir_.path().c_str(), c.dir_mode), 0);
+    fatal_result r = run_fatal([&] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) std::exit(2);
+      shoot = msg_field;
+      replies = {PAN_KEY_ENTER};
+      mem::push_keys({PAN_KEY_F3});
+      edit_step();
+      std::printf("%d|%zu", panel_depth, replies.size());
+    });
+    chmod(dir_.path().c_str(), 0700);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "2|0") << "the dialog closed after one Enter";
+    struct stat st {};
+    ASSERT_EQ(stat(path("work.pan").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0U);
+    EXPECT_EQ(st.st_mode & 07777, 0666U);
+    EXPECT_TRUE(saved_text(file("work.pan"))) << file("work.pan");
+    EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  }
 }
 
 TEST_F(SaveTest, AFailedWriteKeepsTheOldFileAndTheDialog) {
@@ -730,6 +917,7 @@ std::string random_panel(std::mt19937 &rng) {
   def += "background " + std::to_string(pick(0, 7)) + "\n";
 
   int next_name = 0;
+  std::vector<std::string> used_names;
   for (char sym : tag_syms) {
     std::string letters;
     if (pick(0, 1)) letters += static_cast<char>('0' + pick(0, 7));
@@ -741,16 +929,23 @@ std::string random_panel(std::mt19937 &rng) {
     if (pick(0, 3) == 0) letters += '_';
     if (letters.empty() && pick(0, 1)) letters = "U";
     def += std::string("tag ") + sym;
-    // Names need a letters word before them; each name belongs to one tag.
+    // Names need a letters word before them. Now and then a name of an
+    // earlier tag comes again: fields that share a name but not letters.
     const int names = letters.empty() ? 0 : pick(0, 3);
     if (!letters.empty()) def += " " + letters;
-    for (int n = 0; n < names; ++n, ++next_name) {
+    for (int n = 0; n < names; ++n) {
+      if (!used_names.empty() && pick(0, 3) == 0) {
+        def += " " + used_names[static_cast<std::size_t>(pick(0, int(used_names.size()) - 1))];
+        continue;
+      }
       // Two letters from a counter keep names apart, the rest is random.
       std::string name{static_cast<char>('A' + next_name % 26),
                        static_cast<char>('A' + next_name / 26)};
+      ++next_name;
       const int len = pick(0, 6);
       for (int i = 0; i < len; ++i)
         name += static_cast<char>(pick(0, 1) ? 'a' + pick(0, 25) : '0' + pick(0, 9));
+      used_names.push_back(name);
       def += " " + name;
     }
     def += "\n";
@@ -809,7 +1004,40 @@ snapshot take() {
   return s;
 }
 
+// The text cells of the edited panel (no start cell), in reading order.
+std::vector<std::pair<int, int>> text_cells() {
+  std::vector<std::pair<int, int>> cells;
+  for (int r = top_row; r <= bottom_row; ++r)
+    for (int c = left_col; c <= right_col; ++c)
+      if (get_char(r, c) != field_marker) cells.push_back({r, c});
+  return cells;
+}
+
+// Overwrites text cells with candidate symbols until only `keep` of them
+// occur nowhere in the panel; false where the panel has too few cells.
+bool leave_free_symbols(std::size_t keep, std::mt19937 &rng) {
+  std::string missing;
+  for (const char *s = all_symbols; *s != '\0'; ++s) {
+    bool found = false;
+    for (int r = top_row; !found && r <= bottom_row; ++r)
+      for (int c = left_col; !found && c <= right_col; ++c)
+        found = get_char(r, c) == static_cast<uint8_t>(*s);
+    if (!found) missing += *s;
+  }
+  if (missing.size() < keep) return false;
+  std::shuffle(missing.begin(), missing.end(), rng);
+  std::vector<std::pair<int, int>> cells = text_cells();
+  std::shuffle(cells.begin(), cells.end(), rng);
+  const std::size_t to_place = missing.size() - keep;
+  if (cells.size() < to_place + 8) return false;
+  for (std::size_t i = 0; i < to_place; ++i)
+    put_char(static_cast<int16_t>(cells[i].first), static_cast<int16_t>(cells[i].second),
+             static_cast<uint8_t>(missing[i]));
+  return true;
+}
+
 TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
+  int squeezed = 0, tabbed = 0, mixed = 0;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
     const std::string def = random_panel(rng);
@@ -820,7 +1048,35 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
     dir_.write("work.pan", def);
     env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
     ASSERT_EQ(start_up("work"), 0);
-    const snapshot before = take();
+
+    const int variant = std::uniform_int_distribution<int>(0, 2)(rng);
+    if (variant == 1) {
+      // As many free symbols as the panel needs tag lines, and no more: a
+      // first save tells how many that is.
+      mem::push_keys({PAN_KEY_ENTER});
+      save_panel(top_row, left_col, bottom_row, right_col, 1);
+      const std::string text = file("work.pan");
+      std::size_t tags = 0;
+      for (std::size_t at = 0; (at = text.find("\ntag ", at)) != std::string::npos; ++at) ++tags;
+      if (leave_free_symbols(tags, rng)) ++squeezed;
+    }
+    std::vector<std::pair<int, int>> tabs;
+    if (variant == 2) {
+      // Tabs typed into the text come back as blanks.
+      std::vector<std::pair<int, int>> cells = text_cells();
+      std::shuffle(cells.begin(), cells.end(), rng);
+      tabs.assign(cells.begin(), cells.begin() + std::min<std::ptrdiff_t>(3, cells.size()));
+      for (auto [r, c] : tabs) put_char(static_cast<int16_t>(r), static_cast<int16_t>(c), '\t');
+      tabbed += !tabs.empty();
+    }
+    snapshot before = take();
+    bool mixed_here = false;
+    for (const auto &a : before.table)
+      for (const auto &b : before.table)
+        mixed_here = mixed_here || (!a.name.empty() && a.name == b.name && a.letters != b.letters);
+    mixed += mixed_here;
+    for (auto [r, c] : tabs)
+      before.cells[static_cast<std::size_t>((r * screen_cols + c) * 2)] = ' ';
 
     mem::push_keys({PAN_KEY_ENTER});
     save_panel(top_row, left_col, bottom_row, right_col, 1);
@@ -844,6 +1100,10 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
     EXPECT_EQ(file("work.pan"), first);
     if (HasFailure()) return;
   }
+  // The variants did come up.
+  EXPECT_GT(squeezed, 30);
+  EXPECT_GT(tabbed, 30);
+  EXPECT_GT(mixed, 30) << "seeds with a name shared by fields of other letters";
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // that compile in C and C++ and give back the panel file.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +99,12 @@ class StrafoTest : public ::testing::Test {
       if (o < 0 || e < 0 || chdir(work_.c_str()) != 0) _exit(126);
       dup2(o, 1);
       dup2(e, 2);
+      if (fsize_limit_ > 0) {
+        // A full disk, as far as this program can tell.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{fsize_limit_, fsize_limit_};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      }
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -123,6 +133,7 @@ class StrafoTest : public ::testing::Test {
   }
 
   fs::path root_, work_;
+  rlim_t fsize_limit_ = 0;  // bytes strafo may write into any file; 0: no limit
 };
 
 TEST_F(StrafoTest, QuitPromptGivesItsHeaderByteForByte) {
@@ -189,7 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"lone_quote_and_lone_backslash", "\"\n\\\n", {R"(\")", R"(\\)"}},
         line_case{"trailing_blanks_go_leading_stay", "   a b   \n", {"   a b"}},
         line_case{"blank_and_blank_only_lines", "a\n\n     \nb\n", {"a", "", "", "b"}},
-        line_case{"tabs_and_controls_stay", "\ta\t \n\x01\x1b\x7f\n", {"\ta\t", "\x01\x1b\x7f"}},
+        // No compiler takes a raw control character in a string literal.
+        line_case{"tabs_stay_controls_become_octal",
+                  "\ta\t \n\x01\x1b\x7f\x1f"
+                  "1\n",
+                  {"\ta\t", R"(\001\033\177\0371)"}},
+        line_case{"nul_byte_carried_as_octal", std::string("a\0b\n", 4), {R"(a\000b)"}},
+        // Trigraphs: the second ? of each ?? is escaped, whatever follows.
+        line_case{"trigraphs_cannot_form",
+                  "?\?= ?\?/ ?\?' ?\?( ?\?) ?\?! ?\?< ?\?> ?\?- ?\?\?=? ?\n",
+                  {R"(?\?= ?\?/ ?\?' ?\?( ?\?) ?\?! ?\?< ?\?> ?\?- ?\?\?=? ?)"}},
+        line_case{"question_mark_pair_at_line_end", "a?\?\n?\?/\n", {R"(a?\?)", R"(?\?/)"}},
         line_case{"high_bytes_unchanged", "\x80\xB0\xDB\xFF\n", {"\x80\xB0\xDB\xFF"}},
         line_case{"long_line_in_pieces_of_84", x84 + x84 + "yz\n", {x84, x84, "yz"}},
         line_case{"line_of_84_then_its_line_end_alone", x84 + "\nb\n", {x84, "", "b"}},
@@ -206,11 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"crlf_after_83_characters",
                   std::string(83, 'x') + "\r\nb\r\n",
                   {std::string(83, 'x'), "b"}},
-        line_case{"cr_not_before_lf_stays", "a\rb\r\nc\r \n\r\r\n", {"a\rb", "c\r", "\r"}},
+        line_case{"cr_not_before_lf_stays_as_octal",
+                  "a\rb\r\nc\r \n\r\r\n",
+                  {R"(a\015b)", R"(c\015)", R"(\015)"}},
         line_case{"last_line_without_line_end", "a\nlast", {"a", "last"}},
         line_case{"last_line_of_blanks_without_line_end", "a\n  ", {"a", ""}},
         line_case{"last_long_line_without_line_end", x84 + "yz", {x84, "yz"}},
-        line_case{"cr_at_end_of_file_stays", "a\r", {"a\r"}}),
+        line_case{"cr_at_end_of_file_stays", "a\r", {R"(a\015)"}}),
     [](const auto &p) { return std::string(p.param.title); });
 
 TEST_F(StrafoTest, SeventyCharacterNameCutToSixtyForFilesOnly) {
@@ -247,11 +270,14 @@ TEST_F(StrafoTest, NameWithItsExtensionAsShellCompletionGivesIt) {
   EXPECT_EQ(read_file(work_ / "form.h"), header_text("form", {"a"}));
   EXPECT_FALSE(fs::exists(work_ / "form.pan.h"));
 
-  // Where NAME.pan.pan exists, NAME.pan is the panel's own name.
+  // Where NAME.pan.pan exists, NAME.pan is the panel's own name, and no C
+  // identifier, so it is refused rather than written as a header that
+  // cannot compile.
   write_file(work_ / "form.pan.pan", "b\n");
   r = run({"form.pan"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(work_ / "form.pan.h"), header_text("form.pan", {"b"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Panel name form.pan is not a C identifier.\n");
+  EXPECT_FALSE(fs::exists(work_ / "form.pan.h"));
 
   r = run({"none.pan"});
   EXPECT_EQ(r.status, 1);
@@ -337,8 +363,9 @@ TEST_F(StrafoTest, OptionAnswerThatCannotBeWrittenGivesStatus1) {
 
 // The header is a symbolic link to a device that takes no data. Headers of
 // sizes around the stream buffer's: a write lost at an earlier flush leaves
-// nothing for fclose to fail on when the buffer was exactly full.
-TEST_F(StrafoTest, FailedHeaderWriteGivesStatus255) {
+// nothing for fclose to fail on when the buffer was exactly full. The link
+// is not strafo's to remove.
+TEST_F(StrafoTest, FailedHeaderWriteGivesStatus255AndSaysSo) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const size_t frame = std::string("char *p =\n;\n").size(), per_line = 5;
   for (size_t size : {40, 4094, 4095, 4096, 4097, 4098, 8190, 8191, 8192, 8193, 8194}) {
@@ -356,34 +383,75 @@ TEST_F(StrafoTest, FailedHeaderWriteGivesStatus255) {
     fs::create_symlink("/dev/full", work_ / "p.h");
     run_result r = run({"p"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "Unable to write p.h.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::is_symlink(work_ / "p.h"));
   }
 }
 
-// A directory opens for reading but every read fails: the loop must end.
-TEST_F(StrafoTest, ReadErrorEndsWithStatus1AndNoHeader) {
+// A disk that fills up part-way: the header cut off mid-string would still
+// be taken for the panel's; it is removed.
+TEST_F(StrafoTest, AHeaderCutShortByAFullDiskIsRemoved) {
+  std::string pan;
+  for (int i = 0; i < 200; ++i) pan += std::string(70, static_cast<char>('a' + i % 26)) + "\n";
+  write_file(work_ / "p.pan", pan);
+  // Standard output is a file under the same limit: the message fits.
+  for (rlim_t limit : {100, 4096, 9000}) {
+    SCOPED_TRACE(limit);
+    write_file(work_ / "p.h", "old header\n");
+    fsize_limit_ = limit;
+    run_result r = run({"p"});
+    fsize_limit_ = 0;
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Unable to write p.h.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(work_files(), (std::set<std::string>{"p.pan"}));
+  }
+}
+
+// A directory opens for reading but every read fails: the loop must end, the
+// message goes where the others go, and a header made before stays as it was.
+TEST_F(StrafoTest, ReadErrorEndsWithStatus1AndLeavesTheHeader) {
   fs::create_directory(work_ / "p.pan");
   run_result r = run({"p"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("Unable to read p.pan"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("Unable to ", 0), 0U) << r.out;
+  EXPECT_NE(r.out.find("p.pan"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(work_ / "p.h"));
+
+  const std::string old = "char *p =\n\"old\\n\"\n;\n";
+  write_file(work_ / "p.h", old);
+  r = run({"p"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(work_ / "p.h"), old);
 }
 
-// Whatever the argument holds, it is the variable name, written as it is, and
-// it names the only file written; printf directives in it are plain text.
-TEST_F(StrafoTest, ArgumentIsUsedWholeAndWritesOnlyItsHeader) {
+// The argument is the variable's name: only a C identifier that is no
+// keyword gives a header that compiles. Anything else writes nothing, even
+// where its panel file exists; printf directives in it are plain text.
+TEST_F(StrafoTest, ANameThatIsNoIdentifierIsRefused) {
   fs::create_directory(work_ / "sub");
-  for (std::string name : {"sub/quit", "a;b", "a\nb", "%s%n%x%s", "x = 0; char *y"}) {
+  const std::string refused[] = {"my-form",  "sub/quit",       "a;b",   "a\nb",
+                                 "%s%n%x%s", "x = 0; char *y", "1x",    "",
+                                 "int",      "class",          "_Bool", "a b"};
+  for (const std::string &name : refused) {
     SCOPED_TRACE(name);
-    std::set<std::string> before = work_files();
-    write_file(work_ / (name + ".pan"), "\"%s\"\n");
+    write_file(work_ / (name + ".pan"), "x\n");
+    const std::set<std::string> before = work_files();
+    run_result r = run({name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Panel name " + name + " is not a C identifier.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(work_files(), before);
+  }
+  for (const std::string name : {"_x", "Form2", "integer", "n0"}) {
+    SCOPED_TRACE(name);
+    write_file(work_ / (name + ".pan"), "x\n");
     run_result r = run({name});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(read_file(work_ / (name + ".h")), header_text(name, {R"(\"%s\")"}));
-    before.insert({name + ".pan", name + ".h"});
-    EXPECT_EQ(work_files(), before);
+    EXPECT_EQ(read_file(work_ / (name + ".h")), header_text(name, {"x"}));
   }
 }
 
@@ -452,5 +520,115 @@ INSTANTIATE_TEST_SUITE_P(
                       compile_case{"c_big", STRAFO_C_COMPILE, "main.c", true},
                       compile_case{"cxx_big", STRAFO_CXX_COMPILE, "main.cpp", true}),
     [](const auto &p) { return std::string(p.param.title); });
+
+// Panels that break a naive header: each file, and the string its header
+// must give back (the file itself where no line is trimmed or split).
+struct hostile_panel {
+  std::string file;
+  std::string string;
+};
+
+std::vector<hostile_panel> hostile_panels() {
+  std::string high;
+  for (int c = 0x80; c <= 0xFF; ++c)
+    high += static_cast<char>(c) + std::string(c % 64 == 63 ? "\n" : "");
+  std::string controls;
+  for (int c = 1; c < 0x20; ++c)
+    if (c != '\n') controls += static_cast<char>(c);
+  controls +=
+      "\x7F"
+      "7\x01"
+      "0\n";  // a digit after a control: no longer escape may form
+  const std::string trigraphs =
+      "?\?=?\?/?\?'?\?(?\?)?\?!?\?<?\?>?\?-\n"
+      "?\?/\n"
+      "??\?/x\n"
+      "end?\?/\n"
+      "?\n";
+  const std::string piece = std::string(82, 'x') + "?\?";  // a read of 84 ends in ??
+  return {
+      {"a\rb\r\r\n\rstart\n$\r \r\n", "a\rb\r\n\rstart\n$\r\n"},
+      {trigraphs, trigraphs},
+      {"\"\\\"\\\\\n\\\n\"\n\\n\\t\\0\\x41\\101\n", "\"\\\"\\\\\n\\\n\"\n\\n\\t\\0\\x41\\101\n"},
+      {"*/ /* // */\n/*\n", "*/ /* // */\n/*\n"},
+      {high, high},
+      {controls, controls},
+      {piece + "/x\n", piece + "\n/x\n"},
+  };
+}
+
+struct std_case {
+  const char *compiler;
+  const char *std;
+  bool cxx;
+};
+
+void PrintTo(const std_case &c, std::ostream *os) { *os << c.compiler << " " << c.std; }
+
+class HostileCompileTest : public StrafoTest, public ::testing::WithParamInterface<std_case> {};
+
+// Every hostile panel's header compiles with warnings as errors under each
+// compiler and -std mode, and its string holds exactly the panel.
+TEST_P(HostileCompileTest, StringEqualsTheFile) {
+  const std_case &c = GetParam();
+  const std::string which = std::string("command -v ") + c.compiler + " > /dev/null 2>&1";
+  if (std::system(which.c_str()) != 0) GTEST_SKIP() << c.compiler << " is not installed";
+  const std::vector<hostile_panel> panels = hostile_panels();
+  std::string includes, prints;
+  for (size_t i = 0; i < panels.size(); ++i) {
+    const std::string name = "p" + std::to_string(i);
+    write_file(work_ / (name + ".pan"), panels[i].file);
+    ASSERT_EQ(run({name}).status, 0);
+    includes += "#include \"" + name + ".h\"\n";
+    prints += "  fwrite(" + name + ", 1, strlen(" + name + ") + 1, stdout);\n";
+  }
+  const std::string source = c.cxx ? "main.cpp" : "main.c";
+  write_file(work_ / source,
+             "#include <stdio.h>\n"
+             "#include <string.h>\n"
+             "#pragma GCC diagnostic push\n"
+             "#pragma GCC diagnostic ignored \"-Wwrite-strings\"\n"
+             "#pragma GCC diagnostic ignored \"-Woverlength-strings\"\n"
+             "#ifdef __clang__\n"
+             "#pragma GCC diagnostic ignored \"-Winvalid-source-encoding\"\n"
+             "#endif\n" +
+                 includes +
+                 "#pragma GCC diagnostic pop\n"
+                 "int main(void) {\n" +
+                 prints +
+                 "  return 0;\n"
+                 "}\n");
+  const std::string compile = "cd '" + work_.string() + "' && " + c.compiler + " -std=" + c.std +
+                              " -Wall -Wextra -Wpedantic -Wtrigraphs -Werror -o prog " + source +
+                              " > compile.log 2>&1 && ./prog > shown";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile << "\n" << read_file(work_ / "compile.log");
+  const std::string shown = read_file(work_ / "shown");
+  size_t at = 0;
+  for (size_t i = 0; i < panels.size(); ++i) {
+    SCOPED_TRACE("panel " + std::to_string(i));
+    const size_t end = shown.find('\0', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(shown.substr(at, end - at), panels[i].string);
+    at = end + 1;
+  }
+  EXPECT_EQ(at, shown.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strafo, HostileCompileTest,
+    ::testing::Values(std_case{"gcc", "c99", false}, std_case{"gcc", "c11", false},
+                      std_case{"gcc", "c17", false}, std_case{"gcc", "gnu11", false},
+                      std_case{"clang", "c99", false}, std_case{"clang", "c11", false},
+                      std_case{"clang", "c17", false}, std_case{"clang", "gnu11", false},
+                      std_case{"g++", "c++11", true}, std_case{"g++", "c++14", true},
+                      std_case{"g++", "c++17", true}, std_case{"g++", "c++20", true},
+                      std_case{"clang++", "c++11", true}, std_case{"clang++", "c++14", true},
+                      std_case{"clang++", "c++17", true}, std_case{"clang++", "c++20", true}),
+    [](const auto &p) {
+      std::string n = std::string(p.param.compiler) + "_" + p.param.std;
+      for (char &ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 }  // namespace

@@ -21,6 +21,8 @@ have groff || need+=(groff-base)
 have dpkg-shlibdeps || need+=(dpkg-dev)
 # The HTML render test opens its output in headless Chromium.
 have chromium || need+=(chromium)
+# The end-to-end test of a save killed half-way holds up fsync with it.
+have strace || need+=(strace)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 [ -f /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || [ -f /usr/lib/cmake/GTest/GTestConfig.cmake ] ||
   ls /usr/lib/*/cmake/GTest/GTestConfig.cmake >/dev/null 2>&1 || need+=(libgtest-dev libgmock-dev)
