@@ -245,14 +245,14 @@ decoded_key letter_key(char final, modifiers m) {
 // The kitty protocol's keypad keys (57399 KP_0 ... 57427 KP_BEGIN), as the
 // PC keypad gives them.
 decoded_key keypad_key(int code) {
-  static constexpr uint16_t pad[] = {
-      '0',          '1',           '2',         '3',           '4',          '5',
-      '6',          '7',           '8',         '9',           '.',          '/',
-      '*',          '-',           '+',         PAN_KEY_KP_ENTER, '=',       ',',
-      PAN_KEY_LEFT, PAN_KEY_RIGHT, PAN_KEY_UP,  PAN_KEY_DOWN,  PAN_KEY_PGUP, PAN_KEY_PGDN,
-      PAN_KEY_HOME, PAN_KEY_END,   PAN_KEY_INSERT, PAN_KEY_DELETE, scan(0x4C),
-  };
-  return key(pad[code - 57399]);
+  // KP_0 ... KP_SEPARATOR type these, with KP_ENTER in the CR's place.
+  static constexpr char typed[] = "0123456789./*-+\r=,";
+  static constexpr uint16_t moves[] = {PAN_KEY_LEFT,   PAN_KEY_RIGHT,  PAN_KEY_UP,   PAN_KEY_DOWN,
+                                       PAN_KEY_PGUP,   PAN_KEY_PGDN,   PAN_KEY_HOME, PAN_KEY_END,
+                                       PAN_KEY_INSERT, PAN_KEY_DELETE, scan(0x4C)};
+  const int i = code - 57399;
+  if (i >= 18) return key(moves[i - 18]);
+  return key(typed[i] == '\r' ? PAN_KEY_KP_ENTER : static_cast<uint16_t>(typed[i]));
 }
 
 // A key the terminal reports by its character and modifiers: CSI code ; m u

@@ -239,9 +239,8 @@ uint16_t pan_lexec(pan_list *list) {
       } else if (m.type == mouse_report::kind::wheel_down) {
         key = PAN_KEY_DOWN;
       } else {
-        int i = m.type == mouse_report::kind::press && m.button == 0
-                    ? item_row_at(m.row, m.col, h)
-                    : 0;
+        int i =
+            m.type == mouse_report::kind::press && m.button == 0 ? item_row_at(m.row, m.col, h) : 0;
         if (i == 0 || rows[i - 1] == nullptr) continue;
         if (i == sel && !bar_painted) {
           pan_field_attr("opt", sel, select_attr.text);

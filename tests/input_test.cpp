@@ -351,12 +351,9 @@ TEST_F(InputTest, OtherMouseEventsAndClicksElsewhereDoNothing) {
     kind type;
     int row, col, button;
   } cases[] = {
-      {"protected label", kind::press, 0, 2, 0},
-      {"start cell", kind::press, 1, 6, 0},
-      {"outside the panel", kind::press, 5, 9, 0},
-      {"right of the panel", kind::press, 1, 30, 0},
-      {"right button", kind::press, 1, 9, 2},
-      {"release alone", kind::release, 1, 9, 0},
+      {"protected label", kind::press, 0, 2, 0},   {"start cell", kind::press, 1, 6, 0},
+      {"outside the panel", kind::press, 5, 9, 0}, {"right of the panel", kind::press, 1, 30, 0},
+      {"right button", kind::press, 1, 9, 2},      {"release alone", kind::release, 1, 9, 0},
       {"wheel", kind::wheel_down, 1, 9, 0},
   };
   for (const auto &c : cases) {
@@ -393,7 +390,6 @@ TEST_F(InputTest, PastedCharactersActAsNoKey) {
   EXPECT_EQ(text(0, 7, 14), "ab c    ");
   EXPECT_EQ(mem::bells(), 3);
 }
-
 
 }  // namespace
 }  // namespace panel

@@ -244,7 +244,8 @@ std::vector<decoded_key> decode_stream(const std::string &utf8) {
     auto b = static_cast<unsigned char>(utf8[i]);
     int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
     uint32_t cp = extra == 0 ? b : b & (0x3Fu >> extra);
-    for (int k = 1; k <= extra; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    for (int k = 1; k <= extra; ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
     in.push_back(ch(cp));
     i += static_cast<std::size_t>(extra) + 1;
   }
@@ -276,9 +277,10 @@ decoded_key K(uint16_t code) { return {decoded_key::kind::key, code, {}}; }
 const decoded_key paste_start{decoded_key::kind::paste_start, 0, {}};
 const decoded_key paste_end{decoded_key::kind::paste_end, 0, {}};
 decoded_key M(mouse_report::kind kind, int row, int col, int button = 0) {
-  return {decoded_key::kind::mouse,
-          0,
-          {kind, static_cast<uint8_t>(button), static_cast<int16_t>(row), static_cast<int16_t>(col)}};
+  return {
+      decoded_key::kind::mouse,
+      0,
+      {kind, static_cast<uint8_t>(button), static_cast<int16_t>(row), static_cast<int16_t>(col)}};
 }
 constexpr auto press = mouse_report::kind::press;
 constexpr auto release = mouse_report::kind::release;
@@ -296,9 +298,9 @@ void run_stream_cases(const std::vector<stream_case> &cases) {
     std::vector<decoded_key> got = decode_stream(c.bytes);
     EXPECT_EQ(got.size(), c.out.size()) << c.what;
     for (std::size_t i = 0; i < got.size() && i < c.out.size(); ++i)
-      EXPECT_TRUE(got[i] == c.out[i]) << c.what << ": item " << i << " is kind "
-                                      << static_cast<int>(got[i].type) << " code " << std::hex
-                                      << got[i].code;
+      EXPECT_TRUE(got[i] == c.out[i])
+          << c.what << ": item " << i << " is kind " << static_cast<int>(got[i].type) << " code "
+          << std::hex << got[i].code;
   }
 }
 
@@ -391,7 +393,8 @@ TEST(KeyReporting, BracketedPasteIsText) {
       {"sequences in the text are no keys",
        "\x1b[200~\x1b[13;5u\x1b[A\x1b[<0;1;1M\x1b[200~\x1b[201~",
        {paste_start, paste_end}},
-      {"after the paste, CR is Enter again", "\x1b[200~\r\x1b[201~\r",
+      {"after the paste, CR is Enter again",
+       "\x1b[200~\r\x1b[201~\r",
        {paste_start, line_end, paste_end, K(0x000D)}},
   });
 }
@@ -406,17 +409,18 @@ TEST(KeyReporting, CursesKeysInsideAPasteAreNoKeysButResizeStays) {
     return e;
   };
   std::vector<decoded_key::kind> kinds;
-  while (auto first = more(-1)) kinds.push_back(decode_key(*first, test_codes(), more, pushback, 25, true).type);
-  EXPECT_EQ(kinds, (std::vector<decoded_key::kind>{decoded_key::kind::ignored,
-                                                    decoded_key::kind::resize,
-                                                    decoded_key::kind::key}));
+  while (auto first = more(-1))
+    kinds.push_back(decode_key(*first, test_codes(), more, pushback, 25, true).type);
+  EXPECT_EQ(kinds,
+            (std::vector<decoded_key::kind>{decoded_key::kind::ignored, decoded_key::kind::resize,
+                                            decoded_key::kind::key}));
 }
 
 TEST(KeyReporting, MouseReports) {
   run_stream_cases({
-      {"press and release, SGR", "\x1b[<0;10;5M\x1b[<0;10;5m",
-       {M(press, 4, 9), M(release, 4, 9)}},
-      {"a double click is two clicks", "\x1b[<0;3;2M\x1b[<0;3;2m\x1b[<0;3;2M\x1b[<0;3;2m",
+      {"press and release, SGR", "\x1b[<0;10;5M\x1b[<0;10;5m", {M(press, 4, 9), M(release, 4, 9)}},
+      {"a double click is two clicks",
+       "\x1b[<0;3;2M\x1b[<0;3;2m\x1b[<0;3;2M\x1b[<0;3;2m",
        {M(press, 1, 2), M(release, 1, 2), M(press, 1, 2), M(release, 1, 2)}},
       {"right button", "\x1b[<2;1;1M", {M(press, 0, 0, 2)}},
       {"with Shift or Ctrl held", "\x1b[<4;7;7M\x1b[<16;7;7M", {M(press, 6, 6), M(press, 6, 6)}},

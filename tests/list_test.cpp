@@ -527,12 +527,12 @@ TEST_F(ListMouseTest, ClicksOffTheItemsDoNothing) {
   using kind = mouse_report::kind;
   pan_resp_keys(enter_esc);
   pan_list *l = framed_ten();
-  mem::push_mouse(kind::press, 7, 21, 0);  // the frame
-  mem::push_mouse(kind::press, 7, 22, 0);  // the item field's start cell
-  mem::push_mouse(kind::press, 7, 33, 0);  // the "#" start cell after it
-  mem::push_mouse(kind::press, 5, 25, 0);  // the top line of the frame
+  mem::push_mouse(kind::press, 7, 21, 0);   // the frame
+  mem::push_mouse(kind::press, 7, 22, 0);   // the item field's start cell
+  mem::push_mouse(kind::press, 7, 33, 0);   // the "#" start cell after it
+  mem::push_mouse(kind::press, 5, 25, 0);   // the top line of the frame
   mem::push_mouse(kind::press, 20, 25, 0);  // below the list
-  mem::push_mouse(kind::press, 7, 25, 2);  // item 2 with the right button
+  mem::push_mouse(kind::press, 7, 25, 2);   // item 2 with the right button
   mem::push_mouse(kind::release, 7, 25, 0);
   mem::push_keys({PAN_KEY_ESC});
   EXPECT_EQ(pan_lexec(l), PAN_KEY_ESC);
