@@ -421,8 +421,9 @@ decoded_key decode_key(const key_event &first, const key_codes &codes, const key
 
   // A lone ESC is the Esc key; a byte already waiting behind it was sent
   // with it, which is how terminals send Alt and unknown sequences. In a
-  // paste everything is sent at once, so only the paste's end is looked for.
-  std::optional<key_event> next = more(0);
+  // paste an ESC matters only as the start of the paste's end, which a long
+  // paste written in pieces may bring a little later.
+  std::optional<key_event> next = more(in_paste ? seq_timeout_ms : 0);
   if (in_paste && !(is_char(next) && next->value == '[')) {
     pushback = next;
     return key(key_no_cp437);
