@@ -95,7 +95,18 @@ void begin_editing() {
 
 bool edit_step() {
   set_cursor(edit_row, edit_col);
-  uint16_t key = pan_get_key();
+  const input_event in = get_input();
+  if (in.is_mouse) {
+    // A click puts the editing cursor on that cell of the panel.
+    const mouse_report &m = in.mouse;
+    if (m.type == mouse_report::kind::press && m.button == 0 && m.row >= top_row &&
+        m.row <= bottom_row && m.col >= left_col && m.col <= right_col) {
+      edit_row = m.row;
+      edit_col = m.col;
+    }
+    return true;
+  }
+  const uint16_t key = in.key;
   switch (key) {
     case PAN_KEY_RIGHT:
       cursor_next(edit_row, edit_col);
@@ -112,6 +123,7 @@ bool edit_step() {
       break;
     case PAN_KEY_ENTER:
     case PAN_KEY_KP_ENTER:
+    case PAN_KEY_PASTE_LINE_END:  // pasted lines go onto the rows below
       edit_col = left_col;
       next_row();
       break;

@@ -5,5 +5,5 @@ tag % p1
 $ÚÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ¿
  ³  Save the changes?                   ³
  ³                                      ³
- ³%  Ctrl+Enter: yes     Esc: no$       ³
+ ³%  Ctrl+Enter or Ctrl+J: yes  Esc: no$³
  ÀÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÙ

@@ -12,6 +12,14 @@ struct display_caps {
   bool colour;  // at least 8 colours and NO_COLOR unset or empty
 };
 
+// A mouse report, at a cell of the screen (0-based; may lie outside 80 x 25).
+struct mouse_report {
+  enum class kind : uint8_t { press, release, wheel_up, wheel_down } type;
+  uint8_t button;  // 0 left, 1 middle, 2 right
+  int16_t row, col;
+  bool operator==(const mouse_report &) const = default;
+};
+
 // Takes the terminal; false when there is none usable (no terminal, smaller
 // than 80 x 25, no cursor addressing). Called once by pan_init.
 bool display_open(display_caps &caps);
@@ -24,8 +32,12 @@ void display_refresh();
 // true when one is waiting.
 bool display_key_ready(int timeout_ms);
 
-// Reads one key as a BIOS key code, waiting for it.
+// Reads one key as a BIOS key code, waiting for it. key_mouse_event (keys.h) says
+// a mouse event came next: display_take_mouse gives it.
 uint16_t display_read_key();
+
+// The mouse event behind the key_mouse_event just read; false when there is none.
+bool display_take_mouse(mouse_report &report);
 
 void display_bell();
 

@@ -39,6 +39,16 @@ void last_cell_of(int k, int16_t &row, int16_t &col) {
 
 void refuse() { pan_sound(100, 0); }
 
+// A click on a cell of an unprotected field moves the cursor there; any
+// other mouse event, or a click elsewhere, does nothing.
+void click_to_cell(const mouse_report &m, int16_t &row, int16_t &col) {
+  if (m.type != mouse_report::kind::press || m.button != 0) return;
+  if (m.row < top_row || m.row > bottom_row || m.col < left_col || m.col > right_col) return;
+  if (get_char(m.row, m.col) == 0 || field_table[field_at(m.row, m.col)].protected_ != 0) return;
+  row = m.row;
+  col = m.col;
+}
+
 }  // namespace
 
 void cursor_next(int16_t &row, int16_t &col) {
@@ -208,7 +218,13 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   if (sound != 0) pan_sound(500, 10);
 
   for (;;) {
-    uint16_t key = pan_get_key();
+    const input_event in = get_input();
+    if (in.is_mouse) {
+      click_to_cell(in.mouse, row, col);
+      set_cursor(row, col);
+      continue;
+    }
+    const uint16_t key = in.key;
     if (is_response_key(key)) {
       insert_mode = 0;
       set_cursor_shape(0);
@@ -237,6 +253,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         break;
       case PAN_KEY_TAB:
       case PAN_KEY_KP_ENTER:
+      case PAN_KEY_PASTE_LINE_END:  // the next pasted line goes into the next field
         next_field(row, col);
         break;
       case PAN_KEY_ENTER:

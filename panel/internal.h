@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "panel/display.h"
 #include "panel/pan.h"
 
 namespace panel {
@@ -95,6 +96,16 @@ struct cursor_state {
   int16_t shape;  // 0 overtype, 1 insert
 };
 extern cursor_state hw_cursor;
+
+// One thing the user did: a key, or a mouse event (a click, the wheel).
+struct input_event {
+  uint16_t key;
+  bool is_mouse;
+  mouse_report mouse;
+};
+// What pan_get_key waits for, mouse events included (the idle function runs
+// the same way); the input loop, the list loop and the designer read this.
+input_event get_input();
 
 // ASCII upper case, as names and attribute letters compare; code page 437's
 // other letters stay as they are.

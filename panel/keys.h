@@ -7,6 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "panel/display.h"
+#include "panel/pan.h"
+
 namespace panel {
 
 // The curses key codes the decoder needs, filled in by the terminal display
@@ -44,11 +47,15 @@ using key_source = std::function<std::optional<key_event>(int timeout_ms)>;
 
 struct decoded_key {
   enum class kind : uint8_t {
-    key,      // code holds a BIOS key code
-    resize,   // the terminal changed size
-    ignored,  // nothing the keyboard of a PC could have sent
+    key,          // code holds a BIOS key code
+    resize,       // the terminal changed size
+    ignored,      // nothing the keyboard of a PC could have sent
+    paste_start,  // bracketed paste begins: what follows is text
+    paste_end,
+    mouse,  // mouse holds the report
   } type;
   uint16_t code;
+  mouse_report mouse{};
   bool operator==(const decoded_key &) const = default;
 };
 
@@ -58,12 +65,27 @@ struct decoded_key {
 // would end response lists.
 constexpr uint16_t key_no_cp437 = 0xFF00;
 
+// A line end inside pasted text: a key without a character that the input
+// loop takes as a move to the next field, never as Enter or Ctrl+Enter.
+constexpr uint16_t key_paste_line_end = PAN_KEY_PASTE_LINE_END;
+
+// Never returned by pan_get_key: the display's sign that a mouse event is
+// next in the input (display_take_mouse).
+constexpr uint16_t key_mouse_event = 0xFD00;
+
 // Decodes the key that begins with first. Further events of the same key
 // (the byte after ESC, the rest of a sequence) are taken from more, waiting
 // at most seq_timeout_ms for each; an event read ahead that starts the next
-// key is left in pushback.
+// key is left in pushback. Inside a bracketed paste (in_paste) characters
+// are text (pasted_key) and only the paste's end is a sequence.
 decoded_key decode_key(const key_event &first, const key_codes &codes, const key_source &more,
-                       std::optional<key_event> &pushback, int seq_timeout_ms = 25);
+                       std::optional<key_event> &pushback, int seq_timeout_ms = 25,
+                       bool in_paste = false);
+
+// The key code of a pasted character other than a line end: a Tab is a
+// blank, other control characters and the glyphs whose byte is a key the
+// loops act on (pc_key_glyph) are key_no_cp437, refused with the click.
+uint16_t pasted_key(uint32_t ch);
 
 // The key code of Alt with the given ASCII character, or 0 when the PC
 // keyboard has no such combination.

@@ -55,6 +55,25 @@ pan_list_item *back(pan_list_item *item, int n) {
   return item;
 }
 
+// The item row (1-h) whose item field holds the cell, or 0.
+int item_row_at(int row, int col, int h) {
+  if (row < top_row || row > bottom_row || col < left_col || col > right_col) return 0;
+  if (get_char(row, col) == 0) return 0;
+  int k = field_at(row, col);
+  if (std::strcmp(field_table[k].name, "OPT") != 0) return 0;
+  int i = field_subscript(k);
+  return i <= h ? i : 0;
+}
+
+// What choosing with the mouse ends the loop with: Enter where it is a
+// response key, else Ctrl+Enter, the built-in list's key for yes; 0 when
+// neither is (the click then only moves the bar).
+uint16_t choosing_key() {
+  if (is_response_key(PAN_KEY_ENTER)) return PAN_KEY_ENTER;
+  if (is_response_key(PAN_KEY_CTRL_ENTER)) return PAN_KEY_CTRL_ENTER;
+  return 0;
+}
+
 }  // namespace
 
 std::string list_definition(const pan_list &list) {
@@ -178,11 +197,13 @@ uint16_t pan_lexec(pan_list *list) {
   // rows[i - 1] is the item shown on row i.
   pan_list_item *rows[max_list_rows] = {};
   int sel = 1, shown = 1;
+  bool bar_painted = false;  // a current item off the rows leaves row 1 unbarred
   pan_list_item *p = list->top;
   for (int i = 1; i <= h; ++i) {
     rows[i - 1] = p;
     if (p != nullptr && p == list->current) {
       sel = i;
+      bar_painted = true;
       pan_field_attr("opt", i, select_attr.text);
     } else {
       pan_field_attr("opt", i, item_attr.text);
@@ -204,10 +225,37 @@ uint16_t pan_lexec(pan_list *list) {
       pan_field_attr("opt", shown, item_attr.text);
       pan_field_attr("opt", sel, select_attr.text);
       shown = sel;
+      bar_painted = true;
     }
 
-    const uint16_t key = pan_get_key();
-    if (is_response_key(key)) {
+    const input_event in = get_input();
+    uint16_t key = in.key;
+    if (in.is_mouse) {
+      if (h == 0) continue;
+      const mouse_report &m = in.mouse;
+      // The wheel moves the bar as Up and Down do.
+      if (m.type == mouse_report::kind::wheel_up) {
+        key = PAN_KEY_UP;
+      } else if (m.type == mouse_report::kind::wheel_down) {
+        key = PAN_KEY_DOWN;
+      } else {
+        int i =
+            m.type == mouse_report::kind::press && m.button == 0 ? item_row_at(m.row, m.col, h) : 0;
+        if (i == 0 || rows[i - 1] == nullptr) continue;
+        if (i == sel && !bar_painted) {
+          pan_field_attr("opt", sel, select_attr.text);
+          bar_painted = true;
+          continue;
+        }
+        // The first click of a double click bars the item, the second
+        // finds it barred and chooses it.
+        uint16_t choose = i == sel ? choosing_key() : 0;
+        sel = i;
+        if (choose == 0) continue;
+        list->current = rows[sel - 1];
+        return choose;
+      }
+    } else if (is_response_key(key)) {
       list->current = h > 0 ? rows[sel - 1] : nullptr;
       return key;
     }

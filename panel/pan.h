@@ -56,6 +56,9 @@ extern "C" {
 #define PAN_KEY_CTRL_ENTER 0x000A
 #define PAN_KEY_ENTER 0x000D
 #define PAN_KEY_ESC 0x001B
+/* A line end inside text pasted into the terminal: a key without a
+ * character, so pasted text never acts as Enter or Ctrl+Enter. */
+#define PAN_KEY_PASTE_LINE_END 0xFE00
 
 /* Screen, keyboard and errors. */
 void pan_init(void);

@@ -9,6 +9,7 @@
 
 #include "panel/display.h"
 #include "panel/internal.h"
+#include "panel/keys.h"
 
 namespace panel {
 
@@ -112,6 +113,23 @@ void sleep_hundredths(const timespec &start, int hundredths) {
 
 }  // namespace
 
+input_event get_input() {
+  for (;;) {
+    display_refresh();
+    if (idle_func != nullptr) {
+      while (!display_key_ready(0)) {
+        idle_func();
+        display_refresh();
+        if (display_key_ready(10)) break;
+      }
+    }
+    input_event e{display_read_key(), false, {}};
+    if (e.key != key_mouse_event) return e;
+    e.is_mouse = display_take_mouse(e.mouse);
+    if (e.is_mouse) return e;
+  }
+}
+
 }  // namespace panel
 
 using namespace panel;
@@ -130,15 +148,10 @@ void pan_init(void) {
 }
 
 uint16_t pan_get_key(void) {
-  display_refresh();
-  if (idle_func != nullptr) {
-    while (!display_key_ready(0)) {
-      idle_func();
-      display_refresh();
-      if (display_key_ready(10)) break;
-    }
+  for (;;) {
+    input_event e = get_input();
+    if (!e.is_mouse) return e.key;
   }
-  return display_read_key();
 }
 
 void pan_idle_func(void (*func)(void)) { idle_func = func; }

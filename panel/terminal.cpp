@@ -62,6 +62,18 @@ int lone_esc_ms = 5;
 
 std::optional<key_event> pushback;
 std::optional<uint16_t> ready_key;
+std::optional<mouse_report> mouse_waiting;  // behind a key_mouse_event in ready_key or just read
+
+// Modes asked for on top of curses' own (modified-key reporting, bracketed
+// paste, the mouse): sent whenever the terminal is taken, and undone by
+// the reset sequence on every way out.
+std::string modes_on;
+std::string modes_off;
+bool in_paste = false;
+long long paste_seen_ms = 0;  // when the paste last brought something
+// A terminal writes a paste at once; a paste that went quiet this long
+// without its end marker is over, so later keys are keys again.
+constexpr int paste_gap_ms = 500;
 int errors_in_a_row = 0;
 // Curses may hold input it read ahead while matching a sequence; until it
 // reports nothing left, it is asked before the terminal is waited on.
@@ -184,9 +196,11 @@ void restore_terminal() {
   release_stderr();
 }
 
-// Precomputed so the restore path never formats anything.
+// Precomputed so the restore path never formats anything. The modes go
+// first: kitty keeps its key modes per screen, so they are undone on the
+// panel screen before rmcup leaves it.
 void build_reset_seq() {
-  std::string s;
+  std::string s = modes_off;
   append_cap(s, tigetstr("sgr0"));
   if (cursor_style != nullptr) append_cap(s, tiparm(cursor_style, 0));
   append_cap(s, tigetstr("cnorm"));
@@ -245,6 +259,50 @@ void restore_at_exit() {
   restore_terminal();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
+
+bool term_is(const char *term, const char *prefix) {
+  return term != nullptr && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
+}
+
+// Decides the modes from TERM and terminfo. Modified-key reporting: the
+// kitty protocol's "disambiguate" level where the terminal is one that
+// speaks it, xterm's modifyOtherKeys where it is xterm or reached through
+// tmux (tmux 3.3 passes Ctrl+Enter on only after being asked for that and
+// ignores the kitty request), nothing elsewhere (the Linux console, screen,
+// rxvt). Bracketed paste wherever terminfo or the terminal family knows
+// it; the mouse where terminfo has a mouse key (kmous), unless PANEL_MOUSE
+// is 0.
+void choose_terminal_modes() {
+  const char *term = std::getenv("TERM");
+  bool in_tmux = std::getenv("TMUX") != nullptr;
+  bool kitty = false;
+  for (const char *t : {"xterm-kitty", "kitty", "foot", "wezterm", "xterm-ghostty", "ghostty"})
+    kitty = kitty || term_is(term, t);
+  bool xterm_keys = !kitty && (term_is(term, "xterm") || term_is(term, "tmux") || in_tmux);
+  modes_on.clear();
+  modes_off.clear();
+  if (kitty) {
+    modes_on += "\033[>1u";
+    modes_off += "\033[<u";
+  }
+  if (xterm_keys) {
+    modes_on += "\033[>4;1m";
+    modes_off += "\033[>4m";
+  }
+  if (kitty || xterm_keys || valid_cap(tigetstr("BE"))) {
+    modes_on += "\033[?2004h";
+    modes_off += "\033[?2004l";
+  }
+  const char *mouse = std::getenv("PANEL_MOUSE");
+  bool mouse_wanted = mouse == nullptr || std::strcmp(mouse, "0") != 0;
+  if (mouse_wanted && (valid_cap(tigetstr("kmous")) || in_tmux || kitty)) {
+    // Clicks and the wheel, reported in SGR form where the terminal can.
+    modes_on += "\033[?1000h\033[?1006h";
+    modes_off += "\033[?1006l\033[?1000l";
+  }
+}
+
+void enable_terminal_modes() { write_all(tty_fd, modes_on.data(), modes_on.size()); }
 
 bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
@@ -319,6 +377,10 @@ void set_up_keys() {
   codes.ctrl_right = extended_key("kRIT5", "\033[1;5C", spare++);
   codes.ctrl_page_up = extended_key("kPRV5", "\033[5;5~", spare++);
   codes.ctrl_page_down = extended_key("kNXT5", "\033[6;5~", spare++);
+
+  // Mouse reports are the decoder's: curses would take their start for its
+  // own mouse key and read them itself.
+  keyok(KEY_MOUSE, FALSE);
 
   add_key("\033OM", KEY_ENTER);
   add_key("\033[1~", KEY_HOME);
@@ -479,6 +541,7 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
     }
     if (continued != 0) {
       continued = 0;
+      enable_terminal_modes();
       event = code_event(codes.resize);
       return false;
     }
@@ -531,16 +594,36 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
   for (;;) {
     int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
     if (timeout_ms >= 0 && left < 0) left = 0;
-    std::optional<key_event> e = next_event(left);
+    // A paste that has gone quiet is looked at again, so its end can pass.
+    int wait = left;
+    if (in_paste && (wait < 0 || wait > paste_gap_ms)) wait = paste_gap_ms;
+    std::optional<key_event> e = next_event(wait);
     if (e) {
-      decoded_key d = decode_key(*e, codes, more, pushback, esc_delay_ms);
-      if (d.type == decoded_key::kind::key) return d.code;
-      if (d.type == decoded_key::kind::resize) {
-        handle_resize();
-        display_refresh();
+      if (in_paste) paste_seen_ms = now_ms();
+      decoded_key d = decode_key(*e, codes, more, pushback, esc_delay_ms, in_paste);
+      switch (d.type) {
+        case decoded_key::kind::key:
+          return d.code;
+        case decoded_key::kind::mouse:
+          mouse_waiting = d.mouse;
+          return key_mouse_event;
+        case decoded_key::kind::resize:
+          handle_resize();
+          display_refresh();
+          break;
+        case decoded_key::kind::paste_start:
+          in_paste = true;
+          paste_seen_ms = now_ms();
+          break;
+        case decoded_key::kind::paste_end:
+          in_paste = false;
+          break;
+        case decoded_key::kind::ignored:
+          break;
       }
       continue;
     }
+    if (in_paste && now_ms() - paste_seen_ms >= paste_gap_ms) in_paste = false;
     if (timeout_ms >= 0 && now_ms() >= deadline) return std::nullopt;
   }
 }
@@ -554,7 +637,9 @@ void resume() {
   std::string s;
   append_cap(s, tigetstr("smcup"));
   append_cap(s, tigetstr("smkx"));
+  s += modes_on;
   write_all(tty_fd, s.data(), s.size());
+  in_paste = false;
   hold_stderr();
   painted.valid = false;
   shown_valid = false;
@@ -631,6 +716,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   cursor_style = valid_cap(ss) ? ss : nullptr;
   set_up_keys();
   set_up_output(dcaps);
+  choose_terminal_modes();
 
   hold_stderr();
   painted = paint_state{};
@@ -642,8 +728,11 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   shown_style = -1;
   pushback.reset();
   ready_key.reset();
+  mouse_waiting.reset();
+  in_paste = false;
   build_reset_seq();
   active = 1;
+  enable_terminal_modes();
   display_refresh();
   return true;
 }
@@ -722,6 +811,13 @@ uint16_t display_read_key() {
     std::exit(1);
   }
   return *wait_key(-1);
+}
+
+bool display_take_mouse(mouse_report &report) {
+  if (!mouse_waiting) return false;
+  report = *mouse_waiting;
+  mouse_waiting.reset();
+  return true;
 }
 
 void display_bell() {

@@ -162,6 +162,50 @@ TEST_F(DesignerTest, TheProgramQuitsWithStatusZero) {
   EXPECT_EQ(r.out, "");
 }
 
+// ---- the mouse and pasted text --------------------------------------------------
+
+TEST_F(DesignerTest, AClickPutsTheEditingCursorOnThatCellOfThePanel) {
+  using kind = mouse_report::kind;
+  start(sample_pan);
+  struct {
+    const char *what;
+    kind type;
+    int row, col, button;
+    int to_row, to_col;
+  } cases[] = {
+      {"a cell of the panel", kind::press, 6, 15, 0, 6, 15},
+      {"a field marker", kind::press, 5, 14, 0, 5, 14},
+      {"the desktop beside the panel", kind::press, 6, 30, 0, 7, 21},
+      {"the ruler above it", kind::press, 0, 12, 0, 7, 21},
+      {"right button", kind::press, 6, 15, 2, 7, 21},
+      {"release alone", kind::release, 6, 15, 0, 7, 21},
+      {"wheel", kind::wheel_up, 6, 15, 0, 7, 21},
+  };
+  for (const auto &c : cases) {
+    place(7, 21);
+    mem::push_mouse(c.type, c.row, c.col, c.button);
+    EXPECT_TRUE(run({}));
+    EXPECT_EQ(edit_row, c.to_row) << c.what;
+    EXPECT_EQ(edit_col, c.to_col) << c.what;
+  }
+  EXPECT_EQ(panel_text(), sample_start);
+  EXPECT_EQ(mem::bells(), 0);
+}
+
+TEST_F(DesignerTest, PastedLinesAreTypedOntoTheRowsBelow) {
+  start(sample_pan);
+  place(5, 11);
+  mem::push_paste("AB\r\n1\u21902\n");
+  EXPECT_TRUE(run({}));
+  EXPECT_EQ(panel_text(),
+            "♦ABc♦defg♦hi\n"
+            "12klmnopqrst\n"
+            "♦uvwxyz    Q");
+  EXPECT_EQ(edit_row, 7);
+  EXPECT_EQ(edit_col, 10);
+  EXPECT_EQ(mem::bells(), 1);  // the pasted ←, refused
+}
+
 // ---- movement -----------------------------------------------------------------
 
 struct move_case {

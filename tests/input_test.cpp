@@ -327,5 +327,69 @@ TEST_F(InputTest, PositionOperations) {
   EXPECT_EQ(field_subscript(4), 3);
 }
 
+// ---- Clicks and pasted text ---------------------------------------------------
+
+// Two input fields (row 0 and row 1, columns 7-14) between protected labels.
+const char *two_inputs =
+    "size 0 0 2 19\ntag $\ntag # p\n"
+    "#Name $        #    \n"
+    " Mail $        #    \n";
+
+TEST_F(InputTest, AClickOnAnInputFieldCellMovesTheCursorThere) {
+  load(two_inputs);
+  mem::push_click(1, 9);
+  auto [row, col] = run({'Z'});
+  EXPECT_EQ(text(1, 7, 14), "  Z     ");
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(col, 10);
+}
+
+TEST_F(InputTest, OtherMouseEventsAndClicksElsewhereDoNothing) {
+  using kind = mouse_report::kind;
+  struct {
+    const char *what;
+    kind type;
+    int row, col, button;
+  } cases[] = {
+      {"protected label", kind::press, 0, 2, 0},   {"start cell", kind::press, 1, 6, 0},
+      {"outside the panel", kind::press, 5, 9, 0}, {"right of the panel", kind::press, 1, 30, 0},
+      {"right button", kind::press, 1, 9, 2},      {"release alone", kind::release, 1, 9, 0},
+      {"wheel", kind::wheel_down, 1, 9, 0},
+  };
+  for (const auto &c : cases) {
+    load(two_inputs);
+    mem::reset_bells();
+    mem::push_mouse(c.type, c.row, c.col, c.button);
+    run({'Z'});
+    EXPECT_EQ(text(0, 7, 14), "Z       ") << c.what;
+    EXPECT_EQ(text(1, 7, 14), "        ") << c.what;
+    EXPECT_EQ(mem::bells(), 0) << c.what;
+  }
+}
+
+TEST_F(InputTest, PastedLinesGoIntoTheNextFieldsWithoutEndingTheLoop) {
+  // The built-in list ends on Ctrl+Enter and Esc: neither a pasted line end
+  // nor a pasted Esc glyph may end it.
+  for (const char *paste : {"Ada\nada@x\nB", "Ada\r\nada@x\rB"}) {
+    load(two_inputs);
+    mem::push_paste(paste);
+    auto [row, col] = run({});
+    EXPECT_EQ(text(0, 7, 14), "Bda     ") << paste;
+    EXPECT_EQ(text(1, 7, 14), "ada@x   ") << paste;
+    EXPECT_EQ(row, 0) << paste;
+    EXPECT_EQ(col, 8) << paste;
+  }
+}
+
+TEST_F(InputTest, PastedCharactersActAsNoKey) {
+  load(two_inputs);
+  mem::reset_bells();
+  mem::push_paste("a\u2190\u25D8b\tc\x1b");
+  run({});
+  // ← and ◘ are refused with the click, the Tab is a blank, the ESC refused.
+  EXPECT_EQ(text(0, 7, 14), "ab c    ");
+  EXPECT_EQ(mem::bells(), 3);
+}
+
 }  // namespace
 }  // namespace panel

@@ -469,5 +469,100 @@ INSTANTIATE_TEST_SUITE_P(
                    11, "opt"}),
     [](const auto &p) { return std::string(p.param.label); });
 
+// ---- The mouse ----------------------------------------------------------------
+
+class ListMouseTest : public ListTest {
+ protected:
+  // Ten items framed at (5, 20), three rows: item row i is screen row 5 + i,
+  // its text in columns 23-32.
+  pan_list *framed_ten() {
+    pan_list *l = make(10);
+    l->border = 1;
+    l->row = 5;
+    l->col = 20;
+    pan_lact(l);
+    return l;
+  }
+};
+
+TEST_F(ListMouseTest, AClickMovesTheBarAndAClickOnTheBarredItemChooses) {
+  const uint16_t esc_only[] = {PAN_KEY_ESC, 0};
+  struct {
+    const char *what;
+    const uint16_t *keys;  // nullptr: the built-in list
+    uint16_t chosen_with;  // 0: the clicks end nothing, Esc ends the loop
+  } cases[] = {
+      {"Enter is a response key", enter_esc, PAN_KEY_ENTER},
+      {"the built-in list ends on Ctrl+Enter", nullptr, PAN_KEY_CTRL_ENTER},
+      {"neither", esc_only, 0},
+  };
+  for (const auto &c : cases) {
+    pan_resp_keys(c.keys);
+    pan_list *l = framed_ten();
+    // A double click on item 3: the first click bars it, the second chooses.
+    mem::push_click(8, 25);
+    mem::push_click(8, 25);
+    if (c.chosen_with == 0) mem::push_keys({PAN_KEY_ESC});
+    EXPECT_EQ(pan_lexec(l), c.chosen_with == 0 ? PAN_KEY_ESC : c.chosen_with) << c.what;
+    EXPECT_EQ(l->current, item(3)) << c.what;
+    EXPECT_EQ(highlighted(), std::vector<int>{3}) << c.what;
+    // Chosen on the second press: its release is still queued.
+    EXPECT_EQ(mem::keys_left(), c.chosen_with == 0 ? 0u : 1u) << c.what;
+    mem::clear_keys();
+    pan_destroy();
+    pan_lfree(l, 0, 0);
+    list_ = nullptr;
+  }
+}
+
+TEST_F(ListMouseTest, ASingleClickOnTheBarredItemChoosesIt) {
+  pan_resp_keys(enter_esc);
+  pan_list *l = framed_ten();
+  mem::push_click(6, 32);  // item 1, barred from the start; its last cell
+  EXPECT_EQ(pan_lexec(l), PAN_KEY_ENTER);
+  EXPECT_EQ(l->current, item(1));
+}
+
+TEST_F(ListMouseTest, ClicksOffTheItemsDoNothing) {
+  using kind = mouse_report::kind;
+  pan_resp_keys(enter_esc);
+  pan_list *l = framed_ten();
+  mem::push_mouse(kind::press, 7, 21, 0);   // the frame
+  mem::push_mouse(kind::press, 7, 22, 0);   // the item field's start cell
+  mem::push_mouse(kind::press, 7, 33, 0);   // the "#" start cell after it
+  mem::push_mouse(kind::press, 5, 25, 0);   // the top line of the frame
+  mem::push_mouse(kind::press, 20, 25, 0);  // below the list
+  mem::push_mouse(kind::press, 7, 25, 2);   // item 2 with the right button
+  mem::push_mouse(kind::release, 7, 25, 0);
+  mem::push_keys({PAN_KEY_ESC});
+  EXPECT_EQ(pan_lexec(l), PAN_KEY_ESC);
+  EXPECT_EQ(l->current, item(1));
+}
+
+TEST_F(ListMouseTest, TheWheelMovesTheBarAsUpAndDownDo) {
+  using kind = mouse_report::kind;
+  pan_resp_keys(enter_esc);
+  pan_list *l = framed_ten();
+  for (int i = 0; i < 4; ++i) mem::push_mouse(kind::wheel_down, 7, 25);
+  mem::push_mouse(kind::wheel_up, 0, 0);  // wherever the pointer is
+  mem::push_keys({PAN_KEY_ESC});
+  EXPECT_EQ(pan_lexec(l), PAN_KEY_ESC);
+  EXPECT_EQ(window(), (std::vector<int>{3, 4, 5}));
+  EXPECT_EQ(l->current, item(4));
+}
+
+TEST_F(ListMouseTest, AClickOnAnUnbarredFirstRowBarsItBeforeChoosing) {
+  // The caller's current item is not shown: row 1 counts as selected but
+  // carries no bar, so the click shows the bar instead of choosing.
+  pan_resp_keys(enter_esc);
+  pan_list *l = framed_ten();
+  l->current = item(7);
+  mem::push_click(6, 25);
+  mem::push_keys({PAN_KEY_ESC});
+  EXPECT_EQ(pan_lexec(l), PAN_KEY_ESC);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+  EXPECT_EQ(l->current, item(1));
+}
+
 }  // namespace
 }  // namespace panel

@@ -7,6 +7,7 @@
 
 #include "panel/cp437.h"
 #include "panel/display.h"
+#include "panel/keys.h"
 
 namespace panel {
 
@@ -16,6 +17,7 @@ struct state {
   bool colour = true;
   bool closed = false;
   std::deque<uint16_t> keys;
+  std::deque<mouse_report> mice;  // one for each key_mouse_event in keys
   int bells = 0;
   int refreshes = 0;
   int releases = 0;
@@ -52,6 +54,13 @@ uint16_t display_read_key() {
   return k;
 }
 
+bool display_take_mouse(mouse_report &report) {
+  if (st().mice.empty()) return false;
+  report = st().mice.front();
+  st().mice.pop_front();
+  return true;
+}
+
 void display_bell() { ++st().bells; }
 
 void display_release() { ++st().releases; }
@@ -71,8 +80,38 @@ void push_keys(const std::vector<uint16_t> &keys) {
 void push_text(const std::string &utf8) {
   for (char c : cp437_from_utf8(utf8)) st().keys.push_back(static_cast<uint8_t>(c));
 }
+void push_mouse(mouse_report::kind kind, int row, int col, int button) {
+  st().keys.push_back(key_mouse_event);
+  st().mice.push_back(
+      {kind, static_cast<uint8_t>(button), static_cast<int16_t>(row), static_cast<int16_t>(col)});
+}
+
+void push_paste(const std::string &utf8) {
+  std::u32string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    text.push_back(cp);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\r' || text[i] == U'\n') {
+      if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+      st().keys.push_back(key_paste_line_end);
+    } else {
+      st().keys.push_back(pasted_key(text[i]));
+    }
+  }
+}
+
 std::size_t keys_left() { return st().keys.size(); }
-void clear_keys() { st().keys.clear(); }
+void clear_keys() {
+  st().keys.clear();
+  st().mice.clear();
+}
 int bells() { return st().bells; }
 void reset_bells() { st().bells = 0; }
 int refreshes() { return st().refreshes; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "panel/display.h"
+
 namespace panel::mem {
 
 // Whether display_open succeeds and reports colour; set before pan_init.
@@ -17,6 +19,14 @@ void push_keys(std::initializer_list<uint16_t> keys);
 void push_keys(const std::vector<uint16_t> &keys);
 // Each character of the UTF-8 text as its CP437 key code.
 void push_text(const std::string &utf8);
+// A mouse event, queued in order with the keys.
+void push_mouse(mouse_report::kind kind, int row, int col, int button = 0);
+inline void push_click(int row, int col) {
+  push_mouse(mouse_report::kind::press, row, col);
+  push_mouse(mouse_report::kind::release, row, col);
+}
+// UTF-8 text as the terminal display gives a bracketed paste of it.
+void push_paste(const std::string &utf8);
 std::size_t keys_left();
 void clear_keys();
 

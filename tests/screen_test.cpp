@@ -83,6 +83,24 @@ TEST_F(ScreenTest, IdleFunctionRunsOnlyWhileNoKeyWaits) {
   EXPECT_EQ(idle_func, nullptr);
 }
 
+TEST_F(ScreenTest, PanGetKeyNeverGivesMouseEvents) {
+  mem::push_click(3, 4);
+  mem::push_mouse(mouse_report::kind::wheel_down, 3, 4);
+  mem::push_keys({'a'});
+  mem::push_click(0, 0);
+  mem::push_keys({PAN_KEY_F1});
+  EXPECT_EQ(pan_get_key(), 'a');
+  EXPECT_EQ(pan_get_key(), PAN_KEY_F1);
+  EXPECT_EQ(mem::keys_left(), 0u);
+  // The loops see them, in order with the keys.
+  mem::push_keys({'b'});
+  mem::push_click(3, 4);
+  EXPECT_EQ(get_input().key, 'b');
+  input_event e = get_input();
+  EXPECT_TRUE(e.is_mouse);
+  EXPECT_TRUE(e.mouse == (mouse_report{mouse_report::kind::press, 0, 3, 4}));
+}
+
 TEST_F(ScreenTest, SoundRingsOnceForPlayableFrequenciesOnly) {
   struct {
     int frequency;

@@ -46,10 +46,11 @@ class Pane:
     (stty -g) before and after it, and sends its standard output and error
     to files, so each can be checked on its own. With hold, the wrapper
     stays after the program until it reads a line: tmux reports the cursor
-    of a dead pane as hidden, so the cursor is checked while it waits."""
+    of a dead pane as hidden, so the cursor is checked while it waits. conf
+    holds further lines of the server's configuration."""
 
     def __init__(self, argv, term="tmux-256color", width=80, height=25, env=None,
-                 stdout_to_file=True, hold=False, prelude=""):
+                 stdout_to_file=True, hold=False, prelude="", conf=""):
         require_tmux()
         if not have_terminfo(term):
             raise unittest.SkipTest(f"no terminfo entry for {term}")
@@ -61,13 +62,13 @@ class Pane:
         self.stty_after = os.path.join(self.dir, "stty.after")
         self.held = os.path.join(self.dir, "held")
         self.status_path = os.path.join(self.dir, "status")
-        conf = os.path.join(self.dir, "tmux.conf")
-        with open(conf, "w") as f:
+        conf_path = os.path.join(self.dir, "tmux.conf")
+        with open(conf_path, "w") as f:
             f.write(f"set -g default-terminal {term}\n"
                     "set -g remain-on-exit on\n"
                     "set -g status off\n"
-                    "set -g history-limit 0\n")
-        self.conf = conf
+                    "set -g history-limit 0\n" + conf)
+        self.conf = conf_path
         exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
         out = f" >{shlex.quote(self.out_path)}" if stdout_to_file else ""
         script = (
