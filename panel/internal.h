@@ -147,6 +147,10 @@ bool has_utf8_mark(const char *text);
 // the line and character of anything that is not valid UTF-8 or has no code
 // page 437 form.
 std::string definition_from_utf8(std::string_view text);
+// Code page 437 definition text as UTF-8 with the mark, which
+// definition_from_utf8 turns back into the same bytes: control bytes other
+// than tab, CR and LF are written as their PC glyphs.
+std::string definition_to_utf8(std::string_view cp437);
 // A file that begins with the mark is read whole and converted into
 // converted, and file becomes a stream over it; any other file is left as
 // it is, at its start. Returns whether the file was UTF-8.

@@ -69,6 +69,20 @@ std::string definition_from_utf8(std::string_view text) {
   return out;
 }
 
+std::string definition_to_utf8(std::string_view cp437) {
+  std::string out(utf8_mark);
+  out.reserve(cp437.size() * 3 / 2 + utf8_mark.size());
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    // Tabs and line ends keep their meaning; other controls show as glyphs.
+    if (b == '\t' || b == '\n' || b == '\r' || b == 0)
+      out += c;
+    else
+      append_utf8(out, cp437_unicode[b]);
+  }
+  return out;
+}
+
 bool open_as_cp437(file_ptr &file, std::string &converted) {
   char head[3];
   std::size_t n = std::fread(head, 1, sizeof head, file.get());

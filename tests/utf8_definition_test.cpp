@@ -160,6 +160,16 @@ TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
   EXPECT_EQ(r.err, report(2, 0, ""));
 }
 
+TEST(Utf8DefinitionText, EveryByteRoundTripsThroughUtf8) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  const std::string utf8 = definition_to_utf8(every);
+  EXPECT_EQ(utf8.substr(0, 3), mark);
+  EXPECT_EQ(definition_from_utf8(utf8), every);
+  EXPECT_EQ(definition_to_utf8("\x04\t\x01\r\n\xC9\x7F"), mark + "♦\t☺\r\n╔⌂");
+  EXPECT_EQ(definition_to_utf8(""), mark);
+}
+
 struct error_case {
   const char *name;
   std::string text;  // after the mark
