@@ -10,6 +10,13 @@
 #include "panel/cp437.h"
 #include "tests/support.h"
 
+// strafo's header of tests/strafo/utf8_form.pan. The source encoding needs
+// no pragma: the string is UTF-8.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wwrite-strings"
+#include "utf8_form.h"
+#pragma GCC diagnostic pop
+
 namespace panel {
 namespace {
 
@@ -118,6 +125,15 @@ TEST_F(Utf8DefinitionTest, MarkedStringsCountCharactersNotBytes) {
   EXPECT_EQ(get_char(0, 3), 0xC4);
   load(mark + "tag $\n$é\tx\n");
   EXPECT_EQ(get_char(0, 8), 'x');
+}
+
+TEST_F(Utf8DefinitionTest, StrafoHeaderShowsWhatItsFileShows) {
+  const std::string file = read_file(PANEL_SOURCE_DIR "/tests/strafo/utf8_form.pan");
+  ASSERT_EQ(file.substr(0, 3), mark);
+  EXPECT_EQ(std::string(utf8_form), file);
+  const loaded from_file = load(PANEL_SOURCE_DIR "/tests/strafo/utf8_form");
+  EXPECT_EQ(load(utf8_form), from_file);
+  EXPECT_EQ(screen_text(7, 12, 7, 52), " │ Grüße aus Zürich ♦ ½ ∞ ░▒▓█          │");
 }
 
 TEST_F(Utf8DefinitionTest, MarkedFileLinesSplitAfter81Characters) {
