@@ -1,6 +1,7 @@
-"""UTF-8 panel files in a real terminal: vistrel shows a marked UTF-8 panel
-exactly as its code page 437 original, box drawing as box drawing, and stops
-with the numbered report on text that code page 437 cannot hold."""
+"""UTF-8 in a real terminal: vistrel shows a marked UTF-8 panel exactly as
+its code page 437 original and stops with the numbered report on text code
+page 437 cannot hold; examples/contact puts UTF-8 arguments into its fields
+and prints what was typed as UTF-8."""
 
 import os
 import shlex
@@ -60,6 +61,33 @@ class Utf8Test(unittest.TestCase):
         err = pane.stderr()
         self.assertIn(b"PAN030 Invalid or unmappable UTF-8 in a definition", err)
         self.assertIn("line 3, character 3: U+20AC \"€\" has no code page 437 form".encode(), err)
+
+    # A program converting field text with the library's calls.
+
+    def contact(self, *args):
+        pane = harness.Pane([harness.build_path("examples", "contact"), *args])
+        self.addCleanup(pane.close)
+        pane.wait_text("Contact")
+        return pane
+
+    def test_contact_round_trips_utf8_arguments(self):
+        pane = self.contact("José", "ë@example.org")
+        pane.wait_text("Name:  José ")
+        pane.wait_text("Mail:  ë@example.org ")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), "name: José\nmail: ë@example.org\n".encode("utf-8"))
+
+    def test_contact_prints_typed_letters_as_utf8(self):
+        pane = self.contact()
+        pane.literal("Zoë")
+        pane.wait_text("Name:  Zoë ")
+        pane.keys("Tab")
+        pane.literal("ë€")  # the euro sign has no code page 437 form: not typed
+        pane.wait_text("Mail:  ë ")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), "name: Zoë\nmail: ë\n".encode("utf-8"))
 
 
 if __name__ == "__main__":
