@@ -13,17 +13,21 @@
 
 namespace {
 
+// At most 84 characters per read, as a text-mode fgets of 85 would give.
+constexpr std::size_t piece_size = 84;
+
 char fn_pan[80];  // "%.60s.pan": 60 characters of the name, ".pan" and the terminator fit
 char fn_h[80];
-char buffer[86];  // one piece of a panel line
-char line[344];   // the piece escaped
+char buffer[4 * piece_size];  // one piece of a panel line: UTF-8 takes up to 4 bytes a character
+char line[4 * sizeof buffer + 1];  // the piece escaped
 FILE *panel;
 FILE *header;
 
-// At most 84 characters per read, as a text-mode fgets of 85 would give.
-constexpr std::size_t piece_size = 84;
 // An octal escape is four characters for one.
-static_assert(sizeof buffer >= piece_size + 1 && sizeof line >= 4 * piece_size + 1);
+static_assert(sizeof line >= 4 * sizeof buffer + 1);
+
+// A panel file that begins with the UTF-8 byte-order mark is UTF-8.
+constexpr char utf8_mark[] = "\xEF\xBB\xBF";
 
 // Panel files are read in text mode: a CR directly before an LF is dropped
 // (files from DOS end their lines with CR LF), every other byte passes. The
@@ -64,14 +68,68 @@ FILE *open_text(const char *name) {
   return stream;
 }
 
-// Reads the next piece into buffer: up to and including a line feed, or 84
-// characters, or what is left. Its length, 0 at the end of the file. Counted,
-// not terminated, so a NUL byte in a line is carried like any other.
-std::size_t read_piece() {
-  std::size_t n = 0;
-  while (n < piece_size) {
+// Bytes read ahead of the pieces: those the look for the mark took when
+// there was none, or the one that began a piece's 85th character.
+int held[3];
+int held_count = 0;
+
+int next_byte() {
+  if (held_count > 0) {
+    const int c = held[0];
+    --held_count;
+    for (int i = 0; i < held_count; ++i) held[i] = held[i + 1];
+    return c;
+  }
+  return std::getc(panel);
+}
+
+void hold(int c) {
+  for (int i = held_count; i > 0; --i) held[i] = held[i - 1];
+  held[0] = c;
+  ++held_count;
+}
+
+// Whether the panel file begins with the mark, which is taken off then.
+bool read_mark() {
+  int n = 0;
+  while (n < 3) {
     const int c = std::getc(panel);
     if (c == EOF) break;
+    held[n++] = c;
+    if (static_cast<char>(c) != utf8_mark[n - 1]) break;
+  }
+  held_count = n;
+  if (n == 3 && static_cast<char>(held[2]) == utf8_mark[2]) {
+    held_count = 0;
+    return true;
+  }
+  return false;
+}
+
+// Reads the next piece into buffer: up to and including a line feed, or 84
+// characters, or what is left. Its length, 0 at the end of the file. Counted,
+// not terminated, so a NUL byte in a line is carried like any other. In code
+// page 437 a character is a byte; in UTF-8 it is a lead byte and the
+// continuation bytes after it (at most 4 bytes in all), so a piece never
+// cuts a character.
+std::size_t read_piece(bool utf8) {
+  std::size_t n = 0;
+  std::size_t chars = 0;
+  int bytes_in_char = 0;
+  for (;;) {
+    const int c = next_byte();
+    if (c == EOF) break;
+    const bool continues = utf8 && (c & 0xC0) == 0x80 && bytes_in_char > 0 && bytes_in_char < 4;
+    if (continues) {
+      ++bytes_in_char;
+    } else {
+      if (chars == piece_size) {
+        hold(c);
+        break;
+      }
+      ++chars;
+      bytes_in_char = 1;
+    }
     buffer[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
@@ -199,7 +257,11 @@ int main(int argc, char **argv) {
   // a line end is converted like every other line.
   std::string body;
   try {
-    for (std::size_t n; (n = read_piece()) > 0;) {
+    // A UTF-8 panel keeps its mark, so that the loader reads the string as
+    // UTF-8; written as escapes, since an editor shows the mark as nothing.
+    const bool utf8 = read_mark();
+    if (utf8) body += "\"\\357\\273\\277\"\n";
+    for (std::size_t n; (n = read_piece(utf8)) > 0;) {
       convert(buffer, trim(buffer, n), line);
       body += '"';
       body += line;

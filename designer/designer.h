@@ -94,6 +94,13 @@ void size_panel();
 // steps to the next set. The key that closes it is consumed.
 void help_scr();
 
+// Whether saves write UTF-8 with the mark instead of code page 437: set by
+// --utf8 and by loading a panel file that is UTF-8.
+extern bool save_utf8;
+// The command line: every --utf8, wherever it stands, sets save_utf8; the
+// result is the first other argument (the panel name, or an option when it
+// starts with '-'), null when there is none. Later ones are ignored.
+const char *read_command_line(int argc, char **argv);
 // Start-up: library, response keys, desktop, then the panel named (nullptr:
 // the default panel). 0 when editing can begin; 1 when the name is too
 // long, after the message on standard output.

@@ -26,6 +26,7 @@ char msg[80] = "";
 char ffields[panel::max_fields] = {};
 char symbols[80] = "";
 
+bool save_utf8 = false;
 int16_t draw_curr = 0;
 const char *draw_set[4] = {draw_text[0].c_str(), draw_text[1].c_str(), draw_text[2].c_str(),
                            draw_text[3].c_str()};

@@ -1,5 +1,5 @@
 // tarvex, the panel designer: paints a panel on the screen, tries it out,
-// and saves it as a panel definition file. Usage: tarvex [panel name];
+// and saves it as a panel definition file. Usage: tarvex [--utf8] [panel name];
 // -h/--help and -V/--version answer without taking the terminal.
 #include <cstdio>
 #include <cstring>
@@ -9,9 +9,11 @@
 namespace {
 
 constexpr char help_text[] =
-    "Usage:  tarvex [panel name]\n"
+    "Usage:  tarvex [--utf8] [panel name]\n"
     "Designs the panel NAME.pan (current directory, then PATH) on the screen;\n"
     "without a name, a blank panel covering the whole screen.\n"
+    "      --utf8     save in UTF-8 with the byte-order mark (a panel read\n"
+    "                 from a UTF-8 file is saved so in any case)\n"
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n";
 
@@ -32,9 +34,10 @@ int answer_option(const char *option) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  const char *first = designer::read_command_line(argc, argv);
   // A panel name never starts with '-', so such an argument is an option.
-  if (argc > 1 && argv[1][0] == '-') return answer_option(argv[1]);
+  if (first != nullptr && first[0] == '-') return answer_option(first);
   // Returning from main lets the library restore the terminal at exit.
-  if (designer::start_up(argc > 1 ? argv[1] : nullptr) != 0) return 1;
+  if (designer::start_up(first) != 0) return 1;
   return designer::edit_loop();
 }

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "designer/designer.h"
 
@@ -28,8 +30,10 @@ int tags_opened = 0;
 
 // The whole definition is built here before any file is touched, so that a
 // panel that cannot be written (no symbol left, too many tag lines) leaves
-// the old file as it was. Header, 25 tag lines and 25 rows of 80 fit.
-char definition[2 * line_size + (max_tags + screen_rows) * line_size];
+// the old file as it was. Header, 25 tag lines and 25 rows of 80 fit, also
+// as UTF-8 (3 bytes a character at most, and the mark).
+constexpr std::size_t cp437_definition_size = 2 * line_size + (max_tags + screen_rows) * line_size;
+char definition[3 * cp437_definition_size + 3];
 std::size_t definition_length = 0;
 
 // The file written: pan_ext_fn with its symbolic links followed, so a save
@@ -347,14 +351,27 @@ const char *group_fields() {
 
 void append(const char *text) {
   const std::size_t n = std::strlen(text);
-  if (definition_length + n > sizeof definition) return;  // cannot happen: sized for the most
+  if (definition_length + n > cp437_definition_size) return;  // cannot happen: sized for the most
   std::memcpy(definition + definition_length, text, n);
   definition_length += n;
 }
 
 void append_char(uint8_t ch) {
-  if (definition_length < sizeof definition)
+  if (definition_length < cp437_definition_size)
     definition[definition_length++] = static_cast<char>(ch);
+}
+
+// The built definition in UTF-8 with the mark, which the loader reads back
+// as the same code page 437 text.
+void encode_utf8() {
+  std::string utf8;
+  try {
+    utf8 = definition_to_utf8(std::string_view(definition, definition_length));
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  std::memcpy(definition, utf8.data(), utf8.size());
+  definition_length = utf8.size();
 }
 
 // The definition of the panel under the given size line, built in memory.
@@ -384,6 +401,7 @@ void build_definition(int top, int left, int bottom, int right) {
     }
     append_char('\n');
   }
+  if (save_utf8) encode_utf8();
 }
 
 // Shows the save dialog with the current name and message.

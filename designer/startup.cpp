@@ -7,6 +7,17 @@
 
 namespace designer {
 
+const char *read_command_line(int argc, char **argv) {
+  const char *first = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--utf8") == 0)
+      save_utf8 = true;
+    else if (first == nullptr)
+      first = argv[i];
+  }
+  return first;
+}
+
 int start_up(const char *name) {
   pan_init();
   pan_resp_keys(resp_keys);
@@ -20,6 +31,8 @@ int start_up(const char *name) {
     }
     std::snprintf(pan_fn, sizeof pan_fn, "%s", name);
     pan_activate(pan_fn);
+    // A panel read from UTF-8 is written back in UTF-8.
+    if (panel::loaded_utf8 != 0) save_utf8 = true;
   } else {
     pan_fn[0] = '\0';
     pan_activate(default_pan);

@@ -81,6 +81,42 @@ void append_utf8(std::string &out, char32_t cp) {
   }
 }
 
+int decode_utf8_char(std::string_view text, char32_t &cp) {
+  if (text.empty()) return 0;
+  auto b = static_cast<uint8_t>(text[0]);
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  int length = 0;
+  char32_t value = 0;
+  char32_t smallest = 0;  // anything below is an overlong form
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    value = b & 0x1F;
+    smallest = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    value = b & 0x0F;
+    smallest = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    value = b & 0x07;
+    smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < static_cast<std::size_t>(length)) return 0;
+  for (int k = 1; k < length; ++k) {
+    auto c = static_cast<uint8_t>(text[static_cast<std::size_t>(k)]);
+    if ((c & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (c & 0x3F);
+  }
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  cp = value;
+  return length;
+}
+
 std::string cp437_from_utf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

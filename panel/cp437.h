@@ -30,4 +30,10 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs = false);
 // Appends one code point as UTF-8.
 void append_utf8(std::string &out, char32_t cp);
 
+// Decodes the UTF-8 character at the start of text into cp and returns its
+// length in bytes (1-4); 0 when the bytes there are not valid UTF-8 (a stray
+// or missing continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF) or text is empty.
+int decode_utf8_char(std::string_view text, char32_t &cp);
+
 }  // namespace panel

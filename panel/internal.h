@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "panel/display.h"
 #include "panel/pan.h"
@@ -64,8 +66,11 @@ enum : int {
   err_size = 15,
   err_abort = 16,
   err_name_too_long = 17,
+  err_encoding = 30,  // invalid or unmappable UTF-8 in a definition
 };
-extern const char *const error_texts[18];
+constexpr int error_count = err_encoding + 1;
+// Indexed by error number; numbers without a text are null.
+extern const char *const error_texts[error_count];
 
 // When set, pan_error calls it first; a harness that must survive fatal
 // errors (a fuzzer telling a rejected definition from a crash) throws from it.
@@ -134,6 +139,28 @@ int next_token(const char *line, int pos, char *word);
 void expand_tabs(char *line);
 // Panel attribute for background b: the rectangle's blanks and start cells.
 uint8_t panel_attr(int background);
+
+// UTF-8 definitions: text that begins with the byte-order mark.
+using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
+bool has_utf8_mark(const char *text);
+// The definition as code page 437 (a leading mark dropped); error 30 naming
+// the line and character of anything that is not valid UTF-8 or has no code
+// page 437 form.
+std::string definition_from_utf8(std::string_view text);
+// Code page 437 definition text as UTF-8 with the mark, which
+// definition_from_utf8 turns back into the same bytes: control bytes other
+// than tab, CR and LF are written as their PC glyphs.
+std::string definition_to_utf8(std::string_view cp437);
+// A file that begins with the mark is read whole and converted into
+// converted, and file becomes a stream over it; any other file is left as
+// it is, at its start. Returns whether the file was UTF-8.
+bool open_as_cp437(file_ptr &file, std::string &converted);
+// Whether the definition pan_activate read last was UTF-8 (the designer
+// saves such a panel in UTF-8 again).
+extern int16_t loaded_utf8;
+// Set while a UTF-8 definition is read: error details, taken from its
+// converted lines, are reported in UTF-8 again.
+extern bool reading_utf8;
 
 // Panel stack.
 void push_panel();

@@ -132,6 +132,14 @@ void check_name(char *word) {
   }
 }
 
+// Marks the time a UTF-8 definition is read, for the error report.
+struct utf8_reading {
+  explicit utf8_reading(bool on) { reading_utf8 = on; }
+  ~utf8_reading() { reading_utf8 = false; }
+  utf8_reading(const utf8_reading &) = delete;
+  utf8_reading &operator=(const utf8_reading &) = delete;
+};
+
 }  // namespace
 
 void copy_bounded(char *dst, std::size_t size, const char *src) {
@@ -296,17 +304,29 @@ void pan_activate(const char *definition) {
   }
 
   const bool in_memory = std::strchr(definition, '\n') != nullptr;
+  // A UTF-8 definition is converted to code page 437 before anything is
+  // read; from then on it reads as that code page 437 text would.
+  std::string converted;
+  const char *text = definition;
+  bool utf8 = false;
   // Closed on every way out, the error paths included.
-  std::unique_ptr<FILE, int (*)(FILE *)> file(nullptr, std::fclose);
+  file_ptr file(nullptr, std::fclose);
   if (!in_memory) {
     file.reset(pan_open(definition));
     if (file == nullptr) pan_error(err_not_found, 0, definition);
+    utf8 = open_as_cp437(file, converted);
+  } else if (has_utf8_mark(definition)) {
+    converted = definition_from_utf8(definition);
+    text = converted.c_str();
+    utf8 = true;
   }
+  loaded_utf8 = utf8 ? 1 : 0;
+  const utf8_reading reading(utf8);
   bool first_read = true;
   char line[line_size];
   auto next_line = [&]() -> bool {
     if (in_memory) {
-      bool ok = pan_gets(line, first_read ? definition : nullptr) != nullptr;
+      bool ok = pan_gets(line, first_read ? text : nullptr) != nullptr;
       first_read = false;
       return ok;
     }

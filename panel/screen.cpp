@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "panel/cp437.h"
 #include "panel/display.h"
 #include "panel/internal.h"
 #include "panel/keys.h"
@@ -17,7 +18,7 @@ namespace {
 uint8_t video_memory[screen_rows * screen_cols * 2];
 }
 
-const char *const error_texts[18] = {
+const char *const error_texts[error_count] = {
     "",
     "Video must be in 80 column text mode",
     "First screen position must be a tag symbol",
@@ -36,6 +37,19 @@ const char *const error_texts[18] = {
     "Invalid panel size",
     "Application abort",
     "Panel file name too long",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Invalid or unmappable UTF-8 in a definition",
 };
 
 uint8_t *video_base = video_memory;
@@ -183,13 +197,20 @@ void pan_error(int number, int line, const char *detail) {
       display_close();
     }
   }
-  const char *text = number >= 0 && number < 18 ? error_texts[number] : "Unknown error";
+  const char *text = number >= 0 && number < error_count && error_texts[number] != nullptr
+                         ? error_texts[number]
+                         : "Unknown error";
   std::fprintf(stderr, "\aPAN%03d %s", number, text);
   if (line != 0)
     std::fprintf(stderr, " Line #%d\n\r", line);
   else
     std::fprintf(stderr, "\n\r");
-  if (detail != nullptr && detail[0] != '\0') std::fprintf(stderr, "%s\n\r", detail);
+  if (detail != nullptr && detail[0] != '\0') {
+    if (reading_utf8)
+      std::fprintf(stderr, "%s\n\r", utf8_from_cp437(detail).c_str());
+    else
+      std::fprintf(stderr, "%s\n\r", detail);
+  }
   std::fflush(stderr);
   std::exit(1);
 }

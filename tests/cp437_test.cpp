@@ -16,6 +16,41 @@ TEST(Cp437, RoundTripsEveryByteThroughUnicode) {
   }
 }
 
+TEST(Cp437, DecodesOneUtf8Character) {
+  struct {
+    std::string bytes;
+    int length;  // 0: invalid
+    char32_t cp;
+  } cases[] = {
+      {"A", 1, U'A'},
+      {"\x7F", 1, 0x7F},
+      {"\xC2\x80", 2, 0x80},
+      {"\xDF\xBFx", 2, 0x7FF},
+      {"\xE0\xA0\x80", 3, 0x800},
+      {"\xE2\x94\x80", 3, 0x2500},
+      {"\xEF\xBF\xBF", 3, 0xFFFF},
+      {"\xF0\x90\x80\x80", 4, 0x10000},
+      {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+      {"", 0, 0},
+      {"\x80", 0, 0},              // continuation without a lead
+      {"\xC1\xBF", 0, 0},          // overlong two bytes
+      {"\xE0\x9F\xBF", 0, 0},      // overlong three bytes
+      {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong four bytes
+      {"\xED\xA0\x80", 0, 0},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", 0, 0},
+      {"\xE2\x94", 0, 0},      // cut short
+      {"\xE2\x28\xA1", 0, 0},  // not a continuation
+  };
+  for (const auto &c : cases) {
+    char32_t cp = 0xDEAD;
+    EXPECT_EQ(decode_utf8_char(c.bytes, cp), c.length) << testing::PrintToString(c.bytes);
+    if (c.length > 0) {
+      EXPECT_EQ(cp, c.cp);
+    }
+  }
+}
+
 TEST(Cp437, GlyphsOfSpecialBytes) {
   struct {
     uint8_t byte;

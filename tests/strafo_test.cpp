@@ -513,6 +513,113 @@ TEST_P(CompileTest, HeaderCompilesAndHoldsThePanel) {
   EXPECT_EQ(read_file(work_ / "shown"), pan);
 }
 
+// ---- UTF-8 panels ----------------------------------------------------------------
+
+const std::string mark = "\xEF\xBB\xBF";
+
+TEST_F(StrafoTest, Utf8PanelKeepsItsMarkAndText) {
+  write_file(work_ / "quit.pan", mark +
+                                     "size 22 28 24 51\n"
+                                     "tag $\n"
+                                     "tag % b\n"
+                                     "$╔════════════════════╗   \r\n"
+                                     " ║%Zoë? \"Ja\" (Y/N)$║\n");
+  run_result r = run({"quit"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(read_file(work_ / "quit.h"), R"(char *quit =
+"\357\273\277"
+"size 22 28 24 51\n"
+"tag $\n"
+"tag % b\n"
+"$╔════════════════════╗\n"
+" ║%Zoë? \"Ja\" (Y/N)$║\n"
+;
+)");
+}
+
+TEST_F(StrafoTest, Utf8PiecesCountCharactersAndNeverCutOne) {
+  const std::string box84 = repeat("═", 84);
+  struct {
+    const char *what;
+    std::string pan;  // after the mark
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"84 characters of 3 bytes, then the rest", box84 + "yz\n", {box84, "yz"}},
+      {"83 characters fit one piece", repeat("é", 83) + "\n", {repeat("é", 83)}},
+      {"a four-byte character at the edge",
+       std::string(83, 'x') + "😀z\n",
+       {std::string(83, 'x') + "😀", "z"}},
+      // Not UTF-8 at all: still never more than 4 bytes a character.
+      {"a run of continuation bytes",
+       "\xE2" + std::string(400, '\x80') + "\n",
+       {"\xE2" + std::string(335, '\x80'), std::string(65, '\x80')}},
+      {"the mark alone", "", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(work_ / "p.pan", mark + c.pan);
+    run_result r = run({"p"});
+    EXPECT_EQ(r.status, 0);
+    std::string expected = header_text("p", c.lines);
+    expected.insert(expected.find('\n') + 1, "\"\\357\\273\\277\"\n");
+    EXPECT_EQ(read_file(work_ / "p.h"), expected);
+  }
+  // Without the whole mark the file is code page 437, byte for byte.
+  write_file(work_ / "p.pan", "\xEF\xBB" + x84 + "\n");
+  ASSERT_EQ(run({"p"}).status, 0);
+  EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", {"\xEF\xBB" + x84.substr(2), "xx"}));
+}
+
+// A UTF-8 panel's header compiles with warnings as errors under gcc and
+// clang, as C and as C++, with no pragma for the source encoding; the same
+// panel in code page 437 is what clang refuses without one.
+TEST_F(StrafoTest, Utf8HeaderCompilesEverywhereWithoutTheEncodingPragma) {
+  const std::string pan = mark +
+                          "size 5 5 9 60\n"
+                          "tag $ 7\n"
+                          "$╔═══╗ José ♦ ░▒▓█ \"q\" C:\\DIR\\ ?\?=\n";
+  const std::string program =
+      "#include <stdio.h>\n"
+      "#pragma GCC diagnostic push\n"
+      "#pragma GCC diagnostic ignored \"-Wwrite-strings\"\n"
+      "#include \"form.h\"\n"
+      "#pragma GCC diagnostic pop\n"
+      "int main(void) {\n"
+      "  fputs(form, stdout);\n"
+      "  return 0;\n"
+      "}\n";
+  write_file(work_ / "main.c", program);
+  write_file(work_ / "main.cpp", program);
+  // Gives the compiler's status, the program having printed the string into
+  // "shown" when it compiled.
+  auto compile_and_show = [&](const char *compiler, const char *std, const char *source) {
+    const std::string command = "cd '" + work_.string() + "' && " + compiler + " -std=" + std +
+                                " -Wall -Wextra -Wpedantic -Wtrigraphs -Werror -o prog " + source +
+                                " > compile.log 2>&1 && ./prog > shown";
+    return std::system(command.c_str());
+  };
+  write_file(work_ / "form.pan", pan);
+  ASSERT_EQ(run({"form"}).status, 0);
+  struct {
+    const char *compiler, *std, *source;
+  } cases[] = {{"gcc", "c99", "main.c"},
+               {"g++", "c++20", "main.cpp"},
+               {"clang", "c99", "main.c"},
+               {"clang++", "c++20", "main.cpp"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.compiler);
+    // tools/deps.sh installs both compilers.
+    ASSERT_EQ(std::system((std::string("command -v ") + c.compiler + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(compile_and_show(c.compiler, c.std, c.source), 0) << read_file(work_ / "compile.log");
+    EXPECT_EQ(read_file(work_ / "shown"), pan);
+  }
+  write_file(work_ / "form.pan", cp437(pan.substr(3)));
+  ASSERT_EQ(run({"form"}).status, 0);
+  EXPECT_NE(compile_and_show("clang", "c99", "main.c"), 0);
+  EXPECT_NE(read_file(work_ / "compile.log").find("invalid-source-encoding"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Strafo, CompileTest,
     ::testing::Values(compile_case{"c", STRAFO_C_COMPILE, "main.c", false},

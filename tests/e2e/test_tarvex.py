@@ -153,7 +153,7 @@ class TarvexOptionsTest(unittest.TestCase):
             with open(os.path.join(self.dir, name + ".pan"), "w") as f:
                 f.write(SMALL)
         help_text = self.run_tarvex("--help").stdout
-        self.assertTrue(help_text.startswith(b"Usage:  tarvex [panel name]\n"), help_text)
+        self.assertTrue(help_text.startswith(b"Usage:  tarvex [--utf8] [panel name]\n"), help_text)
         self.assertIn(b"--version", help_text)
         cases = [
             (("--version",), 0, b"", None),

@@ -1,0 +1,109 @@
+// UTF-8 panel definitions: the byte-order mark that marks them, and their
+// conversion to code page 437 as a whole before the loader reads a line, so
+// that every rule of the format counts characters as it does in code page 437.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "panel/cp437.h"
+#include "panel/internal.h"
+
+namespace panel {
+
+int16_t loaded_utf8 = 0;
+bool reading_utf8 = false;
+
+namespace {
+
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
+// Error 30, naming where the offending character stands (1-based line and
+// character, the mark not counted).
+[[noreturn]] void encoding_error(int line, int character, const std::string &what) {
+  char where[64];
+  std::snprintf(where, sizeof where, "line %d, character %d: ", line, character);
+  pan_error(err_encoding, 0, (where + what).c_str());
+}
+
+}  // namespace
+
+bool has_utf8_mark(const char *text) {
+  return std::strncmp(text, utf8_mark.data(), utf8_mark.size()) == 0;
+}
+
+std::string definition_from_utf8(std::string_view text) {
+  if (text.substr(0, utf8_mark.size()) == utf8_mark) text.remove_prefix(utf8_mark.size());
+  std::string out;
+  out.reserve(text.size());
+  int line = 1;
+  int character = 1;
+  while (!text.empty()) {
+    char32_t cp = 0;
+    int length = decode_utf8_char(text, cp);
+    if (length == 0) {
+      char what[48];
+      std::snprintf(what, sizeof what, "invalid UTF-8 (byte 0x%02X)",
+                    static_cast<unsigned>(static_cast<uint8_t>(text[0])));
+      encoding_error(line, character, what);
+    }
+    int ch = unicode_to_cp437(cp);
+    if (ch < 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(cp));
+      std::string what = code;
+      // C1 controls would act on the terminal the report lands on.
+      if (cp >= 0xA0)
+        what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
+      encoding_error(line, character, what + "has no code page 437 form");
+    }
+    out += static_cast<char>(ch);
+    text.remove_prefix(static_cast<std::size_t>(length));
+    if (cp == '\n') {
+      ++line;
+      character = 1;
+    } else {
+      ++character;
+    }
+  }
+  return out;
+}
+
+std::string definition_to_utf8(std::string_view cp437) {
+  std::string out(utf8_mark);
+  out.reserve(cp437.size() * 3 / 2 + utf8_mark.size());
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    // Tabs and line ends keep their meaning; other controls show as glyphs.
+    if (b == '\t' || b == '\n' || b == '\r' || b == 0)
+      out += c;
+    else
+      append_utf8(out, cp437_unicode[b]);
+  }
+  return out;
+}
+
+bool open_as_cp437(file_ptr &file, std::string &converted) {
+  char head[3];
+  std::size_t n = std::fread(head, 1, sizeof head, file.get());
+  if (std::string_view(head, n) != utf8_mark) {
+    std::rewind(file.get());
+    return false;
+  }
+  std::string text;
+  try {
+    char chunk[4096];
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, n);
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  file.reset();
+  converted = definition_from_utf8(text);
+  // Read through a stream of its own, so that lines split and line ends
+  // drop exactly as in a code page 437 file.
+  file.reset(fmemopen(converted.data(), converted.size(), "r"));
+  if (file == nullptr) pan_error(err_memory, 0, "");
+  return true;
+}
+
+}  // namespace panel

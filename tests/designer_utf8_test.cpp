@@ -1,0 +1,189 @@
+// The designer and UTF-8: the command line's --utf8, a UTF-8 panel saved in
+// UTF-8 with the mark again, and the round trip (load, edit, save, load) in
+// both encodings giving the same screen and field table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "designer/designer.h"
+#include "panel/cp437.h"
+#include "tests/designer_support.h"
+#include "tests/support.h"
+
+namespace {
+
+using namespace panel;
+using namespace panel::test;
+using namespace designer;
+using namespace designer::test;
+
+const std::string mark = "\xEF\xBB\xBF";
+
+// A frame, a protected label with an accented letter, a named input field.
+const char *const form_pan =
+    "size 4 10 8 33\n"
+    "background 1\n"
+    "tag - p\n"
+    "tag = r7 name\n"
+    "-┌─────────────────────┐\n"
+    " │ Café: =        -    │\n"
+    " │ ♥ ░▒▓█ ½ ß          │\n"
+    " └─────────────────────┘\n";
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The edited panel as the document: rectangle, field table and cells.
+std::string document() {
+  std::string d = std::to_string(top_row) + " " + std::to_string(left_col) + " " +
+                  std::to_string(bottom_row) + " " + std::to_string(right_col) + "\n";
+  for (int k = 0; k < field_count; ++k)
+    d += std::string(field_table[k].name) + "/" + field_table[k].attr_letters + "/" +
+         std::to_string(field_table[k].protected_) + "@" + std::to_string(field_table[k].row) +
+         "," + std::to_string(field_table[k].col) + "\n";
+  for (int r = top_row; r <= bottom_row; ++r)
+    for (int c = left_col; c <= right_col; ++c) {
+      d += static_cast<char>(get_char(r, c));
+      d += static_cast<char>(get_attr(r, c));
+    }
+  return d;
+}
+
+class DesignerUtf8Test : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    save_utf8 = false;
+    reset_answers();
+  }
+  void TearDown() override {
+    env_.reset();
+    save_utf8 = false;
+    LibraryTest::TearDown();
+  }
+
+  // The designer started on work.pan holding these bytes.
+  void start(const std::string &bytes) {
+    env_.reset();
+    reset_library();
+    mem::set_on_empty(answer_waiting_command);
+    dir_.write("work.pan", bytes);
+    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+    ASSERT_EQ(start_up("work"), 0);
+  }
+
+  void run(std::initializer_list<uint16_t> keys, std::vector<uint16_t> answers = {}) {
+    replies = std::move(answers);
+    mem::push_keys(keys);
+    while (mem::keys_left() > 0) ASSERT_TRUE(edit_step());
+    EXPECT_TRUE(replies.empty()) << "replies left over";
+  }
+
+  // Types into the label and the input field, then saves under the same
+  // name; returns the file written.
+  std::string edit_and_save() {
+    edit_row = 5;
+    edit_col = 17;
+    // é and t over the label's colon and blank, ß into the field.
+    run({0x82, 't', PAN_KEY_RIGHT, 0xE1});
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    return read_file(dir_.path() + "/work.pan");
+  }
+
+  // The document after loading the file again, as the designer shows it.
+  std::string reloaded() {
+    pan_destroy();
+    pan_activate("work");
+    field_mark(field_marker);
+    return document();
+  }
+
+  temp_dir dir_;
+  std::unique_ptr<scoped_env> env_;
+};
+
+TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
+  struct {
+    std::vector<const char *> args;
+    const char *first;  // nullptr: none
+    bool utf8;
+  } cases[] = {
+      {{"tarvex"}, nullptr, false},
+      {{"tarvex", "form"}, "form", false},
+      {{"tarvex", "--utf8"}, nullptr, true},
+      {{"tarvex", "--utf8", "form"}, "form", true},
+      {{"tarvex", "form", "--utf8", "more"}, "form", true},
+      {{"tarvex", "--utf8", "--help"}, "--help", true},
+      {{"tarvex", "--utf-8", "form"}, "--utf-8", false},  // an unknown option for main
+  };
+  for (auto &c : cases) {
+    save_utf8 = false;
+    std::vector<char *> argv;
+    for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
+    const char *first = read_command_line(static_cast<int>(argv.size()), argv.data());
+    if (c.first == nullptr)
+      EXPECT_EQ(first, nullptr) << c.args.size();
+    else
+      EXPECT_STREQ(first, c.first);
+    EXPECT_EQ(save_utf8, c.utf8) << c.args.size();
+  }
+}
+
+TEST_F(DesignerUtf8Test, AUtf8PanelIsSavedInUtf8AndRoundTripsAsItsCp437Twin) {
+  // The same panel once in code page 437 and once in UTF-8 with the mark,
+  // edited alike: the two files say the same, each in its own encoding, and
+  // each loads back to the document that was saved.
+  start(def(form_pan));
+  EXPECT_FALSE(save_utf8);
+  const std::string cp437_file = edit_and_save();
+  const std::string cp437_doc = document();
+  EXPECT_EQ(reloaded(), cp437_doc);
+
+  start(mark + form_pan);
+  EXPECT_TRUE(save_utf8);
+  const std::string utf8_file = edit_and_save();
+  EXPECT_EQ(document(), cp437_doc);
+  EXPECT_EQ(reloaded(), cp437_doc);
+
+  ASSERT_EQ(utf8_file.substr(0, 3), mark);
+  EXPECT_EQ(cp437_from_utf8(utf8_file.substr(3)), cp437_file);
+  EXPECT_NE(utf8_file.find(" │ Caféét"), std::string::npos) << utf8_file;
+  EXPECT_NE(utf8_file.find("♥ ░▒▓█ ½ ß"), std::string::npos) << utf8_file;
+  EXPECT_EQ(cp437_file.find('\xEF'), std::string::npos);
+}
+
+TEST_F(DesignerUtf8Test, Utf8OptionSavesACp437PanelInUtf8) {
+  start(def(form_pan));
+  const std::string loaded = document();
+  save_utf8 = true;  // as --utf8 sets it
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  const std::string saved = read_file(dir_.path() + "/work.pan");
+  ASSERT_EQ(saved.substr(0, 3), mark);
+  EXPECT_NE(saved.find("┌─────"), std::string::npos) << saved;
+  EXPECT_EQ(reloaded(), loaded);
+}
+
+TEST_F(DesignerUtf8Test, MoveKeepsUtf8) {
+  start(mark + form_pan);
+  run({PAN_KEY_F2}, {PAN_KEY_DOWN, PAN_KEY_ENTER, PAN_KEY_ENTER});
+  // The pointer starts top-left: one row down.
+  EXPECT_EQ(top_row, 1);  // moved and loaded again from the file written
+  EXPECT_EQ(left_col, 0);
+  const std::string moved = read_file(dir_.path() + "/work.pan");
+  ASSERT_EQ(moved.substr(0, 3), mark);
+  EXPECT_EQ(moved.substr(3, 14), "size 1 0 5 23\n");
+  EXPECT_TRUE(save_utf8);
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  EXPECT_EQ(read_file(dir_.path() + "/work.pan"), moved);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+"""The designer tarvex and UTF-8 panel files in a real terminal: a UTF-8
+panel edited and saved as UTF-8 with the mark, a code page 437 one saved so
+with --utf8, and kept in code page 437 without it."""
+
+import os
+import shlex
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+MARK = b"\xef\xbb\xbf"
+
+
+class TarvexUtf8Test(unittest.TestCase):
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+        self.dir = tempfile.mkdtemp(prefix="tarvex-utf8-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def run_in_dir(self, argv, wait):
+        cmd = f"cd {shlex.quote(self.dir)} && exec " + " ".join(shlex.quote(a) for a in argv)
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        if wait:
+            pane.wait_text(wait)
+        return pane
+
+    FORM = ("size 5 10 8 33\n"
+            "background 1\n"
+            "tag - p\n"
+            "tag = r7 name\n"
+            "-┌─────────────────────┐\n"
+            " │ Name: =        -    │\n"
+            " └─────────────────────┘\n")
+
+    def tarvex(self, *args):
+        tarvex = harness.build_path("designer", "tarvex")
+        pane = self.run_in_dir([tarvex, *args], "♦")
+        return pane
+
+    def save_and_quit(self, pane):
+        pane.keys("F3")
+        pane.wait_text("Save as:")
+        pane.keys("Enter")
+        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
+        pane.keys("Escape")
+        pane.wait_text("Exit to DOS? (Y/N)")
+        pane.keys("y")
+        self.assertEqual(pane.wait_exit(), 0)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_tarvex_edits_a_utf8_panel_and_saves_it_as_utf8(self):
+        self.write("form.pan", MARK + self.FORM.encode("utf-8"))
+        pane = self.tarvex("form")
+        pane.wait_for(lambda: pane.line(6)[10:34] == " │ Name: ♦        ♦    │", "the panel")
+        # Into the name field: the cursor starts top-left, the field's first
+        # cell is at row 6, column 20.
+        pane.keys("Down")
+        for _ in range(10):
+            pane.keys("Right")
+        pane.literal("Zoë ♥")
+        pane.wait_for(lambda: "♦Zoë ♥   ♦" in pane.line(6), "the typed name")
+        self.save_and_quit(pane)
+        saved = self.read("form.pan")
+        self.assertTrue(saved.startswith(MARK), saved[:8])
+        text = saved[3:].decode("utf-8")  # valid UTF-8 throughout
+        self.assertIn("┌─────────────────────┐", text)
+        self.assertIn("Zoë ♥", text)
+        # vistrel shows what the designer saved.
+        view = self.run_in_dir([self.vistrel, "form"], "Name:")
+        view.wait_for(lambda: view.line(6)[10:34] == " │ Name:  Zoë ♥        │", "the saved name")
+
+    def test_tarvex_utf8_option_saves_a_cp437_panel_as_utf8(self):
+        self.write("old.pan", self.FORM.encode("cp437"))
+        pane = self.tarvex("--utf8", "old")
+        self.save_and_quit(pane)
+        saved = self.read("old.pan")
+        self.assertTrue(saved.startswith(MARK), saved[:8])
+        self.assertIn("└─────────────────────┘", saved[3:].decode("utf-8"))
+
+    def test_tarvex_saves_a_cp437_panel_as_cp437(self):
+        self.write("old.pan", self.FORM.encode("cp437"))
+        pane = self.tarvex("old")
+        self.save_and_quit(pane)
+        saved = self.read("old.pan")
+        self.assertFalse(saved.startswith(MARK))
+        self.assertIn("└─────────────────────┘".encode("cp437"), saved)
+
+
+if __name__ == "__main__":
+    unittest.main()

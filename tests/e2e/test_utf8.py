@@ -1,0 +1,94 @@
+"""UTF-8 in a real terminal: vistrel shows a marked UTF-8 panel exactly as
+its code page 437 original and stops with the numbered report on text code
+page 437 cannot hold; examples/contact puts UTF-8 arguments into its fields
+and prints what was typed as UTF-8."""
+
+import os
+import shlex
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+MARK = b"\xef\xbb\xbf"
+
+
+def to_utf8(cp437):
+    """A code page 437 panel as a UTF-8 editor holds it, with the mark."""
+    return MARK + cp437.decode("cp437").encode("utf-8")
+
+
+class Utf8Test(unittest.TestCase):
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+        self.examples = os.path.join(os.environ["PANEL_SOURCE"], "examples")
+        self.dir = tempfile.mkdtemp(prefix="utf8-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def run_in_dir(self, argv, wait):
+        cmd = f"cd {shlex.quote(self.dir)} && exec " + " ".join(shlex.quote(a) for a in argv)
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        if wait:
+            pane.wait_text(wait)
+        return pane
+
+    def test_vistrel_shows_a_utf8_panel_as_its_cp437_original(self):
+        with open(os.path.join(self.examples, "welcome.pan"), "rb") as f:
+            cp437 = f.read()
+        self.write("old.pan", cp437)
+        self.write("new.pan", to_utf8(cp437))
+        old = self.run_in_dir([self.vistrel, "old"], "Welcome")
+        new = self.run_in_dir([self.vistrel, "new"], "Welcome")
+        self.assertEqual(new.lines(escapes=True), old.lines(escapes=True))
+        screen = "\n".join(new.lines())
+        self.assertIn("╔═════", screen)
+        self.assertIn("┌─┬─┐  ╔═╦═╗  ░▒▓█", screen)
+        new.keys("Escape")
+        self.assertEqual(new.wait_exit(), 27)
+
+    def test_vistrel_reports_a_character_cp437_lacks(self):
+        self.write("euro.pan", MARK + "tag $ p\n$┌──┐\n │€ │\n".encode("utf-8"))
+        pane = self.run_in_dir([self.vistrel, "euro"], None)
+        self.assertEqual(pane.wait_exit(), 1)
+        err = pane.stderr()
+        self.assertIn(b"PAN030 Invalid or unmappable UTF-8 in a definition", err)
+        self.assertIn("line 3, character 3: U+20AC \"€\" has no code page 437 form".encode(), err)
+
+    # A program converting field text with the library's calls.
+
+    def contact(self, *args):
+        pane = harness.Pane([harness.build_path("examples", "contact"), *args])
+        self.addCleanup(pane.close)
+        pane.wait_text("Contact")
+        return pane
+
+    def test_contact_round_trips_utf8_arguments(self):
+        pane = self.contact("José", "ë@example.org")
+        pane.wait_text("Name:  José ")
+        pane.wait_text("Mail:  ë@example.org ")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), "name: José\nmail: ë@example.org\n".encode("utf-8"))
+
+    def test_contact_prints_typed_letters_as_utf8(self):
+        pane = self.contact()
+        pane.literal("Zoë")
+        pane.wait_text("Name:  Zoë ")
+        pane.keys("Tab")
+        pane.literal("ë€")  # the euro sign has no code page 437 form: not typed
+        pane.wait_text("Mail:  ë ")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), "name: Zoë\nmail: ë\n".encode("utf-8"))
+
+
+if __name__ == "__main__":
+    unittest.main()
