@@ -9,10 +9,12 @@ namespace panel {
 
 struct display_caps {
   bool colour;  // at least 8 colours and NO_COLOR unset or empty
+  char failure[112];  // why display_open failed, for error 1's detail line
 };
 
 // Takes the terminal; false when there is none usable (no terminal, smaller
-// than 80 x 25, no cursor addressing). Called once by pan_init.
+// than 80 x 25, no cursor addressing), with the cause in caps.failure.
+// Called once by pan_init.
 bool display_open(display_caps &caps);
 
 // Makes the terminal show video memory and hw_cursor. Cheap when nothing
