@@ -1,7 +1,9 @@
 // The panel definition format: finding and reading a definition (file or
 // string), its header lines and tag table, and painting its body into video
 // memory while the field table is built.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +134,45 @@ void check_name(char *word) {
   }
 }
 
+// The path pan_open opened last, which a loader error names.
+std::string opened_path;
+
+// Opens path for reading when it is a regular file. Never blocks: a FIFO
+// would wait for a writer that may never come, and is no panel anyway.
+FILE *open_panel_file(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE *f = fdopen(fd, "r");
+  if (f == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  opened_path = path;
+  return f;
+}
+
+// Sets loading for one file's load and clears it on every way out, a
+// fuzzer's thrown error included.
+struct loading_scope {
+  std::string path;
+  explicit loading_scope(bool from_file) {
+    if (!from_file) return;
+    path = opened_path;
+    loading = {path.c_str(), 0, nullptr};
+  }
+  ~loading_scope() { loading = {nullptr, 0, nullptr}; }
+  loading_scope(const loading_scope &) = delete;
+  loading_scope &operator=(const loading_scope &) = delete;
+};
+
+uint32_t last_panel_id = 0;
+
 }  // namespace
 
 void copy_bounded(char *dst, std::size_t size, const char *src) {
@@ -241,14 +282,11 @@ using namespace panel;
 extern "C" {
 
 FILE *pan_open(const char *name) {
+  require(name, "pan_open: name");
   if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
-  auto exists = [](const std::string &path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  };
   try {
     std::string file = std::string(name) + ".pan";
-    if (exists(file)) return std::fopen(file.c_str(), "r");
+    if (FILE *f = open_panel_file(file)) return f;
     // A name with a directory part means that place only.
     if (std::strchr(name, '/') != nullptr) return nullptr;
     const char *path = std::getenv("PATH");
@@ -260,7 +298,7 @@ FILE *pan_open(const char *name) {
       if (end == std::string::npos) end = copy.size();
       if (end > start) {
         std::string candidate = copy.substr(start, end - start) + "/" + file;
-        if (exists(candidate)) return std::fopen(candidate.c_str(), "r");
+        if (FILE *f = open_panel_file(candidate)) return f;
       }
       start = end + 1;
     }
@@ -271,6 +309,7 @@ FILE *pan_open(const char *name) {
 }
 
 char *pan_gets(char *buffer, const char *definition) {
+  require(buffer, "pan_gets: buffer");
   if (definition != nullptr) read_pos = definition;
   if (read_pos == nullptr || *read_pos == '\0') return nullptr;
   std::size_t len = std::strcspn(read_pos, "\n");
@@ -284,6 +323,7 @@ char *pan_gets(char *buffer, const char *definition) {
 }
 
 void pan_activate(const char *definition) {
+  require(definition, "pan_activate: definition");
   tag_entry tags[max_tags];
   tags[0].symbol = 0;
 
@@ -294,6 +334,8 @@ void pan_activate(const char *definition) {
     clear_screen();
     panel_depth = 1;
   }
+  if (++last_panel_id == 0) ++last_panel_id;
+  active_panel_id = last_panel_id;
 
   const bool in_memory = std::strchr(definition, '\n') != nullptr;
   // Closed on every way out, the error paths included.
@@ -302,6 +344,7 @@ void pan_activate(const char *definition) {
     file.reset(pan_open(definition));
     if (file == nullptr) pan_error(err_not_found, 0, definition);
   }
+  loading_scope place(!in_memory);
   bool first_read = true;
   char line[line_size];
   auto next_line = [&]() -> bool {
@@ -310,7 +353,12 @@ void pan_activate(const char *definition) {
       first_read = false;
       return ok;
     }
-    return read_file_line(file.get(), line);
+    bool ok = read_file_line(file.get(), line);
+    if (loading.path != nullptr) {
+      ++loading.line;
+      loading.text = ok ? line : nullptr;
+    }
+    return ok;
   };
 
   field_table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
