@@ -46,10 +46,13 @@ class Pane:
     (stty -g) before and after it, and sends its standard output and error
     to files, so each can be checked on its own. With hold, the wrapper
     stays after the program until it reads a line: tmux reports the cursor
-    of a dead pane as hidden, so the cursor is checked while it waits."""
+    of a dead pane as hidden, so the cursor is checked while it waits.
+    With job_control, the wrapper is a shell with job control, as a user's
+    is: the program runs as its own foreground job, and when it stops the
+    wrapper waits for a line, then continues it with fg."""
 
     def __init__(self, argv, term="tmux-256color", width=80, height=25, env=None,
-                 stdout_to_file=True, hold=False, prelude=""):
+                 stdout_to_file=True, hold=False, prelude="", job_control=False):
         require_tmux()
         if not have_terminfo(term):
             raise unittest.SkipTest(f"no terminfo entry for {term}")
@@ -61,6 +64,7 @@ class Pane:
         self.stty_after = os.path.join(self.dir, "stty.after")
         self.held = os.path.join(self.dir, "held")
         self.status_path = os.path.join(self.dir, "status")
+        self.stopped = os.path.join(self.dir, "stopped")
         conf = os.path.join(self.dir, "tmux.conf")
         with open(conf, "w") as f:
             f.write(f"set -g default-terminal {term}\n"
@@ -70,11 +74,17 @@ class Pane:
         self.conf = conf
         exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
         out = f" >{shlex.quote(self.out_path)}" if stdout_to_file else ""
+        # A shell with job control raises SIGINT on itself when its job
+        # died of it; the trap keeps the wrapper going to record the status.
+        jobs = "set -m; trap : INT; " if job_control else ""
+        stopped = shlex.quote(self.stopped)
+        resume = (f"while [ $s -eq 148 ]; do : >{stopped}; read _; rm -f {stopped}; fg; s=$?; done; "
+                  if job_control else "")
         script = (
-            "unset NO_COLOR ESCDELAY; " + exports + prelude +
+            "unset NO_COLOR ESCDELAY; " + jobs + exports + prelude +
             f"stty -g >{shlex.quote(self.stty_before)}; " +
             " ".join(shlex.quote(a.replace("{dir}", self.dir)) for a in argv) +
-            f"{out} 2>{shlex.quote(self.err_path)}; s=$?; " +
+            f"{out} 2>{shlex.quote(self.err_path)}; s=$?; " + resume +
             f"stty -g >{shlex.quote(self.stty_after)}; " +
             f"echo $s >{shlex.quote(self.status_path)}.tmp; " +
             f"mv {shlex.quote(self.status_path)}.tmp {shlex.quote(self.status_path)}; " +
@@ -82,6 +92,8 @@ class Pane:
             "exit $s")
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height),
                   "sh", "-c", script)
+        # The server leaves its socket file behind when it is killed.
+        self.socket = self.fmt("socket_path")
 
     def tmux(self, *args):
         env = dict(os.environ)
@@ -96,6 +108,10 @@ class Pane:
         try:
             self.tmux("kill-server")
         except RuntimeError:
+            pass
+        try:
+            os.unlink(self.socket)
+        except FileNotFoundError:
             pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -160,6 +176,16 @@ class Pane:
 
     def stdout(self):
         return self.read(self.out_path, binary=True)
+
+    def wait_stopped(self):
+        """Waits until the program has stopped and the wrapper has the
+        terminal again (job_control)."""
+        self.wait_for(lambda: os.path.exists(self.stopped), "the program to stop")
+
+    def fg(self):
+        """Continues a stopped program as fg does (job_control)."""
+        self.keys("Enter")
+        self.wait_for(lambda: not os.path.exists(self.stopped), "the program to continue")
 
     def wait_held(self):
         """Waits until a held wrapper is waiting, the program having ended."""
