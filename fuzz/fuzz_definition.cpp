@@ -17,6 +17,12 @@ std::string temp_dir() {
     if (d == nullptr) std::abort();
     return std::string(d);
   }();
+  // Registered once dir stands, so it runs before dir is destroyed.
+  static const bool removed_at_exit = std::atexit([] {
+    unlink((temp_dir() + "/input.pan").c_str());
+    rmdir(temp_dir().c_str());
+  }) == 0;
+  (void)removed_at_exit;
   return dir;
 }
 
