@@ -3,6 +3,7 @@
 // that compile in C and C++ and give back the panel file.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +306,17 @@ TEST_F(StrafoTest, ReadErrorEndsWithStatus1AndNoHeader) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Unable to read p.pan"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(work_ / "p.h"));
+}
+
+// A FIFO is no panel file: strafo neither waits for a writer nor writes a
+// header, and says why.
+TEST_F(StrafoTest, FifoIsRefusedAtOnceWithoutHeader) {
+  ASSERT_EQ(mkfifo((work_ / "p.pan").c_str(), 0600), 0);
+  run_result r = run({"p"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Unable to read p.pan: not a regular file.\n");
+  EXPECT_EQ(work_files(), std::set<std::string>{"p.pan"});
 }
 
 // Whatever the argument holds, it is the variable name, written as it is, and
