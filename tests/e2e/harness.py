@@ -38,6 +38,15 @@ def require_tmux():
         raise unittest.SkipTest("tmux is not installed")
 
 
+def _running(pid):
+    """Whether pid is a live process (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
 class Pane:
     """One program in its own tmux server, in a pane of width x height.
 
@@ -94,6 +103,7 @@ class Pane:
                   "sh", "-c", script)
         # The server leaves its socket file behind when it is killed.
         self.socket = self.fmt("socket_path")
+        self.wrapper = int(self.fmt("pane_pid"))
 
     def tmux(self, *args):
         env = dict(os.environ)
@@ -113,6 +123,11 @@ class Pane:
             os.unlink(self.socket)
         except FileNotFoundError:
             pass
+        # A wrapper that outlives its server (hang-ups ignored) still writes
+        # its status: the directory goes once it has ended.
+        end = time.monotonic() + DEADLINE
+        while _running(self.wrapper) and time.monotonic() < end:
+            time.sleep(POLL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def __enter__(self):
