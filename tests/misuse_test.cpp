@@ -24,7 +24,9 @@ pan_list *list_of(int n) {
 }
 
 // An idle function that removes the panel on its first call, then queues a
-// key so that the loop goes on.
+// key the loop acts on: a character for pan_execute, which types it into
+// the field table it holds, Down for pan_lexec, which repaints its rows.
+uint16_t key_after_destroy = 'a';
 void destroy_once() {
   static bool done = false;
   if (!done) {
@@ -32,7 +34,7 @@ void destroy_once() {
     pan_destroy();
     return;
   }
-  mem::push_keys({PAN_KEY_DOWN});
+  mem::push_keys({key_after_destroy});
 }
 
 struct misuse_case {
@@ -157,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pan_list *l = list_of(5);
                       pan_lact(l);
                       pan_idle_func(destroy_once);
+                      key_after_destroy = PAN_KEY_DOWN;
                       // The covered panel has no idle function: keys come.
                       mem::set_on_empty([] { mem::push_keys({PAN_KEY_DOWN}); });
                       pan_lexec(l);
