@@ -222,7 +222,8 @@ void on_fatal_signal(int sig) {
 void on_stop_signal(int sig) {
   const bool ours = active != 0;
   restore_terminal();
-  struct sigaction dfl {}, mine{};
+  struct sigaction dfl {};
+  struct sigaction mine {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, &mine);
