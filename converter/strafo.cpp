@@ -1,6 +1,7 @@
 // strafo: turns the panel file NAME.pan into the header NAME.h, which defines
 // the same panel as one string ("char *NAME =", one string line per panel
 // line, ";"), ready for pan_activate. Stands alone: links nothing of the library.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -57,9 +58,19 @@ ssize_t text_read(void *cookie, char *out, size_t size) {
 int text_close(void *cookie) { return std::fclose(static_cast<FILE *>(cookie)); }
 
 // Opens `name` for reading in text mode; null when it cannot be opened.
-FILE *open_text(const char *name) {
-  FILE *raw = std::fopen(name, "r");
-  if (raw == nullptr) return nullptr;
+// Opening never blocks: a FIFO would wait for a writer. `special` is set
+// for a FIFO, socket or device (a directory fails at its first read).
+FILE *open_text(const char *name, bool &special) {
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  special = fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE *raw = fdopen(fd, "r");
+  if (raw == nullptr) {
+    close(fd);
+    return nullptr;
+  }
   cookie_io_functions_t io{};
   io.read = text_read;
   io.close = text_close;
@@ -247,9 +258,17 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  panel = open_text(fn_pan);
+  bool special = false;
+  panel = open_text(fn_pan, special);
   if (panel == nullptr) {
     std::printf("Unable to open %s for input.\n", fn_pan);
+    return 1;
+  }
+  if (special) {
+    // A FIFO or a device is no panel file; nothing is read or written. Said
+    // where strafo's other read errors are.
+    std::printf("Unable to read %s: not a regular file.\n", fn_pan);
+    std::fclose(panel);
     return 1;
   }
   // The whole file is read before the header is opened, so a file that

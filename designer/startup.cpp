@@ -19,6 +19,9 @@ const char *read_command_line(int argc, char **argv) {
 }
 
 int start_up(const char *name) {
+  // Ctrl+C would throw unsaved work away: it asks the quit question, as Esc
+  // does, and cancels a dialog as Esc does there.
+  panel::interrupt_key = PAN_KEY_ESC;
   pan_init();
   pan_resp_keys(resp_keys);
   pan_activate(desktop);

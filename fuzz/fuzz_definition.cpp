@@ -10,6 +10,13 @@
 
 namespace {
 
+std::string temp_dir();
+
+void remove_temp_dir() {
+  unlink((temp_dir() + "/input.pan").c_str());
+  rmdir(temp_dir().c_str());
+}
+
 std::string temp_dir() {
   static std::string dir = [] {
     char tmpl[] = "/tmp/panel-fuzz-XXXXXX";
@@ -17,6 +24,9 @@ std::string temp_dir() {
     if (d == nullptr) std::abort();
     return std::string(d);
   }();
+  // Registered once dir stands, so it runs before dir is destroyed.
+  static const bool removed_at_exit = std::atexit(remove_temp_dir) == 0;
+  (void)removed_at_exit;
   return dir;
 }
 

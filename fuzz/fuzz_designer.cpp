@@ -1,12 +1,14 @@
 // Fuzzes the designer: a key sequence through the editing loop (dialogs,
 // saves, moves and resizes included) in a scratch directory, then every
-// panel file it saved is loaded again.
+// panel file it saved is loaded again. Nothing is written outside it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,13 +30,64 @@ const char *const seed_panel =
     "\n"
     "%Hint text$\n";
 
-const std::string &scratch() {
+std::vector<std::string> entries(const char *dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir);
+  if (d == nullptr) return names;
+  while (dirent *e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  return names;
+}
+
+const std::string &outer();
+
+// Removes the scratch tree with whatever was saved in it or beside it.
+void remove_scratch() {
+  const std::string work = outer() + "/work";
+  for (const auto &n : entries(work.c_str())) unlink((work + "/" + n).c_str());
+  rmdir(work.c_str());
+  for (const auto &n : entries(outer().c_str())) unlink((outer() + "/" + n).c_str());
+  rmdir(outer().c_str());
+}
+
+// The designer works in outer/work: a file saved one level up lands in
+// outer, where it is seen.
+const std::string &outer() {
   static const std::string dir = [] {
     char tmpl[] = "/tmp/panel-fuzz-designer-XXXXXX";
     if (mkdtemp(tmpl) == nullptr) std::abort();
-    return std::string(tmpl);
+    std::string d = tmpl;
+    if (mkdir((d + "/work").c_str(), 0700) != 0) std::abort();
+    return d;
   }();
+  // Registered once dir stands, so it runs before dir is destroyed.
+  static const bool removed_at_exit = std::atexit(remove_scratch) == 0;
+  (void)removed_at_exit;
   return dir;
+}
+
+const std::string &scratch() {
+  static const std::string dir = outer() + "/work";
+  return dir;
+}
+
+[[noreturn]] void escaped(const char *what) {
+  std::fprintf(stderr, "fuzz_designer: %s outside the scratch directory %s\n", what,
+               scratch().c_str());
+  remove_scratch();
+  std::abort();
+}
+
+// Loudly, before the campaign writes all over the file system: no name the
+// designer saves under may leave the scratch directory, and nothing may
+// appear beside it.
+void check_confined() {
+  if (std::strchr(designer::pan_fn, '/') != nullptr) escaped(designer::pan_fn);
+  for (const auto &n : entries(outer().c_str()))
+    if (n != "work") escaped(n.c_str());
 }
 
 // The designer works in the scratch directory; the fuzzer's own paths are
@@ -89,21 +142,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::start();
   auto keys = fuzz::keys_from(data + 1, size - 1);
   for (auto &k : keys) {
-    // File names typed into the save dialog stay in the scratch directory.
-    if (k == '/') k = '-';
+    // File names typed into the save dialog stay in the scratch directory:
+    // whatever the scan code (keypad / is E02Fh), the character is what is
+    // typed.
+    if ((k & 0xFF) == '/') k = '-';
   }
   panel::mem::push_keys(keys);
   panel::mem::set_on_empty(stop);
   try {
     if (designer::start_up((data[0] & 1) != 0 ? "seed" : nullptr) == 0)
-      while (designer::edit_step()) {
-      }
+      while (designer::edit_step()) check_confined();
   } catch (const keys_spent &) {
   } catch (const fuzz::library_error &e) {
     // A save that finds no free tag symbol stops the designer, and a reload
     // refuses a field name the dialog took as typed; nothing else may.
     if (e.number != panel::err_abort && e.number != panel::err_bad_name) __builtin_trap();
   }
+  check_confined();
   fuzz::finish();
   panel::mem::set_on_empty(fuzz::push_esc);
 

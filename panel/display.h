@@ -10,6 +10,7 @@ namespace panel {
 
 struct display_caps {
   bool colour;  // at least 8 colours and NO_COLOR unset or empty
+  char failure[112];  // why display_open failed, for error 1's detail line
 };
 
 // A mouse report, at a cell of the screen (0-based; may lie outside 80 x 25).
@@ -21,7 +22,8 @@ struct mouse_report {
 };
 
 // Takes the terminal; false when there is none usable (no terminal, smaller
-// than 80 x 25, no cursor addressing). Called once by pan_init.
+// than 80 x 25, no cursor addressing), with the cause in caps.failure.
+// Called once by pan_init.
 bool display_open(display_caps &caps);
 
 // Makes the terminal show video memory and hw_cursor. Cheap when nothing

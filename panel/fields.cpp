@@ -41,6 +41,8 @@ using namespace panel;
 extern "C" {
 
 void pan_get_field(const char *name, int subscript, char *buffer) {
+  require(name, "pan_get_field: name");
+  require(buffer, "pan_get_field: buffer");
   int16_t row, col;
   find_start(name, subscript, row, col);
   // The next start cell's character 0 becomes the terminator.
@@ -53,6 +55,8 @@ void pan_get_field(const char *name, int subscript, char *buffer) {
 }
 
 void pan_put_field(const char *name, int subscript, const char *text) {
+  require(name, "pan_put_field: name");
+  require(text, "pan_put_field: text");
   int16_t row, col;
   find_start(name, subscript, row, col);
   cursor_next(row, col);
@@ -65,6 +69,8 @@ void pan_put_field(const char *name, int subscript, const char *text) {
 }
 
 void pan_field_attr(const char *name, int subscript, const char *letters) {
+  require(name, "pan_field_attr: name");
+  require(letters, "pan_field_attr: letters");
   int16_t row, col;
   field_entry &field = find_start(name, subscript, row, col);
   // The start cell always carries the panel attribute.

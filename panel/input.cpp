@@ -97,6 +97,8 @@ int field_subscript(int k) {
 }
 
 int find_field(const char *name, int subscript) {
+  // Subscripts count from 1; anything less names no field.
+  if (subscript < 1) return -1;
   for (int k = 0; k < field_count; ++k) {
     if (!names_equal(field_table[k].name, name)) continue;
     if (--subscript == 0) return k;
@@ -217,8 +219,11 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   set_cursor(row, col);
   if (sound != 0) pan_sound(500, 10);
 
+  const uint32_t running = active_panel_id;
   for (;;) {
     const input_event in = get_input();
+    // An idle function may have destroyed this panel or covered it.
+    if (active_panel_id != running) pan_error(err_not_active, 0, "pan_execute");
     if (in.is_mouse) {
       click_to_cell(in.mouse, row, col);
       set_cursor(row, col);

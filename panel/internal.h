@@ -45,6 +45,7 @@ struct panel_frame {
   void (*idle_func)();
   panel_frame *prev;
   uint8_t *saved_cells;
+  uint32_t panel_id;  // the covered panel's active_panel_id
 };
 
 // Error numbers raised by the library.
@@ -66,10 +67,11 @@ enum : int {
   err_size = 15,
   err_abort = 16,
   err_name_too_long = 17,
-  err_encoding = 30,  // invalid or unmappable UTF-8 in a definition
+  err_null_argument = 18,
+  err_not_started = 19,
+  err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
 };
 constexpr int error_count = err_encoding + 1;
-// Indexed by error number; numbers without a text are null.
 extern const char *const error_texts[error_count];
 
 // When set, pan_error calls it first; a harness that must survive fatal
@@ -89,6 +91,15 @@ extern int16_t field_count;
 extern int16_t panel_depth;
 extern panel_frame *panel_stack_top;
 extern void (*idle_func)();
+// Names the active panel, 0 with none; a loop that runs a panel (pan_execute,
+// pan_lexec) checks it after every key, since an idle function may have
+// destroyed the panel or activated another.
+extern uint32_t active_panel_id;
+// pan_init has opened the display.
+extern bool library_started;
+// When not 0 before pan_init, the terminal's interrupt character (Ctrl+C)
+// arrives as this key instead of raising SIGINT (the designer's quit question).
+extern uint16_t interrupt_key;
 extern const uint16_t *resp_key_list;
 extern int16_t insert_mode;
 extern const char *read_pos;
@@ -115,6 +126,19 @@ input_event get_input();
 // ASCII upper case, as names and attribute letters compare; code page 437's
 // other letters stay as they are.
 inline char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The panel file pan_activate is reading: a loader error adds a line
+// naming it and the line it had reached. path is null outside such a load.
+struct load_position {
+  const char *path;
+  int line;          // 1 for the first line
+  const char *text;  // that line as read, or null at the end of the file
+};
+extern load_position loading;
+
+// Error 18 naming the call and the argument when p is null.
+inline void require(const void *p, const char *call_and_argument) {
+  if (p == nullptr) pan_error(err_null_argument, 0, call_and_argument);
+}
 // Copies src into dst of size bytes, cut to fit and always terminated.
 void copy_bounded(char *dst, std::size_t size, const char *src);
 
@@ -143,7 +167,7 @@ uint8_t panel_attr(int background);
 // UTF-8 definitions: text that begins with the byte-order mark.
 using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
 bool has_utf8_mark(const char *text);
-// The definition as code page 437 (a leading mark dropped); error 30 naming
+// The definition as code page 437 (a leading mark dropped); error 20 naming
 // the line and character of anything that is not valid UTF-8 or has no code
 // page 437 form.
 std::string definition_from_utf8(std::string_view text);

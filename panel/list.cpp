@@ -83,9 +83,15 @@ std::string list_definition(const pan_list &list) {
   const frame_chars &fc = border == 2 ? double_frame : single_frame;
   const letters item(list.item_attr);
 
+  // Without letters the word is left out, so the default attribute applies;
+  // the $ line, whose next word would be taken for letters, carries U, which
+  // changes nothing either.
+  const bool no_letters = item.text[std::strspn(item.text, " ")] == '\0';
+  const char *const item_word = no_letters ? "U" : item.text;
   char header[160];
-  std::snprintf(header, sizeof header, "%s\nbackground %d\ntag $ %s opt\ntag # %s\n",
-                size_line(list).c_str(), list.background, item.text, item.text);
+  std::snprintf(header, sizeof header, "%s\nbackground %d\ntag $ %s opt\ntag #%s%s\n",
+                size_line(list).c_str(), list.background, item_word, no_letters ? "" : " ",
+                no_letters ? "" : item.text);
   try {
     std::string text;
     text.reserve(std::strlen(header) + static_cast<std::size_t>(h > 0 ? h + 2 : 2) * (w + 7) + 1);
@@ -138,6 +144,7 @@ pan_list *pan_linit(void) {
 }
 
 pan_list_item *pan_ladd(pan_list *list, const char *text, void *data) {
+  require(list, "pan_ladd: list");
   auto *item = new (std::nothrow) pan_list_item{};
   if (item == nullptr) pan_error(err_memory, 0, "");
   item->text = text;
@@ -153,6 +160,7 @@ pan_list_item *pan_ladd(pan_list *list, const char *text, void *data) {
 }
 
 void pan_lfree(pan_list *list, int free_texts, int free_data) {
+  require(list, "pan_lfree: list");
   pan_list_item *item = list->head;
   while (item != nullptr) {
     // The texts and data were handed over by the caller: plain malloc blocks.
@@ -166,6 +174,7 @@ void pan_lfree(pan_list *list, int free_texts, int free_data) {
 }
 
 void pan_lact(pan_list *list) {
+  require(list, "pan_lact: list");
   long count = 0;
   for (const pan_list_item *p = list->head; p != nullptr; p = p->next) ++count;
   if (list->height > count) list->height = static_cast<int16_t>(count);
@@ -187,6 +196,7 @@ void pan_lact(pan_list *list) {
 }
 
 uint16_t pan_lexec(pan_list *list) {
+  require(list, "pan_lexec: list");
   if (panel_depth == 0) pan_error(err_not_active, 0, "");
   int h = list->height;
   if (h < 0) h = 0;
@@ -212,6 +222,7 @@ uint16_t pan_lexec(pan_list *list) {
     if (p != nullptr) p = p->next;
   }
 
+  const uint32_t running = active_panel_id;
   for (;;) {
     if (h > 0 && rows[0] != list->top) {
       p = list->top;
@@ -229,6 +240,8 @@ uint16_t pan_lexec(pan_list *list) {
     }
 
     const input_event in = get_input();
+    // An idle function may have destroyed the list panel or covered it.
+    if (active_panel_id != running) pan_error(err_not_active, 0, "pan_lexec");
     uint16_t key = in.key;
     if (in.is_mouse) {
       if (h == 0) continue;

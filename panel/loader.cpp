@@ -1,7 +1,9 @@
 // The panel definition format: finding and reading a definition (file or
 // string), its header lines and tag table, and painting its body into video
 // memory while the field table is built.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +142,45 @@ struct utf8_reading {
   utf8_reading &operator=(const utf8_reading &) = delete;
 };
 
+// The path pan_open opened last, which a loader error names.
+std::string opened_path;
+
+// Opens path for reading when it is a regular file. Never blocks: a FIFO
+// would wait for a writer that may never come, and is no panel anyway.
+FILE *open_panel_file(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE *f = fdopen(fd, "r");
+  if (f == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  opened_path = path;
+  return f;
+}
+
+// Sets loading for one file's load and clears it on every way out, a
+// fuzzer's thrown error included.
+struct loading_scope {
+  std::string path;
+  explicit loading_scope(bool from_file) {
+    if (!from_file) return;
+    path = opened_path;
+    loading = {path.c_str(), 0, nullptr};
+  }
+  ~loading_scope() { loading = {nullptr, 0, nullptr}; }
+  loading_scope(const loading_scope &) = delete;
+  loading_scope &operator=(const loading_scope &) = delete;
+};
+
+uint32_t last_panel_id = 0;
+
 }  // namespace
 
 void copy_bounded(char *dst, std::size_t size, const char *src) {
@@ -249,14 +290,11 @@ using namespace panel;
 extern "C" {
 
 FILE *pan_open(const char *name) {
+  require(name, "pan_open: name");
   if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
-  auto exists = [](const std::string &path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  };
   try {
     std::string file = std::string(name) + ".pan";
-    if (exists(file)) return std::fopen(file.c_str(), "r");
+    if (FILE *f = open_panel_file(file)) return f;
     // A name with a directory part means that place only.
     if (std::strchr(name, '/') != nullptr) return nullptr;
     const char *path = std::getenv("PATH");
@@ -268,7 +306,7 @@ FILE *pan_open(const char *name) {
       if (end == std::string::npos) end = copy.size();
       if (end > start) {
         std::string candidate = copy.substr(start, end - start) + "/" + file;
-        if (exists(candidate)) return std::fopen(candidate.c_str(), "r");
+        if (FILE *f = open_panel_file(candidate)) return f;
       }
       start = end + 1;
     }
@@ -279,6 +317,7 @@ FILE *pan_open(const char *name) {
 }
 
 char *pan_gets(char *buffer, const char *definition) {
+  require(buffer, "pan_gets: buffer");
   if (definition != nullptr) read_pos = definition;
   if (read_pos == nullptr || *read_pos == '\0') return nullptr;
   std::size_t len = std::strcspn(read_pos, "\n");
@@ -292,6 +331,7 @@ char *pan_gets(char *buffer, const char *definition) {
 }
 
 void pan_activate(const char *definition) {
+  require(definition, "pan_activate: definition");
   tag_entry tags[max_tags];
   tags[0].symbol = 0;
 
@@ -302,6 +342,8 @@ void pan_activate(const char *definition) {
     clear_screen();
     panel_depth = 1;
   }
+  if (++last_panel_id == 0) ++last_panel_id;
+  active_panel_id = last_panel_id;
 
   const bool in_memory = std::strchr(definition, '\n') != nullptr;
   // A UTF-8 definition is converted to code page 437 before anything is
@@ -314,6 +356,10 @@ void pan_activate(const char *definition) {
   if (!in_memory) {
     file.reset(pan_open(definition));
     if (file == nullptr) pan_error(err_not_found, 0, definition);
+  }
+  // Before the conversion, so that its error names the file and line too.
+  loading_scope place(!in_memory);
+  if (!in_memory) {
     utf8 = open_as_cp437(file, converted);
   } else if (has_utf8_mark(definition)) {
     converted = definition_from_utf8(definition);
@@ -323,6 +369,7 @@ void pan_activate(const char *definition) {
   loaded_utf8 = utf8 ? 1 : 0;
   const utf8_reading reading(utf8);
   bool first_read = true;
+  bool line_ended = true;
   char line[line_size];
   auto next_line = [&]() -> bool {
     if (in_memory) {
@@ -330,7 +377,15 @@ void pan_activate(const char *definition) {
       first_read = false;
       return ok;
     }
-    return read_file_line(file.get(), line);
+    bool ok = read_file_line(file.get(), line);
+    if (loading.path != nullptr) {
+      // The file's own lines, as an editor numbers them, not the
+      // 81-character pieces a longer one is read in.
+      if (line_ended) ++loading.line;
+      line_ended = ok && std::strchr(line, '\n') != nullptr;
+      loading.text = ok ? line : nullptr;
+    }
+    return ok;
   };
 
   field_table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));

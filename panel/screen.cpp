@@ -37,18 +37,8 @@ const char *const error_texts[error_count] = {
     "Invalid panel size",
     "Application abort",
     "Panel file name too long",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    "Null pointer argument",
+    "pan_init has not been called",
     "Invalid or unmappable UTF-8 in a definition",
 };
 
@@ -62,6 +52,10 @@ int16_t field_count = 0;
 int16_t panel_depth = 0;
 panel_frame *panel_stack_top = nullptr;
 void (*idle_func)() = nullptr;
+uint32_t active_panel_id = 0;
+bool library_started = false;
+uint16_t interrupt_key = 0;
+load_position loading = {nullptr, 0, nullptr};
 const uint16_t *resp_key_list = default_resp_keys;
 int16_t insert_mode = 0;
 const char *read_pos = nullptr;
@@ -113,8 +107,6 @@ void clear_screen() {
 
 namespace {
 
-bool display_is_open = false;
-
 // Sleeps until the monotonic clock reaches start + hundredths.
 void sleep_hundredths(const timespec &start, int hundredths) {
   timespec until = start;
@@ -128,14 +120,16 @@ void sleep_hundredths(const timespec &start, int hundredths) {
 }  // namespace
 
 input_event get_input() {
+  // There would be no terminal to read from: the wait would never end.
+  if (!library_started) pan_error(err_not_started, 0, "pan_get_key");
   for (;;) {
     display_refresh();
-    if (idle_func != nullptr) {
-      while (!display_key_ready(0)) {
-        idle_func();
-        display_refresh();
-        if (display_key_ready(10)) break;
-      }
+    // Read afresh every turn: the idle function may remove itself, install
+    // another, or activate a panel (which clears it).
+    for (void (*idle)() = idle_func; idle != nullptr && !display_key_ready(0); idle = idle_func) {
+      idle();
+      display_refresh();
+      if (display_key_ready(10)) break;
     }
     input_event e{display_read_key(), false, {}};
     if (e.key != key_mouse_event) return e;
@@ -156,8 +150,8 @@ void pan_init(void) {
   kbd_read_service = 0x10;
   kbd_ready_service = 0x11;
   display_caps caps{};
-  if (!display_open(caps)) pan_error(err_video, 0, "");
-  display_is_open = true;
+  if (!display_open(caps)) pan_error(err_video, 0, caps.failure);
+  library_started = true;
   colour_adapter = caps.colour ? 1 : 0;
 }
 
@@ -179,7 +173,7 @@ void pan_sound(int frequency, int hundredths) {
 
 void pan_delay(int hundredths) {
   if (hundredths >= 6000) pan_error(err_duration, 0, "");
-  if (display_is_open) display_refresh();
+  if (library_started) display_refresh();
   if (hundredths <= 0) return;
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -192,14 +186,12 @@ void pan_error(int number, int line, const char *detail) {
   if (!reporting) {
     reporting = true;
     clear_screen();
-    if (display_is_open) {
+    if (library_started) {
       display_refresh();
       display_close();
     }
   }
-  const char *text = number >= 0 && number < error_count && error_texts[number] != nullptr
-                         ? error_texts[number]
-                         : "Unknown error";
+  const char *text = number >= 0 && number < error_count ? error_texts[number] : "Unknown error";
   std::fprintf(stderr, "\aPAN%03d %s", number, text);
   if (line != 0)
     std::fprintf(stderr, " Line #%d\n\r", line);
@@ -210,6 +202,23 @@ void pan_error(int number, int line, const char *detail) {
       std::fprintf(stderr, "%s\n\r", utf8_from_cp437(detail).c_str());
     else
       std::fprintf(stderr, "%s\n\r", detail);
+  }
+  if (loading.path != nullptr) {
+    // Where the mistake is; the file's control characters are not sent to
+    // the terminal as they are.
+    std::fprintf(stderr, "%s:%d: ", loading.path, loading.line);
+    if (loading.text == nullptr) {
+      std::fputs("(end of file)", stderr);
+    } else {
+      std::string shown;
+      for (const char *p = loading.text; *p != '\0' && *p != '\n'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+      }
+      // A UTF-8 file's line is shown as the file holds it.
+      std::fputs(reading_utf8 ? utf8_from_cp437(shown).c_str() : shown.c_str(), stderr);
+    }
+    std::fputs("\n\r", stderr);
   }
   std::fflush(stderr);
   std::exit(1);

@@ -20,6 +20,7 @@ void push_panel() {
   frame->idle_func = idle_func;
   frame->prev = panel_stack_top;
   frame->saved_cells = nullptr;
+  frame->panel_id = active_panel_id;
   panel_stack_top = frame;
   idle_func = nullptr;
 }
@@ -58,6 +59,7 @@ void pop_panel() {
   bottom_row = frame->bottom_row;
   right_col = frame->right_col;
   idle_func = frame->idle_func;
+  active_panel_id = frame->panel_id;
   panel_stack_top = frame->prev;
   delete frame;
 }
@@ -77,6 +79,7 @@ extern "C" void pan_destroy(void) {
   --panel_depth;
   if (panel_depth == 0) {
     field_count = 0;
+    active_panel_id = 0;
     clear_screen();
     // With no panel left, what the program prints belongs on the normal screen.
     display_release();

@@ -78,7 +78,8 @@ int errors_in_a_row = 0;
 // Curses may hold input it read ahead while matching a sequence; until it
 // reports nothing left, it is asked before the terminal is waited on.
 bool curses_input_clear = true;
-volatile sig_atomic_t continued = 0;  // resumed after a stop: repaint
+volatile sig_atomic_t continued = 0;  // resumed after a stop: take the terminal again
+volatile sig_atomic_t suspended = 0;  // given back for a stop (Ctrl+Z)
 
 term_caps caps;
 paint_state painted;
@@ -94,12 +95,18 @@ std::string out_bytes;      // one refresh's output, sent in one write
 // Given back while no panel is shown; taken again when next needed.
 bool released = false;
 termios program_modes{};
+// The byte that was the interrupt character, delivered as interrupt_key.
+int interrupt_byte = -1;
 
 bool tstp_was_default = false;
 bool winch_was_default = false;
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the process; the real-time ones
+// are added when handlers are installed.
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
+                                 SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }
 
@@ -225,24 +232,55 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+// Ctrl+Z: the terminal given back, then stopped by the default action; on
+// continuing, the main loop takes the terminal again and repaints.
+void on_stop_signal(int sig) {
+  const bool ours = active != 0;
+  restore_terminal();
+  struct sigaction dfl {};
+  struct sigaction mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(sig, &mine, nullptr);
+  if (ours) suspended = 1;
+  continued = 1;
+}
+
 bool handler_is_default(int sig) {
   struct sigaction old {};
   sigaction(sig, nullptr, &old);
   return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
 }
 
+void install_fatal(int sig) {
+  if (!handler_is_default(sig)) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  sigfillset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
 // Installed before curses starts, so curses leaves these signals to us. A
 // signal the program ignores or handles itself stays its own.
 void install_handlers() {
-  for (int sig : fatal_signals) {
-    if (!handler_is_default(sig)) continue;
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigfillset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
+  for (int sig : fatal_signals) install_fatal(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_fatal(sig);
   tstp_was_default = handler_is_default(SIGTSTP);
   winch_was_default = handler_is_default(SIGWINCH);
+  if (tstp_was_default) {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigfillset(&sa.sa_mask);
+    sigdelset(&sa.sa_mask, SIGCONT);
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
   if (handler_is_default(SIGCONT)) {
     struct sigaction sa {};
     sa.sa_handler = [](int) { continued = 1; };
@@ -540,8 +578,7 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
       return false;
     }
     if (continued != 0) {
-      continued = 0;
-      enable_terminal_modes();
+      // The repaint that follows the resize event takes the terminal again.
       event = code_event(codes.resize);
       return false;
     }
@@ -603,6 +640,13 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
       decoded_key d = decode_key(*e, codes, more, pushback, esc_delay_ms, in_paste);
       switch (d.type) {
         case decoded_key::kind::key:
+          // The byte itself, or a reported Ctrl+C (its sequence starts with
+          // ESC); a typed character with that code page 437 byte (the heart
+          // for 3) stays a character.
+          if (interrupt_byte >= 0 && d.code == interrupt_byte &&
+              e->type == key_event::kind::character &&
+              (e->value == static_cast<uint32_t>(interrupt_byte) || e->value == 0x1B))
+            return interrupt_key;
           return d.code;
         case decoded_key::kind::mouse:
           mouse_waiting = d.mouse;
@@ -628,11 +672,11 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
   }
 }
 
-// Takes the terminal back after display_release: program modes, the panel
-// screen, and everything drawn again.
-void resume() {
-  if (!released) return;
-  released = false;
+// The one way the terminal is taken again, after display_release or a stop:
+// the program's modes, the panel screen and keypad mode, and everything
+// drawn again. Also right when the terminal is still ours but a stop from
+// outside (SIGSTOP) let the shell reset its modes meanwhile.
+void take_terminal() {
   tcsetattr(tty_fd, TCSANOW, &program_modes);
   std::string s;
   append_cap(s, tigetstr("smcup"));
@@ -640,7 +684,7 @@ void resume() {
   s += modes_on;
   write_all(tty_fd, s.data(), s.size());
   in_paste = false;
-  hold_stderr();
+  if (held_stderr < 0) hold_stderr();
   painted.valid = false;
   shown_valid = false;
   shown_visibility = -1;
@@ -648,22 +692,57 @@ void resume() {
   active = 1;
 }
 
+// After display_release: taken again when next needed.
+void resume() {
+  if (!released) return;
+  released = false;
+  take_terminal();
+}
+
+// After a stop: taken again if it was ours when the stop came.
+void catch_up() {
+  if (continued == 0) return;
+  continued = 0;
+  if (released) return;  // taken again when next needed
+  if (suspended != 0 || active != 0) {
+    suspended = 0;
+    take_terminal();
+  }
+}
+
+// Every entry that draws or reads: the terminal is ours again if it should be.
+void ensure_taken() {
+  resume();
+  catch_up();
+}
+
 }  // namespace
 
 bool display_open_on(const char *tty_path, display_caps &dcaps) {
   // Opened already (pan_init called again), perhaps given back meanwhile.
   if (active != 0 || released) {
-    resume();
+    ensure_taken();
     dcaps.colour = depth != colour_depth::mono;
     return true;
   }
+  auto fail = [&](const std::string &why) {
+    copy_bounded(dcaps.failure, sizeof dcaps.failure, why.c_str());
+    return false;
+  };
+  const char *term_env = std::getenv("TERM");
+  const std::string term = term_env != nullptr ? term_env : "";
+  const std::string tty = tty_path;
+  auto size_failure = [](int cols, int rows) {
+    return "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+           "; 80 x 25 is needed";
+  };
   set_locale();
   tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_fd < 0) return false;
+  if (tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(tty_fd, &saved_modes) != 0) {
     close(tty_fd);
     tty_fd = -1;
-    return false;
+    return fail("no terminal: " + tty + " is not a terminal");
   }
   // Refuse a small terminal before its screen is touched.
   winsize ws{};
@@ -671,39 +750,68 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
       (ws.ws_col < screen_cols || ws.ws_row < screen_rows)) {
     close(tty_fd);
     tty_fd = -1;
-    return false;
+    return fail(size_failure(ws.ws_col, ws.ws_row));
+  }
+  // The size the terminal reports now, not what LINES and COLUMNS said.
+  use_tioctl(TRUE);
+  // An unknown TERM is found out here: a newterm that fails on it leaves
+  // memory behind that nothing can free.
+  int found = 0;
+  if (setupterm(nullptr, tty_fd, &found) != OK) {
+    close(tty_fd);
+    tty_fd = -1;
+    if (term.empty()) return fail("TERM is not set");
+    if (found == 0) return fail("TERM=" + term + " is not a known terminal type");
+    return fail("TERM=" + term + ": no terminfo database");
+  }
+  const bool addressable = valid_cap(tigetstr("cup"));
+  del_curterm(cur_term);
+  if (!addressable) {
+    close(tty_fd);
+    tty_fd = -1;
+    return fail("TERM=" + term + " cannot move the cursor");
   }
   tty_file = fdopen(tty_fd, "r+");
   if (tty_file == nullptr) {
     close(tty_fd);
     tty_fd = -1;
-    return false;
+    return fail("no terminal: " + tty + " cannot be opened");
   }
 
   install_handlers();
   static bool at_exit_installed = false;
   if (!at_exit_installed) at_exit_installed = std::atexit(restore_at_exit) == 0;
 
-  // The size the terminal reports now, not what LINES and COLUMNS said.
-  use_tioctl(TRUE);
-  // An unknown TERM makes newterm fail rather than exit.
   screen = newterm(nullptr, tty_file, tty_file);
   if (screen == nullptr) {
     drop_curses();
-    return false;
+    return fail("TERM=" + term + " cannot be set up");
   }
   set_term(screen);
-  if (LINES < screen_rows || COLS < screen_cols || !valid_cap(tigetstr("cup"))) {
+  if (LINES < screen_rows || COLS < screen_cols) {
+    const std::string why = size_failure(COLS, LINES);
     drop_curses();
-    return false;
+    return fail(why);
   }
-  raw();  // Ctrl+C and Ctrl+S reach the program as characters
+  // Raw input, but Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals; Ctrl+S
+  // and Ctrl+Q stay characters (raw switched flow control off).
+  raw();
+  cbreak();
   noecho();
   nonl();  // Enter and Ctrl+J stay apart
+  if (interrupt_key != 0 && saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+    termios modes{};
+    tcgetattr(tty_fd, &modes);
+    interrupt_byte = saved_modes.c_cc[VINTR];
+    modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    tcsetattr(tty_fd, TCSANOW, &modes);
+    def_prog_mode();  // curses keeps these modes as the program's
+  }
+  tcgetattr(tty_fd, &program_modes);
   input_pad = newpad(1, 1);
   if (input_pad == nullptr) {
     drop_curses();
-    return false;
+    return fail("the terminal cannot be set up: out of memory");
   }
   keypad(input_pad, TRUE);
   const char *env_delay = std::getenv("ESCDELAY");
@@ -722,6 +830,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   painted = paint_state{};
   curses_input_clear = true;
   continued = 0;
+  suspended = 0;
   shown_valid = false;
   too_small = false;
   shown_visibility = -1;
@@ -744,7 +853,7 @@ bool display_open(display_caps &dcaps) {
 }
 
 void display_refresh() {
-  resume();
+  ensure_taken();
   if (active == 0) return;
   int rows = screen_rows < LINES ? screen_rows : LINES;
   int cols = screen_cols < COLS ? screen_cols : COLS;
@@ -788,7 +897,7 @@ void display_refresh() {
 }
 
 bool display_key_ready(int timeout_ms) {
-  resume();
+  ensure_taken();
   if (active == 0) {
     if (no_terminal_chosen()) no_terminal_key();
     return false;
@@ -799,7 +908,7 @@ bool display_key_ready(int timeout_ms) {
 }
 
 uint16_t display_read_key() {
-  resume();
+  ensure_taken();
   if (ready_key) {
     uint16_t k = *ready_key;
     ready_key.reset();
@@ -821,7 +930,7 @@ bool display_take_mouse(mouse_report &report) {
 }
 
 void display_bell() {
-  resume();
+  ensure_taken();
   if (active == 0) return;
   const char *bel = tigetstr("bel");
   if (valid_cap(bel))
@@ -846,6 +955,7 @@ void display_close() {
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   if (tstp_was_default) sigaction(SIGTSTP, &dfl, nullptr);
+  suspended = 0;
   if (winch_was_default) sigaction(SIGWINCH, &dfl, nullptr);
 }
 

@@ -18,11 +18,31 @@ namespace {
 
 constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 
-// Error 30, naming where the offending character stands (1-based line and
-// character, the mark not counted).
-[[noreturn]] void encoding_error(int line, int character, const std::string &what) {
+// Error 20, naming where the offending character stands (1-based line and
+// character, the mark not counted); from a file, the line it stands in
+// follows the report.
+[[noreturn]] void encoding_error(std::string_view line_text, int line, int character,
+                                 const std::string &what) {
   char where[64];
   std::snprintf(where, sizeof where, "line %d, character %d: ", line, character);
+  // The report prints this line as it stands (reading_utf8 is not yet set),
+  // so broken bytes and controls, C1 ones too, are made '?' here.
+  std::string quoted;
+  if (loading.path != nullptr) {
+    line_text = line_text.substr(0, line_text.find('\n'));
+    if (!line_text.empty() && line_text.back() == '\r') line_text.remove_suffix(1);
+    while (!line_text.empty()) {
+      char32_t cp = 0;
+      int length = decode_utf8_char(line_text, cp);
+      if (length == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        quoted += '?';
+      else
+        quoted.append(line_text.substr(0, static_cast<std::size_t>(length)));
+      line_text.remove_prefix(static_cast<std::size_t>(length == 0 ? 1 : length));
+    }
+    loading.line = line;
+    loading.text = quoted.c_str();
+  }
   pan_error(err_encoding, 0, (where + what).c_str());
 }
 
@@ -38,6 +58,7 @@ std::string definition_from_utf8(std::string_view text) {
   out.reserve(text.size());
   int line = 1;
   int character = 1;
+  std::string_view line_text = text;
   while (!text.empty()) {
     char32_t cp = 0;
     int length = decode_utf8_char(text, cp);
@@ -45,7 +66,7 @@ std::string definition_from_utf8(std::string_view text) {
       char what[48];
       std::snprintf(what, sizeof what, "invalid UTF-8 (byte 0x%02X)",
                     static_cast<unsigned>(static_cast<uint8_t>(text[0])));
-      encoding_error(line, character, what);
+      encoding_error(line_text, line, character, what);
     }
     int ch = unicode_to_cp437(cp);
     if (ch < 0) {
@@ -55,13 +76,14 @@ std::string definition_from_utf8(std::string_view text) {
       // C1 controls would act on the terminal the report lands on.
       if (cp >= 0xA0)
         what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
-      encoding_error(line, character, what + "has no code page 437 form");
+      encoding_error(line_text, line, character, what + "has no code page 437 form");
     }
     out += static_cast<char>(ch);
     text.remove_prefix(static_cast<std::size_t>(length));
     if (cp == '\n') {
       ++line;
       character = 1;
+      line_text = text;
     } else {
       ++character;
     }

@@ -3,13 +3,15 @@
 // on row 20 until the exit key arrives. Insert shows the cursor there and
 // toggles its shape.
 //
-//   keyecho [--exit HEX] [--fatal HEX] [--stdout] [--pidfile PATH]
+//   keyecho [--exit HEX] [--fatal HEX] [--stdout] [--pidfile PATH] [--own SIGNAL]
 //
 // --fatal ends the program through pan_error when that key arrives;
 // --stdout prints a line per key (and one before and after) to standard
-// output, which must be all that reaches it.
+// output, which must be all that reaches it; --own installs the program's
+// own handler for a signal before pan_init, counted on row 21.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,9 @@ const char *const panel_text =
     " ╚═════════════════════════════════════╝\n";
 
 constexpr int echo_row = 20;
+constexpr int own_row = 21;
+
+volatile sig_atomic_t own_count = 0;
 
 void show(int count, uint16_t key) {
   char line[panel::screen_cols + 1];
@@ -63,6 +68,11 @@ int main(int argc, char **argv) {
       to_stdout = true;
     } else if (a == "--pidfile" && i + 1 < argc) {
       pidfile = argv[++i];
+    } else if (a == "--own" && i + 1 < argc) {
+      struct sigaction sa {};
+      sa.sa_handler = [](int) { own_count = own_count + 1; };
+      sigemptyset(&sa.sa_mask);
+      sigaction(std::atoi(argv[++i]), &sa, nullptr);
     } else {
       std::fprintf(stderr, "keyecho: unknown argument %s\n", argv[i]);
       return 2;
@@ -84,6 +94,11 @@ int main(int argc, char **argv) {
   for (int count = 1;; ++count) {
     uint16_t key = pan_get_key();
     show(count, key);
+    if (own_count > 0) {
+      const char own[] = "OWN HANDLER RAN";
+      for (int c = 0; own[c] != '\0'; ++c)
+        panel::put_cell(own_row, c, static_cast<uint8_t>(own[c]), 0x07);
+    }
     // Insert shows the cursor on the echo row and toggles its shape.
     if (key == PAN_KEY_INSERT) {
       panel::set_cursor_shape(panel::hw_cursor.shape == 0 ? 1 : 0);

@@ -138,6 +138,37 @@ TEST_F(ListTest, DefaultsOfANewList) {
   EXPECT_EQ(l->top, nullptr);
 }
 
+// Empty letters mean the default attribute, not a shifted tag line whose
+// name "opt" is read as letters.
+TEST_F(ListTest, EmptyLettersGiveTheDefaultAttribute) {
+  for (const char *which : {"item", "select", "both"}) {
+    SCOPED_TRACE(which);
+    pan_list *l = make(4);
+    l->background = 1;
+    if (std::strcmp(which, "select") != 0) l->item_attr[0] = '\0';
+    if (std::strcmp(which, "item") != 0) l->select_attr[0] = '\0';
+    pan_lact(l);
+    mem::push_keys({PAN_KEY_DOWN, PAN_KEY_ESC});
+    EXPECT_EQ(pan_lexec(l), PAN_KEY_ESC);
+    EXPECT_EQ(l->current, item(2));
+    EXPECT_EQ(window(), (std::vector<int>{1, 2, 3}));
+    // Background 1 with no letters: 17h; the defaults' letters give 17h
+    // too for p7, and pr7 reverses it.
+    const uint8_t select = std::strcmp(which, "item") == 0 ? 0x71 : 0x17;
+    EXPECT_EQ(get_attr(0, 1), 0x17);
+    EXPECT_EQ(get_attr(1, 1), select);
+    EXPECT_EQ(get_attr(0, 11), 0x17);  // the # field after the row
+    pan_destroy();
+    pan_lfree(l, 0, 0);
+    list_ = nullptr;
+  }
+  pan_list *l = make(2);
+  l->height = 2;
+  l->item_attr[0] = '\0';
+  EXPECT_EQ(list_definition(*l),
+            "size 0 0 1 11\nbackground 0\ntag $ U opt\ntag #\n$          #\n$          #\n");
+}
+
 TEST_F(ListTest, ItemsFormADoublyLinkedChain) {
   pan_list *l = make(3);
   int data = 0;

@@ -1,6 +1,9 @@
 // The definition format and loader: header lines, tags and attribute
 // letters, names, the painted body and the field table, errors, and finding
 // panel files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -339,7 +342,49 @@ TEST_F(LoaderFileTest, EmptyFileIsError13) {
   test::scoped_env env(dir.path(), "");
   auto r = run_fatal([] { pan_activate("empty"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(13, 0, ""));
+  EXPECT_EQ(r.err, report(13, 0, "") + "empty.pan:1: (end of file)\n\r");
+}
+
+// A loader error in a file keeps its report and adds where it is: the file
+// as found and the line, its control characters not sent as they are.
+TEST_F(LoaderFileTest, ErrorInFileNamesFileAndLine) {
+  struct file_case {
+    const char *name, *text;
+    int number;
+    const char *detail, *where;
+  } cases[] = {
+      {"size", "size 5 5 2 2\ntag $\n$\n", 15, "size 5 5 2 2\n", "size.pan:1: size 5 5 2 2"},
+      {"attr", "size 1 1 5 40\nbackground 1\ntag $ xq\n$\n", 5, "XQ", "attr.pan:3: tag $ xq"},
+      {"first", "tag $\ntag #\nplain\n", 2, "", "first.pan:3: plain"},
+      {"short", "size 1 1 5 40\ntag $\n", 13, "", "short.pan:3: (end of file)"},
+      {"ctrl", "tag $ \x1b[2J\n$\n", 5, "[2J", "ctrl.pan:1: tag $ ?[2J"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(std::string(c.name) + ".pan", c.text);
+    test::scoped_env env(dir.path(), "");
+    auto r = run_fatal([&] { pan_activate(c.name); });
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, report(c.number, 0, c.detail) + c.where + "\n\r");
+  }
+  // A line longer than 81 characters is read in pieces, but numbered as the
+  // one line an editor shows: its rest is where the body starts here.
+  std::string names;
+  for (int i = 0; i < 45; ++i) names += " n";
+  dir.write("long.pan", "tag $ p" + names + "\n$\n");
+  {
+    test::scoped_env env(dir.path(), "");
+    auto r = run_fatal([] { pan_activate("long"); });
+    EXPECT_EQ(r.err, report(2, 0, "") + "long.pan:1: " + names.substr(74) + "\n\r");
+  }
+  // Found along PATH, the file is named by the path it was read from.
+  dir.write("lib/far.pan", "tag $ q\n$\n");
+  test::scoped_env env(dir.path(), (dir.path() + "/lib").c_str());
+  auto r = run_fatal([] { pan_activate("far"); });
+  EXPECT_EQ(r.err, report(5, 0, "Q") + dir.path() + "/lib/far.pan:1: tag $ q\n\r");
+  // A definition held in a string has no file to name.
+  r = run_fatal([] { pan_activate("tag $ q\n$\n"); });
+  EXPECT_EQ(r.err, report(5, 0, "Q"));
 }
 
 TEST_F(LoaderFileTest, MissingFileIsError6WithName) {
@@ -406,6 +451,22 @@ TEST_F(LoaderFileTest, LongPathDirectoriesAreSearchedWhole) {
   std::string path = dir.path() + "/" + deep;
   test::scoped_env env(dir.path(), path.c_str());
   EXPECT_EQ(first_line(pan_open("far")), "far\n");
+}
+
+// Only a regular file is a panel file, and looking never blocks: a FIFO of
+// the name is passed over as a directory is.
+TEST_F(LoaderFileTest, FifoIsNoPanelFileAndNeverBlocks) {
+  ASSERT_EQ(mkfifo((dir.path() + "/x.pan").c_str(), 0600), 0);
+  dir.write("lib/x.pan", "in lib\n");
+  std::string lib = dir.path() + "/lib";
+  test::scoped_env env(dir.path(), lib.c_str());
+  auto r = run_fatal([] {
+    alarm(5);  // a blocked open ends the child by SIGALRM
+    std::fputs(first_line(pan_open("x")).c_str(), stdout);
+    std::fputs(first_line(pan_open("./x")).c_str(), stdout);
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "in lib\n(none)");
 }
 
 }  // namespace

@@ -428,6 +428,17 @@ TEST_F(StrafoTest, ReadErrorEndsWithStatus1AndLeavesTheHeader) {
   EXPECT_EQ(read_file(work_ / "p.h"), old);
 }
 
+// A FIFO is no panel file: strafo neither waits for a writer nor writes a
+// header, and says why.
+TEST_F(StrafoTest, FifoIsRefusedAtOnceWithoutHeader) {
+  ASSERT_EQ(mkfifo((work_ / "p.pan").c_str(), 0600), 0);
+  run_result r = run({"p"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Unable to read p.pan: not a regular file.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(work_files(), std::set<std::string>{"p.pan"});
+}
+
 // The argument is the variable's name: only a C identifier that is no
 // keyword gives a header that compiles. Anything else writes nothing, even
 // where its panel file exists; printf directives in it are plain text.

@@ -1,6 +1,6 @@
 // UTF-8 definitions: marked files and strings load as their code page 437
 // form would, characters (not bytes) count for the line rules, unmarked text
-// stays byte for byte, and bad or unmappable text is error 30.
+// stays byte for byte, and bad or unmappable text is error 20.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,7 +163,7 @@ TEST_F(Utf8DefinitionTest, UnmarkedTextLoadsByteForByte) {
   // Two bytes of the mark are no mark.
   dir.write("half.pan", "\xEF\xBB");
   auto r = run_fatal([] { pan_activate("half"); });
-  EXPECT_EQ(r.err, report(2, 0, ""));
+  EXPECT_EQ(r.err, report(2, 0, "") + "half.pan:1: \xEF\xBB\n\r");
 }
 
 TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
@@ -171,7 +171,7 @@ TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
   test::scoped_env env(dir.path(), "");
   auto r = run_fatal([] { pan_activate("mark"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(13, 0, ""));
+  EXPECT_EQ(r.err, report(13, 0, "") + "mark.pan:1: (end of file)\n\r");
   r = run_fatal([] { pan_activate((mark + "\n").c_str()); });
   EXPECT_EQ(r.err, report(2, 0, ""));
 }
@@ -191,13 +191,15 @@ struct error_case {
   std::string text;  // after the mark
   int number;
   std::string detail;
+  std::string where;  // the line a file's report ends with, as UTF-8
 };
 
 [[maybe_unused]] void PrintTo(const error_case &c, std::ostream *os) { *os << c.name; }
 
 class Utf8DefinitionErrors : public ::testing::TestWithParam<error_case> {};
 
-// The same report from a marked string and from a marked file.
+// The same report from a marked string and from a marked file, which adds
+// the line: in UTF-8, its broken bytes and controls as '?'.
 TEST_P(Utf8DefinitionErrors, ReportLineAndCharacter) {
   const error_case &c = GetParam();
   test::reset_library();
@@ -211,45 +213,49 @@ TEST_P(Utf8DefinitionErrors, ReportLineAndCharacter) {
   test::scoped_env env(dir.path(), "");
   r = run_fatal([] { pan_activate("bad"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(c.number, 0, c.detail)) << "file";
+  EXPECT_EQ(r.err, report(c.number, 0, c.detail) + "bad.pan:" + c.where + "\n\r") << "file";
   test::reset_library();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8DefinitionErrors,
     ::testing::Values(
-        error_case{"Unmappable", "tag $\n$ab\n x€\n", 30,
-                   "line 3, character 3: U+20AC \"€\" has no code page 437 form"},
-        error_case{"CountsCharactersNotBytes", "tag $\n$┌─☃┐\n", 30,
-                   "line 2, character 4: U+2603 \"☃\" has no code page 437 form"},
-        error_case{"CarriageReturnsAreCharacters", "tag $\r\n$\r\n\r\n  \xF0\x9F\x98\x80\r\n", 30,
-                   "line 4, character 3: U+1F600 \"\xF0\x9F\x98\x80\" has no code page 437 form"},
-        error_case{"ControlWithoutGlyphIsNotShown", "tag $\n$\xC2\x85\n", 30,
-                   "line 2, character 2: U+0085 has no code page 437 form"},
-        error_case{"SecondMarkInside", "tag $\n$\xEF\xBB\xBF\n", 30,
-                   "line 2, character 2: U+FEFF \"\xEF\xBB\xBF\" has no code page 437 form"},
-        error_case{"PastTheBodyStillCounts", "tag $\n$\n" + std::string(40, '\n') + "€\n", 30,
-                   "line 43, character 1: U+20AC \"€\" has no code page 437 form"},
-        error_case{"InvalidByte", "tag \xFF\n$\n", 30,
-                   "line 1, character 5: invalid UTF-8 (byte 0xFF)"},
-        error_case{"LoneContinuation", "tag $\n$\x80\n", 30,
-                   "line 2, character 2: invalid UTF-8 (byte 0x80)"},
-        error_case{"CutSequence", "tag $\n$\xE2\x94\n", 30,
-                   "line 2, character 2: invalid UTF-8 (byte 0xE2)"},
-        error_case{"CutAtTheEnd", "tag $\n$\xE2\x94", 30,
-                   "line 2, character 2: invalid UTF-8 (byte 0xE2)"},
-        error_case{"Overlong", "tag $\n$\xC0\xAF\n", 30,
-                   "line 2, character 2: invalid UTF-8 (byte 0xC0)"},
-        error_case{"Surrogate", "tag $\n$\xED\xA0\x80\n", 30,
-                   "line 2, character 2: invalid UTF-8 (byte 0xED)"},
-        error_case{"PastTheLastCodePoint", "tag $\n$\xF4\x90\x80\x80\n", 30,
-                   "line 2, character 2: invalid UTF-8 (byte 0xF4)"},
+        error_case{"Unmappable", "tag $\n$ab\n x€\n", err_encoding,
+                   "line 3, character 3: U+20AC \"€\" has no code page 437 form", "3:  x€"},
+        error_case{"CountsCharactersNotBytes", "tag $\n$┌─☃┐\n", err_encoding,
+                   "line 2, character 4: U+2603 \"☃\" has no code page 437 form", "2: $┌─☃┐"},
+        error_case{"CarriageReturnsAreCharacters", "tag $\r\n$\r\n\r\n  \xF0\x9F\x98\x80\r\n",
+                   err_encoding,
+                   "line 4, character 3: U+1F600 \"\xF0\x9F\x98\x80\" has no code page 437 form",
+                   "4:   \xF0\x9F\x98\x80"},
+        error_case{"ControlWithoutGlyphIsNotShown", "tag $\n$\xC2\x85\n", err_encoding,
+                   "line 2, character 2: U+0085 has no code page 437 form", "2: $?"},
+        error_case{"SecondMarkInside", "tag $\n$\xEF\xBB\xBF\n", err_encoding,
+                   "line 2, character 2: U+FEFF \"\xEF\xBB\xBF\" has no code page 437 form",
+                   "2: $\xEF\xBB\xBF"},
+        error_case{"PastTheBodyStillCounts", "tag $\n$\n" + std::string(40, '\n') + "€\n",
+                   err_encoding, "line 43, character 1: U+20AC \"€\" has no code page 437 form",
+                   "43: €"},
+        error_case{"InvalidByte", "tag \xFF\n$\n", err_encoding,
+                   "line 1, character 5: invalid UTF-8 (byte 0xFF)", "1: tag ?"},
+        error_case{"LoneContinuation", "tag $\n$\x80\n", err_encoding,
+                   "line 2, character 2: invalid UTF-8 (byte 0x80)", "2: $?"},
+        error_case{"CutSequence", "tag $\n$\xE2\x94\n", err_encoding,
+                   "line 2, character 2: invalid UTF-8 (byte 0xE2)", "2: $??"},
+        error_case{"CutAtTheEnd", "tag $\n$\xE2\x94", err_encoding,
+                   "line 2, character 2: invalid UTF-8 (byte 0xE2)", "2: $??"},
+        error_case{"Overlong", "tag $\n$\xC0\xAF\n", err_encoding,
+                   "line 2, character 2: invalid UTF-8 (byte 0xC0)", "2: $??"},
+        error_case{"Surrogate", "tag $\n$\xED\xA0\x80\n", err_encoding,
+                   "line 2, character 2: invalid UTF-8 (byte 0xED)", "2: $???"},
+        error_case{"PastTheLastCodePoint", "tag $\n$\xF4\x90\x80\x80\n", err_encoding,
+                   "line 2, character 2: invalid UTF-8 (byte 0xF4)", "2: $????"},
         // The format's own errors are the code page 437 ones, their details
         // given back in UTF-8.
-        error_case{"BoxDrawingSymbol", "tag ═\n═\n", 9, "═"},
-        error_case{"AccentedAttributeLetter", "tag $ pé\n$\n", 5, "Pé"},
-        error_case{"AccentedName", "tag $ p naïve\n$\n", 4, "NAïve"},
-        error_case{"FirstBodyCharacterNoTag", "tag $\n┌$\n", 2, ""}),
+        error_case{"BoxDrawingSymbol", "tag ═\n═\n", 9, "═", "1: tag ═"},
+        error_case{"AccentedAttributeLetter", "tag $ pé\n$\n", 5, "Pé", "1: tag $ pé"},
+        error_case{"AccentedName", "tag $ p naïve\n$\n", 4, "NAïve", "1: tag $ p naïve"},
+        error_case{"FirstBodyCharacterNoTag", "tag $\n┌$\n", 2, "", "2: ┌$"}),
     [](const auto &p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -38,6 +38,15 @@ def require_tmux():
         raise unittest.SkipTest("tmux is not installed")
 
 
+def _running(pid):
+    """Whether pid is a live process (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
 class Pane:
     """One program in its own tmux server, in a pane of width x height.
 
@@ -47,10 +56,13 @@ class Pane:
     to files, so each can be checked on its own. With hold, the wrapper
     stays after the program until it reads a line: tmux reports the cursor
     of a dead pane as hidden, so the cursor is checked while it waits. conf
-    holds further lines of the server's configuration."""
+    holds further lines of the server's configuration. With job_control,
+    the wrapper is a shell with job control, as a user's is: the program
+    runs as its own foreground job, and when it stops the wrapper waits for
+    a line, then continues it with fg."""
 
     def __init__(self, argv, term="tmux-256color", width=80, height=25, env=None,
-                 stdout_to_file=True, hold=False, prelude="", conf=""):
+                 stdout_to_file=True, hold=False, prelude="", conf="", job_control=False):
         require_tmux()
         if not have_terminfo(term):
             raise unittest.SkipTest(f"no terminfo entry for {term}")
@@ -62,6 +74,7 @@ class Pane:
         self.stty_after = os.path.join(self.dir, "stty.after")
         self.held = os.path.join(self.dir, "held")
         self.status_path = os.path.join(self.dir, "status")
+        self.stopped = os.path.join(self.dir, "stopped")
         conf_path = os.path.join(self.dir, "tmux.conf")
         with open(conf_path, "w") as f:
             f.write(f"set -g default-terminal {term}\n"
@@ -71,11 +84,17 @@ class Pane:
         self.conf = conf_path
         exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
         out = f" >{shlex.quote(self.out_path)}" if stdout_to_file else ""
+        # A shell with job control raises SIGINT on itself when its job
+        # died of it; the trap keeps the wrapper going to record the status.
+        jobs = "set -m; trap : INT; " if job_control else ""
+        stopped = shlex.quote(self.stopped)
+        resume = (f"while [ $s -eq 148 ]; do : >{stopped}; read _; rm -f {stopped}; fg; s=$?; done; "
+                  if job_control else "")
         script = (
-            "unset NO_COLOR ESCDELAY; " + exports + prelude +
+            "unset NO_COLOR ESCDELAY; " + jobs + exports + prelude +
             f"stty -g >{shlex.quote(self.stty_before)}; " +
             " ".join(shlex.quote(a.replace("{dir}", self.dir)) for a in argv) +
-            f"{out} 2>{shlex.quote(self.err_path)}; s=$?; " +
+            f"{out} 2>{shlex.quote(self.err_path)}; s=$?; " + resume +
             f"stty -g >{shlex.quote(self.stty_after)}; " +
             f"echo $s >{shlex.quote(self.status_path)}.tmp; " +
             f"mv {shlex.quote(self.status_path)}.tmp {shlex.quote(self.status_path)}; " +
@@ -83,6 +102,9 @@ class Pane:
             "exit $s")
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height),
                   "sh", "-c", script)
+        # The server leaves its socket file behind when it is killed.
+        self.socket = self.fmt("socket_path")
+        self.wrapper = int(self.fmt("pane_pid"))
 
     def tmux(self, *args):
         env = dict(os.environ)
@@ -98,6 +120,15 @@ class Pane:
             self.tmux("kill-server")
         except RuntimeError:
             pass
+        try:
+            os.unlink(self.socket)
+        except FileNotFoundError:
+            pass
+        # A wrapper that outlives its server (hang-ups ignored) still writes
+        # its status: the directory goes once it has ended.
+        end = time.monotonic() + DEADLINE
+        while _running(self.wrapper) and time.monotonic() < end:
+            time.sleep(POLL)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def __enter__(self):
@@ -161,6 +192,16 @@ class Pane:
 
     def stdout(self):
         return self.read(self.out_path, binary=True)
+
+    def wait_stopped(self):
+        """Waits until the program has stopped and the wrapper has the
+        terminal again (job_control)."""
+        self.wait_for(lambda: os.path.exists(self.stopped), "the program to stop")
+
+    def fg(self):
+        """Continues a stopped program as fg does (job_control)."""
+        self.keys("Enter")
+        self.wait_for(lambda: not os.path.exists(self.stopped), "the program to continue")
 
     def wait_held(self):
         """Waits until a held wrapper is waiting, the program having ended."""

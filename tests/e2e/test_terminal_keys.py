@@ -21,7 +21,8 @@ KEYS = [
     ("M-Q", False, 0x1000),
     ("Escape", False, 0x001B),
     ("a", False, 0x0061),
-    ("C-c", False, 0x0003),  # raw mode: no SIGINT
+    ("C-s", False, 0x0013),  # no flow control: Ctrl+S and Ctrl+Q are characters
+    ("C-q", False, 0x0011),
     ("BSpace", False, 0x0008),
     ("Home", False, 0x4700),
     ("End", False, 0x4F00),

@@ -209,24 +209,29 @@ class Undone(unittest.TestCase):
         pane.wait_text("KEY n=0 ")
         return pane
 
-    def check_undone(self, pane):
-        pane.wait_held()
-        self.assertEqual(pane.fmt("mouse_sgr_flag"), "0")
-        self.assertEqual(pane.fmt("mouse_standard_flag"), "0")
-        rmcup = b"\x1b[?1049l"
+    RMCUP = b"\x1b[?1049l"
 
-        def written():
-            data = pane.read(self.out, binary=True)
-            return data if rmcup in data else None
-
-        data = pane.wait_for(written, "the way out to be recorded")
+    def assert_switched_off(self, data):
+        """Every mode was switched on, then off after the last time it was
+        switched on and before the last rmcup."""
         last_on = max(data.rfind(m) for m in MODES_ON)
         for m in MODES_ON:
             self.assertIn(m, data)
         for m in MODES_OFF:
             at = data.rfind(m)
             self.assertGreater(at, last_on, f"{m!r} not sent after the modes were taken")
-            self.assertLess(at, data.rfind(rmcup), f"{m!r} only after leaving the screen")
+            self.assertLess(at, data.rfind(self.RMCUP), f"{m!r} only after leaving the screen")
+
+    def check_undone(self, pane):
+        pane.wait_held()
+        self.assertEqual(pane.fmt("mouse_sgr_flag"), "0")
+        self.assertEqual(pane.fmt("mouse_standard_flag"), "0")
+        def written():
+            data = pane.read(self.out, binary=True)
+            return data if self.RMCUP in data else None
+
+        data = pane.wait_for(written, "the way out to be recorded")
+        self.assert_switched_off(data)
         # The wrapper's own line after the program gets no mouse reports
         # and no paste markers.
         pane.tmux("set-buffer", "q")
@@ -249,6 +254,31 @@ class Undone(unittest.TestCase):
         self.check_undone(pane)
         self.assertEqual(pane.release(), 1)
         self.assertIn(b"PAN016", pane.stderr())
+
+    def test_ctrl_z_switches_them_off_and_fg_on_again(self):
+        pane = self.recorded(job_control=True)
+        pane.keys("C-z")
+        pane.wait_stopped()
+
+        def given_back():
+            data = pane.read(self.out, binary=True)
+            return data if self.RMCUP in data else None
+
+        data = pane.wait_for(given_back, "the stop to be recorded")
+        self.assert_switched_off(data)
+        self.assertEqual(pane.fmt("mouse_sgr_flag"), "0")
+        stopped_at = len(data)
+        pane.fg()
+
+        def taken_again():
+            data = pane.read(self.out, binary=True)[stopped_at:]
+            return all(m in data for m in MODES_ON)
+
+        pane.wait_for(taken_again, "the modes to be switched on again after fg")
+        self.assertEqual(pane.fmt("mouse_sgr_flag"), "1")
+        pane.keys("F10")
+        self.check_undone(pane)
+        self.assertEqual(pane.release(), 0)
 
     def test_sigterm(self):
         pane = self.recorded("--pidfile", "{dir}/pid")

@@ -1,16 +1,18 @@
 """The terminal is always left clean: main screen back, cursor shown, keypad
 mode off and the tty modes as found, whether the program ends normally,
 through a fatal error, or by a signal from another process; a terminal too
-small is refused before it is touched; standard output stays the program's."""
+small is refused before it is touched; standard output stays the program's.
+A stop from outside and a continue give the program its modes back."""
 
 import os
 import signal
+import subprocess
 import unittest
 
 import harness
 
 FATAL_REPORT = b"\aPAN016 Application abort Line #42\n\rkeyecho was told to stop\n\r"
-SMALL_REPORT = b"\aPAN001 Video must be in 80 column text mode\n\r"
+SMALL_REPORT = b"\aPAN001 Video must be in 80 column text mode\n\rthe terminal is %d x %d; 80 x 25 is needed\n\r"
 
 
 def keyecho(*args):
@@ -53,6 +55,47 @@ class Restore(unittest.TestCase):
             self.assert_clean(p)
             self.assertEqual(p.release(), 128 + signal.SIGTERM)
 
+    def test_every_signal_that_ends_the_program_restores_first(self):
+        # Each ends the program by the same signal, after the restore; no
+        # core file is written into the test's directory.
+        for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGPIPE,
+                    signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ,
+                    signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGRTMIN):
+            with self.subTest(signal=sig.name if hasattr(sig, "name") else sig), \
+                    harness.Pane(keyecho("--pidfile", "{dir}/pid"), hold=True,
+                                 prelude="ulimit -c 0; trap : HUP INT QUIT; ") as p:
+                p.wait_text("KEY n=0 ")
+                os.kill(int(p.read(os.path.join(p.dir, "pid"))), sig)
+                self.assert_clean(p)
+                self.assertEqual(p.release(), 128 + sig)
+
+    def test_signal_the_program_handles_itself_is_left_alone(self):
+        with harness.Pane(keyecho("--pidfile", "{dir}/pid", "--own", str(int(signal.SIGUSR1))),
+                          hold=True) as p:
+            p.wait_text("KEY n=0 ")
+            os.kill(int(p.read(os.path.join(p.dir, "pid"))), signal.SIGUSR1)
+            p.keys("a")
+            p.wait_text("OWN HANDLER RAN")
+            self.assertEqual(p.fmt("alternate_on"), "1")
+            p.keys("F10")
+            self.assert_clean(p)
+            self.assertEqual(p.release(), 0)
+
+    def test_stop_and_continue_from_outside_takes_the_modes_again(self):
+        # While stopped, a shell puts the terminal back in cooked mode; on
+        # continuing the program must be raw again: Esc arrives at once.
+        with harness.Pane(keyecho("--pidfile", "{dir}/pid")) as p:
+            p.wait_text("KEY n=0 ")
+            pid = int(p.read(os.path.join(p.dir, "pid")))
+            os.kill(pid, signal.SIGSTOP)
+            subprocess.run(["stty", "-F", p.fmt("pane_tty"), "sane"], check=True)
+            os.kill(pid, signal.SIGCONT)
+            p.keys("Escape")
+            p.wait_text("KEY n=1 code=001B")
+            self.assertEqual(p.fmt("alternate_on"), "1")
+            p.keys("F10")
+            self.assertEqual(p.wait_exit(), 0)
+
     def test_lost_terminal_ends_the_program(self):
         # With hang-ups ignored, only the dead terminal itself tells.
         with harness.Pane(keyecho("--pidfile", "{dir}/pid"), prelude="trap '' HUP; ") as p:
@@ -77,7 +120,31 @@ class Restore(unittest.TestCase):
                 before, after = p.stty_modes()
                 self.assertEqual(before, after)
                 self.assertEqual(p.release(), 1)
-                self.assertEqual(p.stderr(), SMALL_REPORT)
+                self.assertEqual(p.stderr(), SMALL_REPORT % (width, height))
+
+    def test_unusable_terminal_type_is_error_1_with_its_cause(self):
+        # Exactly the report: under LeakSanitizer nothing the failed set-up
+        # allocated may be left behind either.
+        head = b"\aPAN001 Video must be in 80 column text mode\n\r"
+        for prelude, env, cause in (
+                ("", {"TERM": "nosuch"}, b"TERM=nosuch is not a known terminal type"),
+                ("", {"TERM": ""}, b"TERM is not set"),
+                ("unset TERM; ", {}, b"TERM is not set"),
+                ("", {"TERM": "dumb"}, b"TERM=dumb cannot move the cursor")):
+            with self.subTest(env=env, prelude=prelude), \
+                    harness.Pane(keyecho(), env=env, prelude=prelude, hold=True) as p:
+                p.wait_held()
+                before, after = p.stty_modes()
+                self.assertEqual(before, after)
+                self.assertEqual(p.release(), 1)
+                self.assertEqual(p.stderr(), head + cause + b"\n\r")
+
+    def test_no_controlling_terminal_is_error_1_with_its_cause(self):
+        r = subprocess.run(keyecho(), start_new_session=True, capture_output=True,
+                           stdin=subprocess.DEVNULL, timeout=10)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, b"\aPAN001 Video must be in 80 column text mode\n\r"
+                                   b"no terminal: /dev/tty cannot be opened\n\r")
 
     def test_redirected_stdout_gets_only_the_programs_output(self):
         with harness.Pane(keyecho("--stdout")) as p:

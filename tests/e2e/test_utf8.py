@@ -59,8 +59,9 @@ class Utf8Test(unittest.TestCase):
         pane = self.run_in_dir([self.vistrel, "euro"], None)
         self.assertEqual(pane.wait_exit(), 1)
         err = pane.stderr()
-        self.assertIn(b"PAN030 Invalid or unmappable UTF-8 in a definition", err)
+        self.assertIn(b"PAN020 Invalid or unmappable UTF-8 in a definition", err)
         self.assertIn("line 3, character 3: U+20AC \"€\" has no code page 437 form".encode(), err)
+        self.assertIn("euro.pan:3:  │€ │\n\r".encode(), err)
 
     # A program converting field text with the library's calls.
 
