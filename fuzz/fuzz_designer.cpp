@@ -82,10 +82,13 @@ const std::string &scratch() {
 }
 
 // Loudly, before the campaign writes all over the file system: no name the
-// designer saves under may leave the scratch directory, and nothing may
-// appear beside it.
-void check_confined() {
+// designer saves under may leave the scratch directory (checked after every
+// key), and nothing may appear beside it (after every input).
+void check_save_name() {
   if (std::strchr(designer::pan_fn, '/') != nullptr) escaped(designer::pan_fn);
+}
+void check_confined() {
+  check_save_name();
   for (const auto &n : entries(outer().c_str()))
     if (n != "work") escaped(n.c_str());
 }
@@ -151,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   panel::mem::set_on_empty(stop);
   try {
     if (designer::start_up((data[0] & 1) != 0 ? "seed" : nullptr) == 0)
-      while (designer::edit_step()) check_confined();
+      while (designer::edit_step()) check_save_name();
   } catch (const keys_spent &) {
   } catch (const fuzz::library_error &e) {
     // A save that finds no free tag symbol stops the designer, and a reload
