@@ -42,6 +42,9 @@ struct term_caps {
   std::function<std::string(int row, int col)> cup;
   std::function<std::string(int col)> hpa;  // may be empty
   std::function<std::string(int n)> cuf;    // may be empty
+  std::function<std::string(int n)> ech;    // erases n cells, the cursor staying; may be empty
+  std::string el;                           // erases to the end of the row
+  bool bce = false;                         // erasing paints the current background
   bool margins_wrap = true;                 // am
   bool wrap_waits = true;                   // xenl: the last column does not wrap at once
   int rows = paint_rows;                    // the terminal's size
@@ -51,6 +54,12 @@ struct term_caps {
 // term_caps of an ANSI terminal of the given size, as xterm and tmux have
 // them; for tests and tools.
 term_caps ansi_caps(int rows = paint_rows, int cols = paint_cols);
+
+// Whether the terminal shows a and b alike. A blank shows its background;
+// its boldness never shows, and its foreground only where a terminal draws
+// the cursor in it, so only foregrounds other than light grey and white
+// (the field colours) tell blanks apart.
+bool same_look(const screen_cell &a, const screen_cell &b);
 
 // What the encoder knows of the terminal.
 struct paint_state {

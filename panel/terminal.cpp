@@ -416,6 +416,17 @@ void set_up_output(display_caps &dcaps) {
     caps.hpa = [](int col) { return cap_text(tiparm(tigetstr("hpa"), col)); };
   if (valid_cap(tigetstr("cuf")))
     caps.cuf = [](int n) { return cap_text(tiparm(tigetstr("cuf"), n)); };
+  if (valid_cap(tigetstr("ech")))
+    caps.ech = [](int n) { return cap_text(tiparm(tigetstr("ech"), n)); };
+  caps.el = cap_text(tigetstr("el"));
+  caps.bce = tigetflag("bce") > 0;
+  const char *term_name = std::getenv("TERM");
+  if (term_name != nullptr && std::strncmp(term_name, "tmux", 4) == 0) {
+    // tmux erases in the current background and knows ECH, though its
+    // entries, taken from screen's (where bce is optional), say neither.
+    caps.bce = true;
+    if (!caps.ech) caps.ech = [](int n) { return "\033[" + std::to_string(n) + "X"; };
+  }
   caps.margins_wrap = tigetflag("am") > 0;
   caps.wrap_waits = tigetflag("xenl") > 0;
   caps.rows = LINES;
