@@ -47,22 +47,12 @@ std::optional<std::string_view> sgr_params(std::string_view s, bool reset) {
   return p;
 }
 
-bool plain_blank(const screen_cell &c) {
-  return c.glyph == U' ' && !c.look.underline && !c.look.reverse && !c.look.blink;
-}
-
 // What an erased cell shows after erasing with pen p.
 screen_cell erased(const term_caps &caps, const pen &p) {
   screen_cell e;
   if (caps.bce) e.look.bg = p.bg;
   return e;
 }
-
-// Whether a blank's foreground may be lost. Some terminals draw the cursor
-// in the foreground of its cell; blanks in other foregrounds than light grey
-// and white are most likely input fields, where the cursor goes, so they keep
-// their own. Erasing leaves the terminal's own foreground.
-bool loose_foreground(const pen &p) { return p.fg < 0 || (p.fg & 7) == 7; }
 
 // Whether a blank may be drawn by erasing.
 bool erasable(const term_caps &caps, const screen_cell &w) {
@@ -262,12 +252,6 @@ term_caps ansi_caps(int rows, int cols) {
   return c;
 }
 
-bool same_look(const screen_cell &a, const screen_cell &b) {
-  if (a == b) return true;
-  if (!plain_blank(a) || !plain_blank(b) || a.look.bg != b.look.bg) return false;
-  return a.look.fg == b.look.fg || (loose_foreground(a.look) && loose_foreground(b.look));
-}
-
 namespace {
 
 // The pen the screen is best cleared with: the commonest of the blanks that
@@ -280,10 +264,14 @@ pen clearing_pen(const term_caps &caps, const screen_cell *want, int rows, int c
     int n;
   };
   tally seen[8];
-  int kinds = 0;
+  int kinds = 0, last = -1;  // neighbours mostly share their look
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const screen_cell &w = want[r * paint_cols + c];
+      if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
+        ++seen[last].n;
+        continue;
+      }
       if (!erasable(caps, w)) continue;
       int k = 0;
       while (k < kinds && seen[k].p != w.look) ++k;
@@ -292,6 +280,7 @@ pen clearing_pen(const term_caps &caps, const screen_cell *want, int rows, int c
         seen[kinds++] = {w.look, 0};
       }
       ++seen[k].n;
+      last = k;
     }
   pen best{};
   for (int k = 0, most = 0; k < kinds; ++k)
@@ -338,19 +327,26 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
   return changed_end;
 }
 
-// Whether clearing the screen and drawing what the cleared screen lacks is
-// cheaper than changing the cells that differ, counted in cells.
+// Whether clearing the screen (with base, set here) and drawing what the
+// cleared screen lacks is cheaper than changing the cells that differ,
+// counted in cells.
 bool worth_clearing(const term_caps &caps, const paint_state &s, const screen_cell *want, int rows,
-                    int cols) {
+                    int cols, pen &base) {
   if (rows < caps.rows || cols < caps.cols || caps.clear.empty()) return false;
-  const screen_cell blank = erased(caps, clearing_pen(caps, want, rows, cols));
-  int differ = 0, after_clear = 16;  // the clear and its pen
+  int differ = 0;
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const screen_cell &w = want[r * paint_cols + c];
-      if (!same_look(s.shown[static_cast<std::size_t>(r * paint_cols + c)], w)) ++differ;
-      if (!same_look(blank, w)) ++after_clear;
-    }
+    for (int c = 0; c < cols; ++c)
+      if (!same_look(s.shown[static_cast<std::size_t>(r * paint_cols + c)],
+                     want[r * paint_cols + c]))
+        ++differ;
+  // A small change is never worth looking further (a key typed, a field).
+  if (differ < 200) return false;
+  base = clearing_pen(caps, want, rows, cols);
+  const screen_cell blank = erased(caps, base);
+  int after_clear = 16;  // the clear and its pen
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (!same_look(blank, want[r * paint_cols + c])) ++after_clear;
   return after_clear < differ;
 }
 
@@ -358,12 +354,15 @@ bool worth_clearing(const term_caps &caps, const paint_state &s, const screen_ce
 
 void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out) {
-  if (s.valid && worth_clearing(caps, s, want, rows, cols)) s.valid = false;
+  pen base{};
+  if (!s.valid)
+    base = clearing_pen(caps, want, rows, cols);
+  else if (worth_clearing(caps, s, want, rows, cols, base))
+    s.valid = false;
   if (!s.valid) {
     // Reset first: terminals that erase with the current background would
     // otherwise colour the whole screen; where they do, the commonest blank
     // is what the clear paints.
-    pen base = clearing_pen(caps, want, rows, cols);
     if (base == pen{}) {
       out += caps.sgr0;
     } else {

@@ -55,11 +55,25 @@ struct term_caps {
 // them; for tests and tools.
 term_caps ansi_caps(int rows = paint_rows, int cols = paint_cols);
 
+// A blank without the attributes that show on blanks.
+inline bool plain_blank(const screen_cell &c) {
+  return c.glyph == U' ' && !c.look.underline && !c.look.reverse && !c.look.blink;
+}
+
+// Whether a blank's foreground may be lost. Some terminals draw the cursor
+// in the foreground of its cell; blanks in other foregrounds than light grey
+// and white are most likely input fields, where the cursor goes, so they keep
+// their own. Erasing leaves the terminal's own foreground.
+inline bool loose_foreground(const pen &p) { return p.fg < 0 || (p.fg & 7) == 7; }
+
 // Whether the terminal shows a and b alike. A blank shows its background;
-// its boldness never shows, and its foreground only where a terminal draws
-// the cursor in it, so only foregrounds other than light grey and white
-// (the field colours) tell blanks apart.
-bool same_look(const screen_cell &a, const screen_cell &b);
+// its boldness never shows, and its foreground only as above, so only
+// foregrounds other than light grey and white tell blanks apart.
+inline bool same_look(const screen_cell &a, const screen_cell &b) {
+  if (a == b) return true;
+  if (!plain_blank(a) || !plain_blank(b) || a.look.bg != b.look.bg) return false;
+  return a.look.fg == b.look.fg || (loose_foreground(a.look) && loose_foreground(b.look));
+}
 
 // What the encoder knows of the terminal.
 struct paint_state {
