@@ -269,9 +269,12 @@ def list_library_figures(build):
     exe = os.path.join(build, "bench", "panel_library_bench")
     r = subprocess.run([exe, "--benchmark_filter=BM_List", "--benchmark_format=json",
                         "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
-                       capture_output=True, text=True, check=True)
-    return {b["run_name"]: b for b in json.loads(r.stdout)["benchmarks"]
-            if b.get("aggregate_name") == "median"}
+                       capture_output=True, text=True)
+    try:
+        benchmarks = json.loads(r.stdout)["benchmarks"]
+    except (ValueError, KeyError):
+        return {}  # a build without them: their rows show nan
+    return {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
 
 
 def pick_table(small, large, sizes, library):
@@ -407,7 +410,7 @@ def main():
         else:
             shutil.rmtree(workdir, ignore_errors=True)
     print(f"{args.runs} interleaved runs each after {args.warmup} warm-up rounds; "
-          f"tmux {subprocess.run(['tmux', '-V'], capture_output=True, text=True).stdout.strip()}, "
+          f"{subprocess.run(['tmux', '-V'], capture_output=True, text=True).stdout.strip()}, "
           f"TERM={TERM}, LC_ALL=C.UTF-8; {machine()}\n")
     print(table(results, idle))
     print("\n| vistrel's target | now | target | met |\n|---|---|---|---|")
