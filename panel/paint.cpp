@@ -254,11 +254,20 @@ term_caps ansi_caps(int rows, int cols) {
 
 namespace {
 
-// The pen the screen is best cleared with: the commonest of the blanks that
-// erasing can draw, where the area is the whole terminal (else the clear
-// would colour cells outside it).
-pen clearing_pen(const term_caps &caps, const screen_cell *want, int rows, int cols) {
-  if (rows < caps.rows || cols < caps.cols) return {};
+// One pass over the wanted screen: how many cells differ from what it
+// shows, the pen the screen is best cleared with (the commonest of the
+// blanks that erasing can draw) and how many cells the cleared screen would
+// show right. The clear is only for an area that is the whole terminal, or
+// it would colour cells outside it.
+struct survey {
+  int differ = 0;
+  pen base{};
+  int right_after_clear = 0;
+};
+
+survey survey_screen(const term_caps &caps, const paint_state &s, const screen_cell *want, int rows,
+                     int cols) {
+  survey v;
   struct tally {
     pen p;
     int n;
@@ -268,6 +277,7 @@ pen clearing_pen(const term_caps &caps, const screen_cell *want, int rows, int c
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const screen_cell &w = want[r * paint_cols + c];
+      if (!same_look(s.shown[static_cast<std::size_t>(r * paint_cols + c)], w)) ++v.differ;
       if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
         ++seen[last].n;
         continue;
@@ -276,16 +286,20 @@ pen clearing_pen(const term_caps &caps, const screen_cell *want, int rows, int c
       int k = 0;
       while (k < kinds && seen[k].p != w.look) ++k;
       if (k == kinds) {
-        if (kinds == 8) continue;
+        if (kinds == 8) continue;  // uncounted: the clear is only weighed low
         seen[kinds++] = {w.look, 0};
       }
       ++seen[k].n;
       last = k;
     }
-  pen best{};
+  if (rows < caps.rows || cols < caps.cols) return v;
   for (int k = 0, most = 0; k < kinds; ++k)
-    if (seen[k].n > most) best = seen[k].p, most = seen[k].n;
-  return best;
+    if (seen[k].n > most) v.base = seen[k].p, most = seen[k].n;
+  // Every erasable blank the cleared screen shows alike is one of these.
+  const screen_cell blank = erased(caps, v.base);
+  for (int k = 0; k < kinds; ++k)
+    if (same_look(blank, {U' ', seen[k].p})) v.right_after_clear += seen[k].n;
+  return v;
 }
 
 // Erases the blanks of a row that differ from want from column c on, when
@@ -327,38 +341,21 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
   return changed_end;
 }
 
-// Whether clearing the screen (with base, set here) and drawing what the
-// cleared screen lacks is cheaper than changing the cells that differ,
-// counted in cells.
-bool worth_clearing(const term_caps &caps, const paint_state &s, const screen_cell *want, int rows,
-                    int cols, pen &base) {
-  if (rows < caps.rows || cols < caps.cols || caps.clear.empty()) return false;
-  int differ = 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      if (!same_look(s.shown[static_cast<std::size_t>(r * paint_cols + c)],
-                     want[r * paint_cols + c]))
-        ++differ;
-  // A small change is never worth looking further (a key typed, a field).
-  if (differ < 200) return false;
-  base = clearing_pen(caps, want, rows, cols);
-  const screen_cell blank = erased(caps, base);
-  int after_clear = 16;  // the clear and its pen
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      if (!same_look(blank, want[r * paint_cols + c])) ++after_clear;
-  return after_clear < differ;
-}
-
 }  // namespace
 
 void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out) {
   pen base{};
-  if (!s.valid)
-    base = clearing_pen(caps, want, rows, cols);
-  else if (worth_clearing(caps, s, want, rows, cols, base))
-    s.valid = false;
+  {
+    const survey v = survey_screen(caps, s, want, rows, cols);
+    // Clearing, then drawing what the cleared screen lacks, against changing
+    // the cells that differ, counted in cells (the clear and its pen as 16).
+    const bool whole = rows >= caps.rows && cols >= caps.cols && !caps.clear.empty();
+    if (!s.valid || (whole && 16 + rows * cols - v.right_after_clear < v.differ)) {
+      s.valid = false;
+      base = v.base;
+    }
+  }
   if (!s.valid) {
     // Reset first: terminals that erase with the current background would
     // otherwise colour the whole screen; where they do, the commonest blank

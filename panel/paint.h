@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace panel {
 
@@ -22,8 +24,11 @@ struct pen {
   bool underline = false;
   bool reverse = false;
   bool blink = false;
-  bool operator==(const pen &) const = default;
+  // Compared bytewise: the encoder compares every cell of the screen.
+  bool operator==(const pen &o) const { return std::memcmp(this, &o, sizeof(pen)) == 0; }
 };
+
+static_assert(std::has_unique_object_representations_v<pen>);
 
 struct screen_cell {
   char32_t glyph = U' ';

@@ -779,13 +779,21 @@ void display_refresh() {
   int cols = screen_cols < COLS ? screen_cols : COLS;
   // A terminal too small keeps its last row of the panel area for the notice.
   int cell_rows = too_small ? rows - 1 : rows;
+  // Neighbouring cells mostly hold the same: the last one converted is kept.
+  int last_ch = -1, last_attr = -1;
+  screen_cell last_cell;
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
       uint8_t ch = video_base[i * 2];
       uint8_t attr = video_base[i * 2 + 1];
       if (shown_valid && shown[i * 2] == ch && shown[i * 2 + 1] == attr) continue;
-      wanted[i] = shown_cell(ch, attr, depth);
+      if (ch != last_ch || attr != last_attr) {
+        last_cell = shown_cell(ch, attr, depth);
+        last_ch = ch;
+        last_attr = attr;
+      }
+      wanted[i] = last_cell;
       shown[i * 2] = ch;
       shown[i * 2 + 1] = attr;
     }
