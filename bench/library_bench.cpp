@@ -8,7 +8,7 @@
 
 #include "bench/hundred.h"
 #include "panel/internal.h"
-#include "tests/mem_display.h"
+#include "panel/mem_display.h"
 
 namespace {
 

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The storms' seed, tests/panels/seed_panel.pan, embedded by panel_embed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wwrite-strings"
+#include "seed_panel.h"
+#pragma GCC diagnostic pop
+
 using namespace panel;
 using namespace panel::test;
 using namespace designer;
@@ -101,15 +107,6 @@ void feed() {
   mem::push_keys({key});
 }
 
-const char *const seed_panel =
-    "size 3 5 12 60\n"
-    "background 1\n"
-    "tag $ p\n"
-    "tag # r4 name city\n"
-    "tag % pb\n"
-    "$Name:#            $ City:#          $\n"
-    "\n"
-    "%Hint text$\n";
 
 class DesignerStorm : public LibraryTest {
  protected:
