@@ -22,20 +22,21 @@ extern char symbols[80];                 // tag symbols not yet given out in a s
 // top tee, top-right, left tee, right tee, bottom-left, bottom tee,
 // bottom-right, cross. Shift+F(n+1) types position n.
 extern int16_t draw_curr;
-extern const char *draw_set[4];
+extern const char *const draw_set[4];
 extern const char *all_symbols;  // candidate tag symbols, in the order given out
 extern const uint16_t resp_keys[3];
 
-// Built-in panel definitions, CP437, ready for pan_activate.
-extern const char *desktop;
-extern const char *default_pan;
-extern const char *quitwin;
-extern const char *helpwin;
-extern const char *fldattr;
-extern const char *backgrnd;
-extern const char *p_save;
-extern const char *mvwin;
-extern const char *szwin;
+// The built-in screens (screens.cpp), CP437 definitions for pan_activate,
+// embedded from the .pan files of designer/.
+extern char *desktop;            // behind the edited panel: ruler, title, key summary
+extern char *blank_panel;        // the whole screen, one field: no panel named
+extern char *quit_dialog;        // Esc: the quit question
+extern char *help_window;        // F1: key summary and the drawing set
+extern char *field_dialog;       // F7: attributes and name of a field
+extern char *background_dialog;  // F4: background colour
+extern char *save_dialog;        // F3: the file name and a message line
+extern char *move_prompt;        // F2: while pointing at the new top-left corner
+extern char *size_prompt;        // F9: while pointing at the new bottom-right corner
 
 // The editing cursor and the designer's own insert mode (not the input
 // engine's).

@@ -27,7 +27,7 @@ void try_out() {
 
 // Esc: true when the user answered yes and every panel is gone.
 bool quit_question() {
-  pan_activate(quitwin);
+  pan_activate(quit_dialog);
   uint16_t key = pan_get_key();
   pan_destroy();
   if (key != 'Y' && key != 'y') return false;

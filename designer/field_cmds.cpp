@@ -119,7 +119,7 @@ void mod_field(int16_t row, int16_t col) {
   letters[sizeof letters - 1] = '\0';
   const int subscript = field_subscript(k);
 
-  pan_activate(fldattr);
+  pan_activate(field_dialog);
   pan_put_field("name", 1, name);
   put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
   for (const auto &s : switches) put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);

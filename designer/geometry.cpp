@@ -62,7 +62,7 @@ bool has_letter(const char *letters, char letter) {
 void mod_back() {
   char text[line_size];
   std::snprintf(text, sizeof text, "%d", (get_attr(top_row, left_col) >> 4) & 0x07);
-  pan_activate(backgrnd);
+  pan_activate(background_dialog);
   pan_put_field("back", 1, text);
   if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
     pan_destroy();
@@ -101,7 +101,7 @@ void move_panel() {
   const int w = right_col - left_col + 1;
   int16_t row = 0, col = 0;
   // Only where the whole panel fits.
-  if (point_at(mvwin, row, col, [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
+  if (point_at(move_prompt, row, col, [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
     save_panel(row, col, static_cast<int16_t>(row + h - 1), static_cast<int16_t>(col + w - 1), 1);
 }
 
@@ -109,7 +109,7 @@ void size_panel() {
   const int16_t top = top_row, left = left_col;
   int16_t row = bottom_row, col = right_col;
   // A panel keeps at least two rows and two columns.
-  if (point_at(szwin, row, col, [&] { return row > top && col > left; }))
+  if (point_at(size_prompt, row, col, [&] { return row > top && col > left; }))
     save_panel(top, left, row, col, 1);
 }
 

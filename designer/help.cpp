@@ -21,7 +21,7 @@ void fill_sample() {
 }  // namespace
 
 void help_scr() {
-  pan_activate(helpwin);
+  pan_activate(help_window);
   fill_sample();
   while (pan_get_key() == PAN_KEY_F10) {
     draw_curr = static_cast<int16_t>((draw_curr + 1) % 4);

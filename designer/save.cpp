@@ -406,7 +406,7 @@ void build_definition(int top, int left, int bottom, int right) {
 
 // Shows the save dialog with the current name and message.
 void show_dialog(bool with_msg) {
-  pan_activate(p_save);
+  pan_activate(save_dialog);
   pan_put_field("name", 1, pan_fn);
   if (with_msg) pan_put_field("msg", 1, msg);
 }

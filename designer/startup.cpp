@@ -35,7 +35,7 @@ int start_up(const char *name) {
     if (panel::loaded_utf8 != 0) save_utf8 = true;
   } else {
     pan_fn[0] = '\0';
-    pan_activate(default_pan);
+    pan_activate(blank_panel);
   }
   begin_editing();
   return 0;
