@@ -144,7 +144,7 @@ bool edit_step() {
       if (quit_question()) return false;
       break;
     case PAN_KEY_F1:
-      help_scr();
+      show_help();
       break;
     case PAN_KEY_F2:
       move_panel();
@@ -155,7 +155,7 @@ bool edit_step() {
       save_panel(top_row, left_col, bottom_row, right_col, 0);
       break;
     case PAN_KEY_F4:
-      mod_back();
+      edit_background();
       break;
     case PAN_KEY_F5:
       try_out();
@@ -164,10 +164,10 @@ bool edit_step() {
       new_field(edit_row, edit_col);
       break;
     case PAN_KEY_F7:
-      mod_field(edit_row, edit_col);
+      edit_field(edit_row, edit_col);
       break;
     case PAN_KEY_F8:
-      del_field(edit_row, edit_col);
+      delete_field(edit_row, edit_col);
       break;
     case PAN_KEY_F9:
       size_panel();
@@ -175,11 +175,11 @@ bool edit_step() {
       edit_col = right_col;
       break;
     case PAN_KEY_SHIFT_F11:
-      type_char(static_cast<uint8_t>(draw_set[draw_curr][10]));
+      type_char(static_cast<uint8_t>(drawing_sets[current_set][10]));
       break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-        type_char(static_cast<uint8_t>(draw_set[draw_curr][(key - PAN_KEY_SHIFT_F1) >> 8]));
+        type_char(static_cast<uint8_t>(drawing_sets[current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
       else if ((key & 0xFF) != 0)
         type_char(static_cast<uint8_t>(key & 0xFF));
       else

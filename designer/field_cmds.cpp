@@ -89,7 +89,7 @@ void new_field(int16_t row, int16_t col) {
   put_cell(row, col, field_marker, get_attr(field_table[k].row, field_table[k].col));
 }
 
-void del_field(int16_t row, int16_t col) {
+void delete_field(int16_t row, int16_t col) {
   const int k = entry_at(row, col);
   if (k <= 0) {
     refuse();
@@ -109,7 +109,7 @@ void del_field(int16_t row, int16_t col) {
   --field_count;
 }
 
-void mod_field(int16_t row, int16_t col) {
+void edit_field(int16_t row, int16_t col) {
   const int k = field_at(row, col);
   char name[sizeof field_table[k].name];
   char letters[sizeof field_table[k].attr_letters];

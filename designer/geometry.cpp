@@ -59,7 +59,7 @@ bool has_letter(const char *letters, char letter) {
 
 }  // namespace
 
-void mod_back() {
+void edit_background() {
   char text[line_size];
   std::snprintf(text, sizeof text, "%d", (get_attr(top_row, left_col) >> 4) & 0x07);
   pan_activate(background_dialog);
@@ -101,7 +101,8 @@ void move_panel() {
   const int w = right_col - left_col + 1;
   int16_t row = 0, col = 0;
   // Only where the whole panel fits.
-  if (point_at(move_prompt, row, col, [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
+  if (point_at(move_prompt, row, col,
+               [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
     save_panel(row, col, static_cast<int16_t>(row + h - 1), static_cast<int16_t>(col + w - 1), 1);
 }
 

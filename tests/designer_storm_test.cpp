@@ -107,7 +107,6 @@ void feed() {
   mem::push_keys({key});
 }
 
-
 class DesignerStorm : public LibraryTest {
  protected:
   void TearDown() override {
@@ -145,7 +144,7 @@ TEST_F(DesignerStorm, EditingLoopKeepsItsInvariants) {
         // Only a save that finds no free tag symbol may stop the designer,
         // and a reload may refuse a field name typed into the dialog.
         ASSERT_TRUE(e.number == err_abort || e.number == err_bad_name)
-            << "error " << e.number << ", seed " << seed << ", name [" << pan_fn << "]";
+            << "error " << e.number << ", seed " << seed << ", name [" << panel_name << "]";
         ++aborts;
       }
       ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;

@@ -43,7 +43,7 @@ class DesignerTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    draw_curr = 0;
+    current_set = 0;
     reset_answers();
   }
   void TearDown() override {
@@ -97,7 +97,7 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   EXPECT_EQ(bottom_row, 24);
   EXPECT_EQ(right_col, 79);
   ASSERT_EQ(field_count, 1);
-  EXPECT_STREQ(pan_fn, "");
+  EXPECT_STREQ(panel_name, "");
   EXPECT_EQ(screen_row(0), "♦" + std::string(79, ' '));
   for (int r = 1; r < screen_rows; ++r) EXPECT_EQ(screen_row(r), std::string(80, ' '));
   EXPECT_EQ(edit_row, 0);
@@ -111,7 +111,7 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
 
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
   start(sample_pan);
-  EXPECT_STREQ(pan_fn, "work");
+  EXPECT_STREQ(panel_name, "work");
   EXPECT_EQ(panel_depth, 2);
   EXPECT_EQ(panel_text(), sample_start);
   EXPECT_EQ(edit_row, 5);
@@ -374,7 +374,7 @@ TEST_F(DesignerTest, ShiftFunctionKeysTypeTheCurrentDrawingSet) {
   start(sample_pan);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
-    draw_curr = static_cast<int16_t>(s);
+    current_set = static_cast<int16_t>(s);
     place(6, 10);
     EXPECT_TRUE(run({0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, 0x5D00,
                      PAN_KEY_SHIFT_F11}));
@@ -485,7 +485,7 @@ TEST_F(DesignerTest, HelpShowsTheSampleAndF10CyclesTheSets) {
       "═║╔╦╗╠╬╣╚╩╝", "─│┌┬┐├┼┤└┴┘", "─║╓╥╖╟╫╢╙╨╜", "═│╒╤╕╞╪╡╘╧╛", "═║╔╦╗╠╬╣╚╩╝",
   };
   EXPECT_EQ(shots, expected);
-  EXPECT_EQ(draw_curr, 0);
+  EXPECT_EQ(current_set, 0);
   // The Esc closed the window and did not reach the loop.
   EXPECT_EQ(screen_text(), screen);
   EXPECT_EQ(panel_depth, 2);
@@ -520,7 +520,7 @@ TEST_F(DesignerTest, TheSetChosenInHelpStaysForShiftF1) {
   place(6, 10);
   EXPECT_TRUE(run({PAN_KEY_F1}, {PAN_KEY_F10, PAN_KEY_ESC}));
   EXPECT_TRUE(run({PAN_KEY_SHIFT_F1, PAN_KEY_SHIFT_F11}));
-  EXPECT_EQ(draw_curr, 1);
+  EXPECT_EQ(current_set, 1);
   EXPECT_EQ(get_char(6, 10), 0xC4);
   EXPECT_EQ(get_char(6, 11), 0xC5);
 }
@@ -616,11 +616,11 @@ TEST_F(DesignerTest, BuiltInScreensLoadAtTheirPlaces) {
 }
 
 TEST(DesignerGlobals, TagSymbolsAndResponseKeys) {
-  EXPECT_STREQ(all_symbols, "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'");
-  EXPECT_EQ(std::string(all_symbols).size(), 28U);
-  EXPECT_EQ(resp_keys[0], 0x001B);
-  EXPECT_EQ(resp_keys[1], 0x000D);
-  EXPECT_EQ(resp_keys[2], 0);
+  EXPECT_STREQ(candidate_symbols, "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'");
+  EXPECT_EQ(std::string(candidate_symbols).size(), 28U);
+  EXPECT_EQ(dialog_keys[0], 0x001B);
+  EXPECT_EQ(dialog_keys[1], 0x000D);
+  EXPECT_EQ(dialog_keys[2], 0);
 }
 
 }  // namespace
