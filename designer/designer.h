@@ -1,11 +1,12 @@
 // The designer tarvex: its globals, built-in screens and operations. The
 // edited panel is the library's active panel; its cells and field table are
-// the document, reached through the library's internal header.
+// the document, reached through the library's internal and table headers.
 #pragma once
 
 #include <cstdint>
 
 #include "panel/internal.h"
+#include "panel/table.h"
 
 namespace designer {
 

@@ -39,40 +39,20 @@ bool quit_question() {
 }  // namespace
 
 void field_mark(uint8_t ch) {
-  for (int k = 0; k < field_count; ++k) put_char(field_table[k].row, field_table[k].col, ch);
+  for (int k = 0; k < table_size(); ++k) put_char(table_entry(k).row, table_entry(k).col, ch);
 }
 
-void make_space(int16_t row, int16_t col) {
-  uint8_t carry = get_char(row, col);
-  put_char(row, col, ' ');
-  for (;;) {
-    cursor_next(row, col);
-    uint8_t held = get_char(row, col);
-    if (held == field_marker) return;
-    put_char(row, col, carry);
-    carry = held;
-  }
-}
+// The library's insert, stopped by the marker instead of character 0.
+void make_space(int16_t row, int16_t col) { shift_cells_on(row, col, field_marker); }
 
 void remove_space(int16_t row, int16_t col) {
   if (get_char(row, col) == field_marker) {
     refuse();
     return;
   }
-  // The region's last cell is the one before the next field's start cell;
-  // for the last field, field 0's start cell wraps to the bottom-right cell.
-  const field_entry &next = field_table[(field_at(row, col) + 1) % field_count];
-  int16_t r = next.row, c = next.col;
-  cursor_prev(r, c);
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
-  for (;;) {
-    cursor_prev(r, c);
-    if (compare_pos(r, c, row, col) < 0) return;
-    uint8_t held = get_char(r, c);
-    put_char(r, c, carry);
-    carry = held;
-  }
+  // Up to the cell before the next field's start cell; for the last field,
+  // the bottom-right cell.
+  shift_cells_back(row, col);
 }
 
 void type_char(uint8_t ch) {

@@ -79,14 +79,14 @@ void edit_background() {
   int k = 0;
   for (int16_t row = top_row; row <= bottom_row; ++row) {
     for (int16_t col = left_col; col <= right_col; ++col) {
-      while (k + 1 < field_count &&
-             compare_pos(field_table[k + 1].row, field_table[k + 1].col, row, col) <= 0)
+      while (k + 1 < table_size() &&
+             compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
       const uint8_t ch = get_char(row, col);
       uint8_t a = get_attr(row, col);
       if (ch == field_marker) {
         a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
-      } else if (has_letter(field_table[k].attr_letters, 'R')) {
+      } else if (has_letter(table_entry(k).attr_letters, 'R')) {
         a = static_cast<uint8_t>((a & ~0x07) | c);
       } else {
         a = static_cast<uint8_t>((a & ~0x70) | (c << 4));

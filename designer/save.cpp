@@ -271,9 +271,9 @@ const char *open_tag(int f, const char *names) {
   if (symbol == '\0') return "Unable to find a unique tag symbol.";
   tag_entry &t = tag_list[tags_opened];
   t.symbol = symbol;
-  copy_bounded(t.attr_letters, sizeof t.attr_letters, field_table[f].attr_letters);
+  copy_bounded(t.attr_letters, sizeof t.attr_letters, table_entry(f).attr_letters);
   copy_bounded(t.names, sizeof t.names, names);
-  field_table[f].marked = 1;
+  set_entry_marked(f, 1);
   field_symbols[f] = symbol;
   ++tags_opened;
   return nullptr;
@@ -295,31 +295,31 @@ const char *group_fields() {
   // A name that several fields of the same letters share: one tag line
   // carries it once. Fields of that name with other letters get lines of
   // their own; the loader counts subscripts across tags, so they stay.
-  for (int i = 0; i + 1 < field_count; ++i) {
-    field_entry &fi = field_table[i];
+  for (int i = 0; i + 1 < table_size(); ++i) {
+    const field_entry &fi = table_entry(i);
     if (fi.name[0] == '\0' || fi.marked != 0) continue;
     bool shared = false;
-    for (int j = i + 1; !shared && j < field_count; ++j)
-      shared = std::strcmp(fi.name, field_table[j].name) == 0 && same_letters(fi, field_table[j]);
+    for (int j = i + 1; !shared && j < table_size(); ++j)
+      shared = std::strcmp(fi.name, table_entry(j).name) == 0 && same_letters(fi, table_entry(j));
     if (!shared) continue;
     if (const char *why = open_tag(i, fi.name)) return why;
-    for (int j = i + 1; j < field_count; ++j) {
-      field_entry &fj = field_table[j];
+    for (int j = i + 1; j < table_size(); ++j) {
+      const field_entry &fj = table_entry(j);
       if (fj.marked != 0 || std::strcmp(fi.name, fj.name) != 0 || !same_letters(fi, fj)) continue;
-      fj.marked = 1;
+      set_entry_marked(j, 1);
       field_symbols[j] = field_symbols[i];
     }
   }
 
   // Unnamed fields: one line per set of letters.
   int first = tags_opened;
-  for (int f = 0; f < field_count; ++f) {
-    field_entry &fe = field_table[f];
+  for (int f = 0; f < table_size(); ++f) {
+    const field_entry &fe = table_entry(f);
     if (fe.name[0] != '\0' || fe.marked != 0) continue;
     int r = first;
     while (r < tags_opened && std::strcmp(tag_list[r].attr_letters, fe.attr_letters) != 0) ++r;
     if (r < tags_opened) {
-      fe.marked = 1;
+      set_entry_marked(f, 1);
       field_symbols[f] = tag_list[r].symbol;
     } else if (const char *why = open_tag(f, "")) {
       return why;
@@ -329,8 +329,8 @@ const char *group_fields() {
   // The rest: names in reading order, as the loader hands them out. A line
   // that would grow past its 80 characters goes on in another record.
   first = tags_opened;
-  for (int f = 0; f < field_count; ++f) {
-    field_entry &fe = field_table[f];
+  for (int f = 0; f < table_size(); ++f) {
+    const field_entry &fe = table_entry(f);
     if (fe.marked != 0) continue;
     const std::size_t n = std::strlen(fe.name);
     int r = first;
@@ -338,7 +338,7 @@ const char *group_fields() {
                                tag_line_length(tag_list[r]) + 1 + n > max_tag_line))
       ++r;
     if (r < tags_opened) {
-      fe.marked = 1;
+      set_entry_marked(f, 1);
       field_symbols[f] = tag_list[r].symbol;
       std::strcat(tag_list[r].names, " ");
       std::strcat(tag_list[r].names, fe.name);
@@ -471,9 +471,12 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     pan_destroy();
 
     copy_bounded(free_symbols, sizeof free_symbols, candidate_symbols);
-    for (int f = 0; f < field_count; ++f) {
-      trim(field_table[f].name);
-      field_table[f].marked = 0;
+    for (int f = 0; f < table_size(); ++f) {
+      char name[sizeof field_entry::name];
+      copy_bounded(name, sizeof name, table_entry(f).name);
+      trim(name);
+      set_entry_name(f, name);
+      set_entry_marked(f, 0);
       field_symbols[f] = 0;
     }
     if (const char *why = group_fields()) {

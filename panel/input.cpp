@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "panel/internal.h"
+#include "panel/table.h"
 
 namespace panel {
 
@@ -40,14 +41,6 @@ void first_cell_of(int k, int16_t &row, int16_t &col) {
   row = field_table[k].row;
   col = field_table[k].col;
   cursor_next(row, col);
-}
-
-// The last cell of field k: the cell before the next field's start cell.
-void last_cell_of(int k, int16_t &row, int16_t &col) {
-  int next = (k + 1) % field_count;
-  row = field_table[next].row;
-  col = field_table[next].col;
-  cursor_prev(row, col);
 }
 
 void refuse() { pan_sound(click_hertz, click_hundredths); }
@@ -158,31 +151,10 @@ void delete_char(int16_t row, int16_t col) {
     refuse();
     return;
   }
-  int16_t r, c;
-  last_cell_of(k, r, c);
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
-  for (;;) {
-    cursor_prev(r, c);
-    if (compare_pos(r, c, row, col) < 0) break;
-    uint8_t held = get_char(r, c);
-    put_char(r, c, carry);
-    carry = held;
-  }
+  shift_cells_back(row, col);
 }
 
-void insert_blank(int16_t row, int16_t col) {
-  int16_t r = row, c = col;
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
-  for (;;) {
-    cursor_next(r, c);
-    uint8_t held = get_char(r, c);
-    if (held == 0) break;
-    put_char(r, c, carry);
-    carry = held;
-  }
-}
+void insert_blank(int16_t row, int16_t col) { shift_cells_on(row, col, 0); }
 
 void clear_to_end(int16_t row, int16_t col) {
   int k = field_at(row, col);
