@@ -10,7 +10,7 @@
 
 #include "bench/hundred.h"
 #include "panel/internal.h"
-#include "tests/mem_display.h"
+#include "panel/mem_display.h"
 
 namespace {
 

@@ -15,18 +15,14 @@
 
 namespace {
 
+// The seed, tests/panels/seed_panel.pan (the designer storms' one), embedded by panel_embed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wwrite-strings"
+#include "seed_panel.h"
+#pragma GCC diagnostic pop
+
 struct keys_spent {};
 void stop() { throw keys_spent{}; }
-
-const char *const seed_panel =
-    "size 3 5 12 60\n"
-    "background 1\n"
-    "tag $ p\n"
-    "tag # r4 name city\n"
-    "tag % pb\n"
-    "$Name:#            $ City:#          $\n"
-    "\n"
-    "%Hint text$\n";
 
 const std::string &scratch() {
   static const std::string dir = [] {

@@ -28,6 +28,14 @@ def build_path(*parts):
     return path
 
 
+def test_panel(name):
+    """The text of tests/panels/NAME.pan, where the panels that several
+    tests share are kept once."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, os.pardir, "panels", name + ".pan"), encoding="ascii") as f:
+        return f.read()
+
+
 def have_terminfo(term):
     return subprocess.run(["infocmp", term], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode == 0
