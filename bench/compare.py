@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Side by side: vistrel, `dialog --form` and a program on ncurses' form
-library showing the same eight fields, run interleaved in a private tmux
-server (80 x 25, TERM=tmux-256color, LC_ALL=C.UTF-8); prints a Markdown table
-of medians and of each figure as a ratio to vistrel's.
+"""Side by side: vistrel, `dialog --form`, a program on ncurses' form library
+showing the same eight fields, and the floor (sh printing the labels and
+echoing keys through the tty), run interleaved in a private tmux server
+(80 x 25, TERM=tmux-256color, LC_ALL=C.UTF-8); prints a Markdown table of
+medians and of each figure as a ratio to vistrel's, the distances to the
+targets, and the pick-list figures: `vistrel --pick` on a hundred and on a
+million lines, and the list calls' own (Google Benchmark, in memory).
 
   compare.py [--build DIR] [--runs N] [--warmup N] [--keep]
 
@@ -17,6 +20,7 @@ nothing else). Once per program, after the runs: the CPU time it used over
 three seconds of waiting for a key. Screens are polled every 20 ms."""
 
 import argparse
+import json
 import os
 import platform
 import shlex
@@ -61,13 +65,20 @@ def dialog_argv():
     return argv
 
 
+# The floor: the shell's builtin printf shows the labels, the tty echoes the
+# keys (a byte each), and the first ESC read ends it.
+FLOOR = ("printf '%s\\n' '" + " ".join(LABELS) + "'; stty -icanon; "
+         "while c=$(dd bs=1 count=1 2>/dev/null); [ \"$c\" != \"$(printf '\\033')\" ]; do :; done")
+
+
 def programs(build):
     return [
         # name, argv, key that moves to the second field (None: the program
-        # moves on by itself when a field is full)
+        # moves on by itself when a field is full, or has no fields)
         ("vistrel", [os.path.join(build, "viewer", "vistrel"), "form8"], None),
         ("dialog", dialog_argv(), "Down"),
         ("formlib", [os.path.join(build, "bench", "formlib_form")], None),
+        ("floor", ["sh", "-c", FLOOR], None),
     ]
 
 
@@ -121,16 +132,18 @@ def cpu_ticks(pid):
 
 
 class Run:
-    def __init__(self, server, workdir, n, argv, launch):
+    def __init__(self, server, workdir, n, argv, launch, stdin=None):
         self.server = server
         self.session = f"run{n}"
         self.prefix = os.path.join(workdir, f"run{n}")
         self.report = self.prefix + ".report"
         go = self.prefix + ".go"
         os.mkfifo(go)
+        feed = f" <{shlex.quote(stdin)}" if stdin else ""
         cmd = (f"unset ESCDELAY NO_COLOR LANG LC_CTYPE; export LC_ALL=C.UTF-8 TERM={TERM}; "
                f"read _ <{shlex.quote(go)}; exec " +
-               " ".join(shlex.quote(a) for a in [launch, self.report, *argv]) + " 2>/dev/null")
+               " ".join(shlex.quote(a) for a in [launch, self.report, *argv]) + feed +
+               " 2>/dev/null")
         server.tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25", "-c", HERE,
                     "sh", "-c", cmd)
         recorder = f"exec {shlex.quote(sys.executable)} {shlex.quote(os.path.abspath(__file__))} " \
@@ -227,6 +240,76 @@ def measure(run, advance, idle):
     return result
 
 
+def pick_run(server, workdir, n, build, launch, lines):
+    """vistrel --pick on LINES.txt: launch to complete first screen (the
+    input read from a file, so its last byte is read within that time) and
+    peak memory."""
+    vistrel = os.path.join(build, "viewer", "vistrel")
+    run = Run(server, workdir, n, [vistrel, "--pick"], launch, stdin=lines)
+    try:
+        wait_for(lambda: "item number 1 " in run.screen(), "the first items")
+        paint_bytes = run.quiet()
+        paint_ms = (run.time_of_byte(paint_bytes) - run.start_ns) / 1e6
+        run.keys("Escape")
+        _, _, maxrss = run.finish()
+    except RuntimeError as e:
+        raise RuntimeError(f"vistrel --pick: {e}; screen:\n{run.screen()}") from None
+    return {"paint_ms": paint_ms, "maxrss_kb": maxrss}
+
+
+def write_lines(path, count):
+    with open(path, "w") as f:
+        for i in range(1, count + 1):
+            f.write(f"item number {i}\n")
+    return os.path.getsize(path)
+
+
+def list_library_figures(build):
+    """The list calls' Google Benchmark figures, by benchmark name."""
+    exe = os.path.join(build, "bench", "panel_library_bench")
+    r = subprocess.run([exe, "--benchmark_filter=BM_List", "--benchmark_format=json",
+                        "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
+                       capture_output=True, text=True)
+    try:
+        benchmarks = json.loads(r.stdout)["benchmarks"]
+    except (ValueError, KeyError):
+        return {}  # a build without them: their rows show nan
+    return {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
+
+
+def pick_table(small, large, sizes, library):
+    """The pick-list figures as Markdown."""
+    med = lambda rs, k: statistics.median(r[k] for r in rs)  # noqa: E731
+    (n_small, bytes_small), (n_large, bytes_large) = sizes
+    text_per_item = (bytes_large - bytes_small) / (n_large - n_small)
+    per_item = ((med(large, "maxrss_kb") - med(small, "maxrss_kb")) * 1024 /
+                (n_large - n_small) - text_per_item)
+    out = ["| Pick lists | 100 items | 1,000,000 items | ratio |", "|---|---|---|---|"]
+    s_ms, l_ms = med(small, "paint_ms"), med(large, "paint_ms")
+    out.append(f"| `vistrel --pick` launch to first screen, input from a file (ms) | "
+               f"{s_ms:.1f} | {l_ms:.1f} | {l_ms / s_ms:.1f} |")
+    out.append(f"| `vistrel --pick` peak resident memory (KB) | {med(small, 'maxrss_kb'):.0f} | "
+               f"{med(large, 'maxrss_kb'):.0f} | |")
+    out.append(f"| `vistrel --pick` bytes per item beyond its {text_per_item:.0f}-byte line | | "
+               f"{per_item:.0f} | |")
+
+    def fig(name, key, scale=1.0):
+        b = library.get(name)
+        return b[key] * scale if b and key in b else float("nan")
+    a_s, a_l = fig("BM_ListAdd/100", "items_per_second"), fig("BM_ListAdd/1000000", "items_per_second")
+    out.append(f"| `pan_ladd` (M items/s) | {a_s / 1e6:.1f} | {a_l / 1e6:.1f} | {a_l / a_s:.2f} |")
+    b_s, b_l = fig("BM_ListAdd/100", "bytes_per_item"), fig("BM_ListAdd/1000000", "bytes_per_item")
+    out.append(f"| the list's own bytes per item | {b_s:.1f} | {b_l:.1f} | |")
+    f_s = fig("BM_ListFirstScreen/100", "real_time")
+    f_l = fig("BM_ListFirstScreen/1000000", "real_time")
+    out.append(f"| `pan_lact` + first pass of `pan_lexec` (µs) | {f_s:.1f} | {f_l:.1f} | "
+               f"{f_l / f_s:.2f} |")
+    k_s, k_l = fig("BM_ListKeys/100", "items_per_second"), fig("BM_ListKeys/1000000", "items_per_second")
+    out.append(f"| End, PgUp, Home, PgDn, Down through `pan_lexec` (µs per key) | {1e6 / k_s:.2f} | "
+               f"{1e6 / k_l:.2f} | {k_s / k_l:.2f} |")
+    return "\n".join(out), per_item, l_ms
+
+
 def machine():
     model = ""
     for line in read_text("/proc/cpuinfo").splitlines():
@@ -262,6 +345,15 @@ def table(results, idle):
     return "\n".join(out)
 
 
+def targets(results):
+    """vistrel's distance to its targets, from the same medians."""
+    med = lambda n, k: statistics.median(r[k] for r in results[n])  # noqa: E731
+    paint = med("vistrel", "paint_bytes") / med("formlib", "paint_bytes")
+    start = med("vistrel", "paint_ms") / med("floor", "paint_ms")
+    return [("first-paint bytes / formlib's", paint, "at most 0.60", paint <= 0.6),
+            ("launch to first paint / the floor's", start, "at most 1.40", start <= 1.4)]
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--record":
         record(sys.argv[2])
@@ -284,18 +376,33 @@ def main():
     server = Server(workdir)
     results = {p[0]: [] for p in progs}
     idle = {}
+    picks = {100: [], 1000000: []}
     n = 0
     try:
+        sizes = [(count, write_lines(os.path.join(workdir, f"lines{count}.txt"), count))
+                 for count in picks]
         for rnd in range(args.warmup + args.runs):
             for prog in progs:
                 r = one_run(server, workdir, n, prog, launch)
                 n += 1
                 if rnd >= args.warmup:
                     results[prog[0]].append(r)
+            # The pick lists every fourth round: a million lines take a while.
+            if rnd < args.warmup or (rnd - args.warmup) % 4 == 0:
+                for count in picks:
+                    r = pick_run(server, workdir, n, build, launch,
+                                 os.path.join(workdir, f"lines{count}.txt"))
+                    n += 1
+                    if rnd >= args.warmup:
+                        picks[count].append(r)
             print(f"round {rnd + 1} of {args.warmup + args.runs}", file=sys.stderr, flush=True)
         for prog in progs:
+            if prog[0] == "floor":
+                continue  # the tty echoes; there is nothing to wait in
             idle[prog[0]] = one_run(server, workdir, n, prog, launch, idle=True)["idle_ticks"]
             n += 1
+        idle["floor"] = "-"
+        library = list_library_figures(build)
     finally:
         server.close()
         if args.keep:
@@ -303,9 +410,20 @@ def main():
         else:
             shutil.rmtree(workdir, ignore_errors=True)
     print(f"{args.runs} interleaved runs each after {args.warmup} warm-up rounds; "
-          f"tmux {subprocess.run(['tmux', '-V'], capture_output=True, text=True).stdout.strip()}, "
+          f"{subprocess.run(['tmux', '-V'], capture_output=True, text=True).stdout.strip()}, "
           f"TERM={TERM}, LC_ALL=C.UTF-8; {machine()}\n")
     print(table(results, idle))
+    print("\n| vistrel's target | now | target | met |\n|---|---|---|---|")
+    for label, value, target, met in targets(results):
+        print(f"| {label} | {value:.2f} | {target} | {'yes' if met else 'no'} |")
+    text, per_item, first_ms = pick_table(picks[100], picks[1000000], sizes, library)
+    print(f"| `vistrel --pick`: bytes per item beyond its text | {per_item:.0f} | at most 64 | "
+          f"{'yes' if per_item <= 64 else 'no'} |")
+    print(f"| `vistrel --pick`: a million lines, launch to first screen (ms) | {first_ms:.0f} | "
+          f"at most 300 | {'yes' if first_ms <= 300 else 'no'} |")
+    print(f"\n{len(picks[1000000])} interleaved runs of each pick list; the list calls: "
+          "medians of 5 repetitions\n")
+    print(text)
     return 0
 
 

@@ -1,14 +1,16 @@
-// Library speed on the in-memory display: loading and removing a panel, and
-// keys handled per second by the input loop. formlib_bench.cpp holds the
-// same work on ncurses' form library.
+// Library speed on the in-memory display: loading and removing a panel,
+// keys handled per second by the input loop, and pick lists of up to a
+// million items (adding, their memory, activating, paging keys).
+// formlib_bench.cpp holds the same form work on ncurses' form library.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/hundred.h"
 #include "panel/internal.h"
-#include "tests/mem_display.h"
+#include "panel/mem_display.h"
 
 namespace {
 
@@ -72,6 +74,89 @@ void BM_KeysThroughExecute500Fields(benchmark::State &state) {
   pan_destroy();
 }
 BENCHMARK(BM_KeysThroughExecute500Fields)->Unit(benchmark::kMillisecond);
+
+// Heap bytes in use, mapped blocks included.
+double heap_in_use() {
+  struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// pan_ladd of n items and pan_lfree; bytes per item is what the list
+// itself takes for each (the texts are the caller's).
+void BM_ListAdd(benchmark::State &state) {
+  const auto n = static_cast<int>(state.range(0));
+  double bytes = 0;
+  for (auto _ : state) {
+    double before = heap_in_use();
+    pan_list *list = pan_linit();
+    for (int i = 0; i < n; ++i) pan_ladd(list, "item number 123456", nullptr);
+    state.PauseTiming();
+    bytes = (heap_in_use() - before) / n;
+    state.ResumeTiming();
+    pan_lfree(list, 0, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["bytes_per_item"] = bytes;
+}
+BENCHMARK(BM_ListAdd)->Arg(100)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+const uint16_t esc_only[] = {PAN_KEY_ESC, 0};
+
+pan_list *filled_list(int n) {
+  pan_list *list = pan_linit();
+  list->border = 1;
+  list->width = 30;
+  list->height = 20;
+  for (int i = 0; i < n; ++i) pan_ladd(list, "item number 123456", nullptr);
+  return list;
+}
+
+// From the last item added to the first screen: pan_lact and the first
+// pass of pan_lexec over the rows.
+void BM_ListFirstScreen(benchmark::State &state) {
+  panel::mem::reset();
+  pan_init();
+  pan_resp_keys(esc_only);
+  pan_list *list = filled_list(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    panel::mem::push_keys({PAN_KEY_ESC});
+    pan_lact(list);
+    benchmark::DoNotOptimize(pan_lexec(list));
+    state.PauseTiming();
+    pan_destroy();
+    list->height = 20;
+    state.ResumeTiming();
+  }
+  pan_lfree(list, 0, 0);
+  pan_resp_keys(nullptr);
+}
+BENCHMARK(BM_ListFirstScreen)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// End, Home, PgDn, PgUp and Down on a list of n items: the time per key
+// must not grow with n.
+void BM_ListKeys(benchmark::State &state) {
+  panel::mem::reset();
+  pan_init();
+  pan_resp_keys(esc_only);
+  pan_list *list = filled_list(static_cast<int>(state.range(0)));
+  pan_lact(list);
+  const uint16_t mix[] = {PAN_KEY_END, PAN_KEY_PGUP, PAN_KEY_HOME, PAN_KEY_PGDN, PAN_KEY_DOWN};
+  constexpr int batch = 5 * 2000;
+  std::vector<uint16_t> keys;
+  for (int i = 0; i < batch; ++i) keys.push_back(mix[i % 5]);
+  keys.push_back(PAN_KEY_ESC);
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel::mem::push_keys(keys);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(pan_lexec(list));
+  }
+  state.SetItemsProcessed(state.iterations() * (batch + 1));
+  pan_destroy();
+  pan_lfree(list, 0, 0);
+  pan_resp_keys(nullptr);
+}
+BENCHMARK(BM_ListKeys)->Arg(100)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,41 +1,48 @@
 // The designer tarvex: its globals, built-in screens and operations. The
 // edited panel is the library's active panel; its cells and field table are
-// the document, reached through the library's internal header.
+// the document, reached through the library's internal and table headers.
 #pragma once
 
 #include <cstdint>
 
 #include "panel/internal.h"
+#include "panel/table.h"
 
 namespace designer {
 
 // Character 4 in a start cell while the designer edits.
 constexpr uint8_t field_marker = 4;
 
-extern char pan_fn[81];                  // the panel's name without extension
-extern char pan_ext_fn[85];              // pan_fn followed by ".pan"
-extern char msg[80];                     // message of the save dialog
-extern char ffields[panel::max_fields];  // tag symbol the saver gave each field
-extern char symbols[80];                 // tag symbols not yet given out in a save
+// A panel name holds 80 characters (longer ones are refused at start-up).
+constexpr int max_name_length = 80;
+
+extern char panel_name[max_name_length + 1];   // without extension; move and resize reload it
+extern char panel_file[max_name_length + 5];   // panel_name followed by ".pan": what a save writes
+extern char save_message[80];                  // the save dialog's message line
+extern char field_symbols[panel::max_fields];  // tag symbol a save gave each field
+extern char free_symbols[80];                  // during a save: candidates not yet given out
 
 // Drawing sets, 11 CP437 characters each: horizontal, vertical, top-left,
 // top tee, top-right, left tee, right tee, bottom-left, bottom tee,
-// bottom-right, cross. Shift+F(n+1) types position n.
-extern int16_t draw_curr;
-extern const char *draw_set[4];
-extern const char *all_symbols;  // candidate tag symbols, in the order given out
-extern const uint16_t resp_keys[3];
+// bottom-right, cross. Shift+F(n+1) types position n of the current set,
+// which only F10 in the help window changes.
+extern const char *const drawing_sets[4];
+extern int16_t current_set;
+extern const char *candidate_symbols;  // tag symbols a save may use, in the order given out
+// Esc cancels and Enter confirms in every dialog and in the try-out.
+extern const uint16_t dialog_keys[3];
 
-// Built-in panel definitions, CP437, ready for pan_activate.
-extern const char *desktop;
-extern const char *default_pan;
-extern const char *quitwin;
-extern const char *helpwin;
-extern const char *fldattr;
-extern const char *backgrnd;
-extern const char *p_save;
-extern const char *mvwin;
-extern const char *szwin;
+// The built-in screens (screens.cpp), CP437 definitions for pan_activate,
+// embedded from the .pan files of designer/.
+extern char *desktop;            // behind the edited panel: ruler, title, key summary
+extern char *blank_panel;        // the whole screen, one field: no panel named
+extern char *quit_dialog;        // Esc: the quit question
+extern char *help_window;        // F1: key summary and the drawing set
+extern char *field_dialog;       // F7: attributes and name of a field
+extern char *background_dialog;  // F4: background colour
+extern char *save_dialog;        // F3: the file name and a message line
+extern char *move_prompt;        // F2: while pointing at the new top-left corner
+extern char *size_prompt;        // F9: while pointing at the new bottom-right corner
 
 // The editing cursor and the designer's own insert mode (not the input
 // engine's).
@@ -63,9 +70,9 @@ void type_char(uint8_t ch);
 void new_field(int16_t row, int16_t col);
 // F8: deletes the field starting at (row, col), its text going to the field
 // before in that field's colours; refused elsewhere and on the top-left cell.
-void del_field(int16_t row, int16_t col);
+void delete_field(int16_t row, int16_t col);
 // F7: attribute and name dialog for the field (row, col) is in.
-void mod_field(int16_t row, int16_t col);
+void edit_field(int16_t row, int16_t col);
 // Yes/no fields of a dialog (five cells at most): 1 when the field begins
 // with Y or y.
 int get_switch(const char *name, int subscript);
@@ -75,16 +82,16 @@ void put_switch(const char *name, int subscript, int flag);
 // Saving, background, move and resize.
 // Removes trailing blanks and newlines in place.
 void trim(char *text);
-// The first symbol of `symbols` still free and in no cell of the panel,
+// The first symbol of `free_symbols` still free and in no cell of the panel,
 // taken out of the pool; 0 when none is left.
-char get_unique_sym();
-// Asks for the name and writes pan_fn.pan from the screen and the field
+char take_unique_symbol();
+// Asks for the name and writes panel_name.pan from the screen and the field
 // table, with the given size line; with reload, loads the file in place of
 // the edited panel. Esc in the dialog writes nothing; a panel that cannot be
 // written leaves its reason in the dialog and the old file as it was.
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload);
 // F4: the background colour dialog; the panel is repainted in place.
-void mod_back();
+void edit_background();
 // F2 and F9: point at a new top-left or bottom-right corner, then save and
 // reload under the new rectangle.
 void move_panel();
@@ -92,7 +99,7 @@ void size_panel();
 
 // The help window: key summary and the current drawing set; F10 there
 // steps to the next set. The key that closes it is consumed.
-void help_scr();
+void show_help();
 
 // Whether saves write UTF-8 with the mark instead of code page 437: set by
 // --utf8 and by loading a panel file that is UTF-8.

@@ -27,7 +27,7 @@ void try_out() {
 
 // Esc: true when the user answered yes and every panel is gone.
 bool quit_question() {
-  pan_activate(quitwin);
+  pan_activate(quit_dialog);
   uint16_t key = pan_get_key();
   pan_destroy();
   if (key != 'Y' && key != 'y') return false;
@@ -39,40 +39,20 @@ bool quit_question() {
 }  // namespace
 
 void field_mark(uint8_t ch) {
-  for (int k = 0; k < field_count; ++k) put_char(field_table[k].row, field_table[k].col, ch);
+  for (int k = 0; k < table_size(); ++k) put_char(table_entry(k).row, table_entry(k).col, ch);
 }
 
-void make_space(int16_t row, int16_t col) {
-  uint8_t carry = get_char(row, col);
-  put_char(row, col, ' ');
-  for (;;) {
-    cursor_next(row, col);
-    uint8_t held = get_char(row, col);
-    if (held == field_marker) return;
-    put_char(row, col, carry);
-    carry = held;
-  }
-}
+// The library's insert, stopped by the marker instead of character 0.
+void make_space(int16_t row, int16_t col) { shift_cells_on(row, col, field_marker); }
 
 void remove_space(int16_t row, int16_t col) {
   if (get_char(row, col) == field_marker) {
     refuse();
     return;
   }
-  // The region's last cell is the one before the next field's start cell;
-  // for the last field, field 0's start cell wraps to the bottom-right cell.
-  const field_entry &next = field_table[(field_at(row, col) + 1) % field_count];
-  int16_t r = next.row, c = next.col;
-  cursor_prev(r, c);
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
-  for (;;) {
-    cursor_prev(r, c);
-    if (compare_pos(r, c, row, col) < 0) return;
-    uint8_t held = get_char(r, c);
-    put_char(r, c, carry);
-    carry = held;
-  }
+  // Up to the cell before the next field's start cell; for the last field,
+  // the bottom-right cell.
+  shift_cells_back(row, col);
 }
 
 void type_char(uint8_t ch) {
@@ -144,7 +124,7 @@ bool edit_step() {
       if (quit_question()) return false;
       break;
     case PAN_KEY_F1:
-      help_scr();
+      show_help();
       break;
     case PAN_KEY_F2:
       move_panel();
@@ -155,7 +135,7 @@ bool edit_step() {
       save_panel(top_row, left_col, bottom_row, right_col, 0);
       break;
     case PAN_KEY_F4:
-      mod_back();
+      edit_background();
       break;
     case PAN_KEY_F5:
       try_out();
@@ -164,10 +144,10 @@ bool edit_step() {
       new_field(edit_row, edit_col);
       break;
     case PAN_KEY_F7:
-      mod_field(edit_row, edit_col);
+      edit_field(edit_row, edit_col);
       break;
     case PAN_KEY_F8:
-      del_field(edit_row, edit_col);
+      delete_field(edit_row, edit_col);
       break;
     case PAN_KEY_F9:
       size_panel();
@@ -175,11 +155,11 @@ bool edit_step() {
       edit_col = right_col;
       break;
     case PAN_KEY_SHIFT_F11:
-      type_char(static_cast<uint8_t>(draw_set[draw_curr][10]));
+      type_char(static_cast<uint8_t>(drawing_sets[current_set][10]));
       break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-        type_char(static_cast<uint8_t>(draw_set[draw_curr][(key - PAN_KEY_SHIFT_F1) >> 8]));
+        type_char(static_cast<uint8_t>(drawing_sets[current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
       else if ((key & 0xFF) != 0)
         type_char(static_cast<uint8_t>(key & 0xFF));
       else

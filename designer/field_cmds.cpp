@@ -13,13 +13,6 @@ namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The entry whose start cell is (row, col), or -1.
-int entry_at(int row, int col) {
-  for (int k = 0; k < field_count; ++k)
-    if (field_table[k].row == row && field_table[k].col == col) return k;
-  return -1;
-}
-
 // Names equal but for case and trailing blanks: the dialog pads the name
 // with blanks to its eight cells, so the padding alone is no change.
 bool same_name(const char *a, const char *b) {
@@ -66,60 +59,35 @@ void put_switch(const char *name, int subscript, int flag) {
 }
 
 void new_field(int16_t row, int16_t col) {
-  const int k = field_at(row, col);
-  int16_t behind_row = row, behind_col = col;
-  cursor_prev(behind_row, behind_col);
-  // A second entry on one start cell, or a field of no cells before the new
-  // one, would break the table's one-marker-one-entry rule.
-  if (field_count >= max_fields || entry_at(row, col) >= 0 ||
-      entry_at(behind_row, behind_col) >= 0) {
-    refuse();
-    return;
-  }
-  std::memmove(&field_table[k + 2], &field_table[k + 1],
-               sizeof(field_entry) * static_cast<std::size_t>(field_count - k - 1));
-  ++field_count;
-  field_entry &added = field_table[k + 1];
-  added = field_table[k];
-  added.name[0] = '\0';
-  added.row = row;
-  added.col = col;
-  // A start cell carries the panel attribute; the new field's text keeps
-  // field k's looks until F7 gives it its own.
-  put_cell(row, col, field_marker, get_attr(field_table[k].row, field_table[k].col));
+  // Refused with the table full, and where a second entry on one start
+  // cell, or a field of no cells before the new one, would result.
+  if (insert_entry(row, col, field_marker) < 0) refuse();
 }
 
-void del_field(int16_t row, int16_t col) {
-  const int k = entry_at(row, col);
-  if (k <= 0) {
+void delete_field(int16_t row, int16_t col) {
+  if (!remove_entry_at(row, col)) {
     refuse();
     return;
   }
+  // The text joins the field before, in the colours its start cell now has;
+  // the top-left marker always ends the walk, even from the last field.
+  const uint8_t attr = get_attr(row, col);
   int16_t r = row, c = col;
-  cursor_prev(r, c);
-  const uint8_t attr = get_attr(r, c);
-  put_cell(row, col, ' ', attr);
-  // The top-left marker always ends the walk, even from the last field.
-  r = row;
-  c = col;
   for (cursor_next(r, c); get_char(r, c) != field_marker; cursor_next(r, c))
     put_cell(r, c, get_char(r, c), attr);
-  std::memmove(&field_table[k], &field_table[k + 1],
-               sizeof(field_entry) * static_cast<std::size_t>(field_count - k - 1));
-  --field_count;
 }
 
-void mod_field(int16_t row, int16_t col) {
+void edit_field(int16_t row, int16_t col) {
   const int k = field_at(row, col);
-  char name[sizeof field_table[k].name];
-  char letters[sizeof field_table[k].attr_letters];
-  std::memcpy(name, field_table[k].name, sizeof name);
-  std::memcpy(letters, field_table[k].attr_letters, sizeof letters);
+  char name[sizeof field_entry::name];
+  char letters[sizeof field_entry::attr_letters];
+  std::memcpy(name, table_entry(k).name, sizeof name);
+  std::memcpy(letters, table_entry(k).attr_letters, sizeof letters);
   name[sizeof name - 1] = '\0';
   letters[sizeof letters - 1] = '\0';
   const int subscript = field_subscript(k);
 
-  pan_activate(fldattr);
+  pan_activate(field_dialog);
   pan_put_field("name", 1, name);
   put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
   for (const auto &s : switches) put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);
@@ -162,13 +130,10 @@ void mod_field(int16_t row, int16_t col) {
 
   // The repaint ends at the next character 0, so the markers step aside.
   field_mark(0);
-  pan_field_attr(field_table[k].name, subscript, chosen);
+  pan_field_attr(table_entry(k).name, subscript, chosen);
   field_mark(field_marker);
 
-  if (!same_name(new_name, field_table[k].name)) {
-    std::memcpy(field_table[k].name, new_name, sizeof field_table[k].name);
-    field_table[k].name[sizeof field_table[k].name - 1] = '\0';
-  }
+  if (!same_name(new_name, table_entry(k).name)) set_entry_name(k, new_name);
 }
 
 }  // namespace designer

@@ -59,10 +59,10 @@ bool has_letter(const char *letters, char letter) {
 
 }  // namespace
 
-void mod_back() {
+void edit_background() {
   char text[line_size];
   std::snprintf(text, sizeof text, "%d", (get_attr(top_row, left_col) >> 4) & 0x07);
-  pan_activate(backgrnd);
+  pan_activate(background_dialog);
   pan_put_field("back", 1, text);
   if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
     pan_destroy();
@@ -79,14 +79,14 @@ void mod_back() {
   int k = 0;
   for (int16_t row = top_row; row <= bottom_row; ++row) {
     for (int16_t col = left_col; col <= right_col; ++col) {
-      while (k + 1 < field_count &&
-             compare_pos(field_table[k + 1].row, field_table[k + 1].col, row, col) <= 0)
+      while (k + 1 < table_size() &&
+             compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
       const uint8_t ch = get_char(row, col);
       uint8_t a = get_attr(row, col);
       if (ch == field_marker) {
         a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
-      } else if (has_letter(field_table[k].attr_letters, 'R')) {
+      } else if (has_letter(table_entry(k).attr_letters, 'R')) {
         a = static_cast<uint8_t>((a & ~0x07) | c);
       } else {
         a = static_cast<uint8_t>((a & ~0x70) | (c << 4));
@@ -101,7 +101,8 @@ void move_panel() {
   const int w = right_col - left_col + 1;
   int16_t row = 0, col = 0;
   // Only where the whole panel fits.
-  if (point_at(mvwin, row, col, [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
+  if (point_at(move_prompt, row, col,
+               [&] { return row + h <= screen_rows && col + w <= screen_cols; }))
     save_panel(row, col, static_cast<int16_t>(row + h - 1), static_cast<int16_t>(col + w - 1), 1);
 }
 
@@ -109,7 +110,7 @@ void size_panel() {
   const int16_t top = top_row, left = left_col;
   int16_t row = bottom_row, col = right_col;
   // A panel keeps at least two rows and two columns.
-  if (point_at(szwin, row, col, [&] { return row > top && col > left; }))
+  if (point_at(size_prompt, row, col, [&] { return row > top && col > left; }))
     save_panel(top, left, row, col, 1);
 }
 

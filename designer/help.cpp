@@ -14,17 +14,17 @@ void fill_sample() {
   for (int n = 1; n <= 11; ++n) {
     char name[8];
     std::snprintf(name, sizeof name, "SF%d", n);
-    pan_put_field(name, 1, draw_set[draw_curr] + n - 1);
+    pan_put_field(name, 1, drawing_sets[current_set] + n - 1);
   }
 }
 
 }  // namespace
 
-void help_scr() {
-  pan_activate(helpwin);
+void show_help() {
+  pan_activate(help_window);
   fill_sample();
   while (pan_get_key() == PAN_KEY_F10) {
-    draw_curr = static_cast<int16_t>((draw_curr + 1) % 4);
+    current_set = static_cast<int16_t>((current_set + 1) % 4);
     fill_sample();
   }
   pan_destroy();

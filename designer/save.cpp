@@ -36,7 +36,7 @@ constexpr std::size_t cp437_definition_size = 2 * line_size + (max_tags + screen
 char definition[3 * cp437_definition_size + 3];
 std::size_t definition_length = 0;
 
-// The file written: pan_ext_fn with its symbolic links followed, so a save
+// The file written: panel_file with its symbolic links followed, so a save
 // through a link reaches the linked file and leaves the link in place.
 char write_path[PATH_MAX] = "";
 mode_t target_mode = 0;
@@ -143,9 +143,9 @@ struct save_target {
 bool open_target(save_target &t) {
   // A control character typed into the name (Ctrl+J, say) would make the
   // reload after a move take the name for a whole definition.
-  for (const char *p = pan_fn; *p != '\0'; ++p)
+  for (const char *p = panel_name; *p != '\0'; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
-  if (!follow_links(pan_ext_fn, write_path, sizeof write_path)) return false;
+  if (!follow_links(panel_file, write_path, sizeof write_path)) return false;
   // Nonblocking, so that a FIFO of that name cannot hang the designer.
   const int existing = open(write_path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
@@ -267,14 +267,14 @@ bool write_target(save_target &t) {
 // opened, or null.
 const char *open_tag(int f, const char *names) {
   if (tags_opened == max_tags) return "Too many tag lines: more than 25 would be needed.";
-  const char symbol = get_unique_sym();
+  const char symbol = take_unique_symbol();
   if (symbol == '\0') return "Unable to find a unique tag symbol.";
   tag_entry &t = tag_list[tags_opened];
   t.symbol = symbol;
-  copy_bounded(t.attr_letters, sizeof t.attr_letters, field_table[f].attr_letters);
+  copy_bounded(t.attr_letters, sizeof t.attr_letters, table_entry(f).attr_letters);
   copy_bounded(t.names, sizeof t.names, names);
-  field_table[f].marked = 1;
-  ffields[f] = symbol;
+  set_entry_marked(f, 1);
+  field_symbols[f] = symbol;
   ++tags_opened;
   return nullptr;
 }
@@ -295,32 +295,32 @@ const char *group_fields() {
   // A name that several fields of the same letters share: one tag line
   // carries it once. Fields of that name with other letters get lines of
   // their own; the loader counts subscripts across tags, so they stay.
-  for (int i = 0; i + 1 < field_count; ++i) {
-    field_entry &fi = field_table[i];
+  for (int i = 0; i + 1 < table_size(); ++i) {
+    const field_entry &fi = table_entry(i);
     if (fi.name[0] == '\0' || fi.marked != 0) continue;
     bool shared = false;
-    for (int j = i + 1; !shared && j < field_count; ++j)
-      shared = std::strcmp(fi.name, field_table[j].name) == 0 && same_letters(fi, field_table[j]);
+    for (int j = i + 1; !shared && j < table_size(); ++j)
+      shared = std::strcmp(fi.name, table_entry(j).name) == 0 && same_letters(fi, table_entry(j));
     if (!shared) continue;
     if (const char *why = open_tag(i, fi.name)) return why;
-    for (int j = i + 1; j < field_count; ++j) {
-      field_entry &fj = field_table[j];
+    for (int j = i + 1; j < table_size(); ++j) {
+      const field_entry &fj = table_entry(j);
       if (fj.marked != 0 || std::strcmp(fi.name, fj.name) != 0 || !same_letters(fi, fj)) continue;
-      fj.marked = 1;
-      ffields[j] = ffields[i];
+      set_entry_marked(j, 1);
+      field_symbols[j] = field_symbols[i];
     }
   }
 
   // Unnamed fields: one line per set of letters.
   int first = tags_opened;
-  for (int f = 0; f < field_count; ++f) {
-    field_entry &fe = field_table[f];
+  for (int f = 0; f < table_size(); ++f) {
+    const field_entry &fe = table_entry(f);
     if (fe.name[0] != '\0' || fe.marked != 0) continue;
     int r = first;
     while (r < tags_opened && std::strcmp(tag_list[r].attr_letters, fe.attr_letters) != 0) ++r;
     if (r < tags_opened) {
-      fe.marked = 1;
-      ffields[f] = tag_list[r].symbol;
+      set_entry_marked(f, 1);
+      field_symbols[f] = tag_list[r].symbol;
     } else if (const char *why = open_tag(f, "")) {
       return why;
     }
@@ -329,8 +329,8 @@ const char *group_fields() {
   // The rest: names in reading order, as the loader hands them out. A line
   // that would grow past its 80 characters goes on in another record.
   first = tags_opened;
-  for (int f = 0; f < field_count; ++f) {
-    field_entry &fe = field_table[f];
+  for (int f = 0; f < table_size(); ++f) {
+    const field_entry &fe = table_entry(f);
     if (fe.marked != 0) continue;
     const std::size_t n = std::strlen(fe.name);
     int r = first;
@@ -338,8 +338,8 @@ const char *group_fields() {
                                tag_line_length(tag_list[r]) + 1 + n > max_tag_line))
       ++r;
     if (r < tags_opened) {
-      fe.marked = 1;
-      ffields[f] = tag_list[r].symbol;
+      set_entry_marked(f, 1);
+      field_symbols[f] = tag_list[r].symbol;
       std::strcat(tag_list[r].names, " ");
       std::strcat(tag_list[r].names, fe.name);
     } else if (const char *why = open_tag(f, fe.name)) {
@@ -391,7 +391,7 @@ void build_definition(int top, int left, int bottom, int right) {
     for (int col = left_col; col <= right_col; ++col) {
       uint8_t ch = get_char(row, col);
       // One column on, field_at names the field that starts here.
-      if (ch == field_marker) ch = static_cast<uint8_t>(ffields[field_at(row, col + 1)]);
+      if (ch == field_marker) ch = static_cast<uint8_t>(field_symbols[field_at(row, col + 1)]);
       // A line feed would end the row early and shift every row after it;
       // a tab would be expanded by the loader and push the row's rest to
       // the right. The format carries neither as text: a blank keeps the
@@ -406,9 +406,9 @@ void build_definition(int top, int left, int bottom, int right) {
 
 // Shows the save dialog with the current name and message.
 void show_dialog(bool with_msg) {
-  pan_activate(p_save);
-  pan_put_field("name", 1, pan_fn);
-  if (with_msg) pan_put_field("msg", 1, msg);
+  pan_activate(save_dialog);
+  pan_put_field("name", 1, panel_name);
+  if (with_msg) pan_put_field("msg", 1, save_message);
 }
 
 // A name of blanks, or a directory with no file name after it, would write
@@ -426,8 +426,8 @@ void trim(char *text) {
   text[n] = '\0';
 }
 
-char get_unique_sym() {
-  for (char *s = symbols; *s != '\0'; ++s) {
+char take_unique_symbol() {
+  for (char *s = free_symbols; *s != '\0'; ++s) {
     if (*s == ' ') continue;
     bool used = false;
     for (int row = top_row; !used && row <= bottom_row; ++row)
@@ -451,43 +451,48 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     // The name field has 39 cells; the buffer holds any field of a row.
     char typed[line_size];
     pan_get_field("name", 1, typed);
-    copy_bounded(pan_fn, sizeof pan_fn, typed);
-    trim(pan_fn);
-    std::snprintf(pan_ext_fn, sizeof pan_ext_fn, "%s.pan", pan_fn);
-    if (!names_a_file(pan_fn)) {
-      copy_bounded(msg, sizeof msg, "A panel file needs a name.");
-      pan_put_field("msg", 1, msg);
+    copy_bounded(panel_name, sizeof panel_name, typed);
+    trim(panel_name);
+    std::snprintf(panel_file, sizeof panel_file, "%s.pan", panel_name);
+    if (!names_a_file(panel_name)) {
+      copy_bounded(save_message, sizeof save_message, "A panel file needs a name.");
+      pan_put_field("msg", 1, save_message);
       continue;
     }
     save_target target;
     if (!open_target(target)) {
       // Longer than the field's 52 cells, it shows cut there.
-      if (std::snprintf(msg, sizeof msg, "Unable to open %s for output.", pan_ext_fn) < 0)
-        msg[0] = '\0';
-      pan_put_field("msg", 1, msg);
+      if (std::snprintf(save_message, sizeof save_message, "Unable to open %s for output.",
+                        panel_file) < 0)
+        save_message[0] = '\0';
+      pan_put_field("msg", 1, save_message);
       continue;
     }
     pan_destroy();
 
-    copy_bounded(symbols, sizeof symbols, all_symbols);
-    for (int f = 0; f < field_count; ++f) {
-      trim(field_table[f].name);
-      field_table[f].marked = 0;
-      ffields[f] = 0;
+    copy_bounded(free_symbols, sizeof free_symbols, candidate_symbols);
+    for (int f = 0; f < table_size(); ++f) {
+      char name[sizeof field_entry::name];
+      copy_bounded(name, sizeof name, table_entry(f).name);
+      trim(name);
+      set_entry_name(f, name);
+      set_entry_marked(f, 0);
+      field_symbols[f] = 0;
     }
     if (const char *why = group_fields()) {
-      copy_bounded(msg, sizeof msg, why);
+      copy_bounded(save_message, sizeof save_message, why);
       close_target(target);
     } else {
       build_definition(top, left, bottom, right);
       if (write_target(target)) break;
-      if (std::snprintf(msg, sizeof msg, "Unable to write %s.", pan_ext_fn) < 0) msg[0] = '\0';
+      if (std::snprintf(save_message, sizeof save_message, "Unable to write %s.", panel_file) < 0)
+        save_message[0] = '\0';
     }
     show_dialog(true);
   }
   if (reload != 0) {
     pan_destroy();
-    pan_activate(pan_fn);
+    pan_activate(panel_name);
     field_mark(field_marker);
   }
 }

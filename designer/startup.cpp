@@ -23,22 +23,22 @@ int start_up(const char *name) {
   // does, and cancels a dialog as Esc does there.
   panel::interrupt_key = PAN_KEY_ESC;
   pan_init();
-  pan_resp_keys(resp_keys);
+  pan_resp_keys(dialog_keys);
   pan_activate(desktop);
   if (name != nullptr) {
-    if (std::strlen(name) > 80) {
+    if (std::strlen(name) > max_name_length) {
       // Left in the stream's buffer: it reaches the terminal after the
       // library has given the screen back at exit.
       std::fputs("Argument is longer then 80 characters.", stdout);
       return 1;
     }
-    std::snprintf(pan_fn, sizeof pan_fn, "%s", name);
-    pan_activate(pan_fn);
+    std::snprintf(panel_name, sizeof panel_name, "%s", name);
+    pan_activate(panel_name);
     // A panel read from UTF-8 is written back in UTF-8.
     if (panel::loaded_utf8 != 0) save_utf8 = true;
   } else {
-    pan_fn[0] = '\0';
-    pan_activate(default_pan);
+    panel_name[0] = '\0';
+    pan_activate(blank_panel);
   }
   begin_editing();
   return 0;

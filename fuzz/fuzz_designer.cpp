@@ -17,18 +17,14 @@
 
 namespace {
 
+// The seed, tests/panels/seed_panel.pan (the designer storms' one), embedded by panel_embed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wwrite-strings"
+#include "seed_panel.h"
+#pragma GCC diagnostic pop
+
 struct keys_spent {};
 void stop() { throw keys_spent{}; }
-
-const char *const seed_panel =
-    "size 3 5 12 60\n"
-    "background 1\n"
-    "tag $ p\n"
-    "tag # r4 name city\n"
-    "tag % pb\n"
-    "$Name:#            $ City:#          $\n"
-    "\n"
-    "%Hint text$\n";
 
 std::vector<std::string> entries(const char *dir) {
   std::vector<std::string> names;
@@ -85,7 +81,7 @@ const std::string &scratch() {
 // designer saves under may leave the scratch directory (checked after every
 // key), and nothing may appear beside it (after every input).
 void check_save_name() {
-  if (std::strchr(designer::pan_fn, '/') != nullptr) escaped(designer::pan_fn);
+  if (std::strchr(designer::panel_name, '/') != nullptr) escaped(designer::panel_name);
 }
 void check_confined() {
   check_save_name();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "panel/internal.h"
-#include "tests/mem_display.h"
+#include "panel/mem_display.h"
 
 namespace fuzz {
 

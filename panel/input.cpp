@@ -4,14 +4,28 @@
 #include <cstring>
 
 #include "panel/internal.h"
+#include "panel/table.h"
 
 namespace panel {
 
+namespace {
+// Shift+F1 to Shift+F10 have consecutive scan codes.
+constexpr uint16_t shift_f(int n) {
+  return static_cast<uint16_t>(PAN_KEY_SHIFT_F1 + (n - 1) * 0x100);
+}
+}  // namespace
+
+// Every function key, plain and shifted, the paging keys, Esc and Ctrl+Enter.
+// clang-format off
 const uint16_t default_resp_keys[29] = {
-    0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400,
-    0x8500, 0x8600, 0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00,
-    0x5C00, 0x5D00, 0x8700, 0x8800, 0x4900, 0x5100, 0x001B, 0x000A, 0x0000,
+    PAN_KEY_F1, PAN_KEY_F2, PAN_KEY_F3, PAN_KEY_F4, PAN_KEY_F5, PAN_KEY_F6,
+    PAN_KEY_F7, PAN_KEY_F8, PAN_KEY_F9, PAN_KEY_F10, PAN_KEY_F11, PAN_KEY_F12,
+    shift_f(1), shift_f(2), shift_f(3), shift_f(4), shift_f(5), shift_f(6),
+    shift_f(7), shift_f(8), shift_f(9), shift_f(10), PAN_KEY_SHIFT_F11, PAN_KEY_SHIFT_F12,
+    PAN_KEY_PGUP, PAN_KEY_PGDN, PAN_KEY_ESC, PAN_KEY_CTRL_ENTER, 0,
 };
+// clang-format on
+static_assert(shift_f(10) == PAN_KEY_SHIFT_F10);
 
 namespace {
 
@@ -29,15 +43,7 @@ void first_cell_of(int k, int16_t &row, int16_t &col) {
   cursor_next(row, col);
 }
 
-// The last cell of field k: the cell before the next field's start cell.
-void last_cell_of(int k, int16_t &row, int16_t &col) {
-  int next = (k + 1) % field_count;
-  row = field_table[next].row;
-  col = field_table[next].col;
-  cursor_prev(row, col);
-}
-
-void refuse() { pan_sound(100, 0); }
+void refuse() { pan_sound(click_hertz, click_hundredths); }
 
 // A click on a cell of an unprotected field moves the cursor there; any
 // other mouse event, or a click elsewhere, does nothing.
@@ -147,31 +153,10 @@ void delete_char(int16_t row, int16_t col) {
     refuse();
     return;
   }
-  int16_t r, c;
-  last_cell_of(k, r, c);
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
-  for (;;) {
-    cursor_prev(r, c);
-    if (compare_pos(r, c, row, col) < 0) break;
-    uint8_t held = get_char(r, c);
-    put_char(r, c, carry);
-    carry = held;
-  }
+  shift_cells_back(row, col);
 }
 
-void insert_blank(int16_t row, int16_t col) {
-  int16_t r = row, c = col;
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
-  for (;;) {
-    cursor_next(r, c);
-    uint8_t held = get_char(r, c);
-    if (held == 0) break;
-    put_char(r, c, carry);
-    carry = held;
-  }
-}
+void insert_blank(int16_t row, int16_t col) { shift_cells_on(row, col, 0); }
 
 void clear_to_end(int16_t row, int16_t col) {
   int k = field_at(row, col);
@@ -217,7 +202,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
     first_field(row, col);
   }
   set_cursor(row, col);
-  if (sound != 0) pan_sound(500, 10);
+  if (sound != 0) pan_sound(opening_hertz, opening_hundredths);
 
   const uint32_t running = active_panel_id;
   for (;;) {

@@ -71,8 +71,10 @@ enum : int {
   err_not_started = 19,
   err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
 };
-constexpr int error_count = err_encoding + 1;
-extern const char *const error_texts[error_count];
+// Indexed by error number; numbers without a text are null. error_count is
+// the table's length, so a text added at the end is reported at once.
+extern const char *const error_texts[];
+extern const int error_count;
 
 // When set, pan_error calls it first; a harness that must survive fatal
 // errors (a fuzzer telling a rejected definition from a crash) throws from it.
@@ -207,6 +209,11 @@ void first_field(int16_t &row, int16_t &col);
 void delete_char(int16_t row, int16_t col);
 void insert_blank(int16_t row, int16_t col);
 void clear_to_end(int16_t row, int16_t col);
+
+// pan_sound's frequency (Hz) and duration (hundredths of a second) for the
+// click that refuses a key, and for pan_execute's opening sound.
+constexpr int click_hertz = 100, click_hundredths = 0;
+constexpr int opening_hertz = 500, opening_hundredths = 10;
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.

@@ -1,11 +1,13 @@
 // List panels: the list and item records, the panel definition generated for
 // a list, and the selection loop that scrolls the items through the rows'
 // fields and moves the highlight bar.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "panel/internal.h"
 
@@ -47,6 +49,53 @@ std::string size_line(const pan_list &list) {
 
 const char *text_of(const pan_list_item *item) {
   return item != nullptr && item->text != nullptr ? item->text : "";
+}
+
+// The list record as pan_linit allocates it: the public record, then the
+// blocks its items are carved from (one allocation per block, not per item:
+// a list may hold millions). pan_lfree releases the blocks with the record.
+struct item_block {
+  item_block *next;
+  std::size_t capacity;
+  std::size_t used;
+  pan_list_item *items() { return reinterpret_cast<pan_list_item *>(this + 1); }
+};
+static_assert(sizeof(item_block) % alignof(pan_list_item) == 0);
+
+struct list_store {
+  pan_list list;
+  item_block *blocks;  // the newest first
+};
+static_assert(std::is_standard_layout_v<list_store>);
+
+constexpr std::size_t first_block_items = 16;
+constexpr std::size_t largest_block_items = 1 << 16;  // 2 MB of items
+
+list_store &store_of(pan_list *list) { return *reinterpret_cast<list_store *>(list); }
+
+// A zeroed item from the list's newest block, or from a new one twice as big.
+pan_list_item *new_item(pan_list *list) {
+  list_store &store = store_of(list);
+  item_block *b = store.blocks;
+  if (b == nullptr || b->used == b->capacity) {
+    std::size_t n =
+        b == nullptr ? first_block_items : std::min(b->capacity * 2, largest_block_items);
+    void *mem = std::malloc(sizeof(item_block) + n * sizeof(pan_list_item));
+    if (mem == nullptr) pan_error(err_memory, 0, "");
+    b = new (mem) item_block{store.blocks, n, 0};
+    store.blocks = b;
+  }
+  return new (b->items() + b->used++) pan_list_item{};
+}
+
+void release_store(pan_list *list) {
+  list_store *store = &store_of(list);
+  for (item_block *b = store->blocks; b != nullptr;) {
+    item_block *next = b->next;
+    std::free(b);
+    b = next;
+  }
+  delete store;
 }
 
 // The item n places before item along prev, or the first one reached.
@@ -129,8 +178,9 @@ using namespace panel;
 extern "C" {
 
 pan_list *pan_linit(void) {
-  auto *list = new (std::nothrow) pan_list{};
-  if (list == nullptr) pan_error(err_memory, 0, "");
+  auto *store = new (std::nothrow) list_store{};
+  if (store == nullptr) pan_error(err_memory, 0, "");
+  pan_list *list = &store->list;
   list->background = 0;
   std::strcpy(list->item_attr, "p7");
   std::strcpy(list->select_attr, "pr7");
@@ -145,8 +195,7 @@ pan_list *pan_linit(void) {
 
 pan_list_item *pan_ladd(pan_list *list, const char *text, void *data) {
   require(list, "pan_ladd: list");
-  auto *item = new (std::nothrow) pan_list_item{};
-  if (item == nullptr) pan_error(err_memory, 0, "");
+  pan_list_item *item = new_item(list);
   item->text = text;
   item->data = data;
   item->next = nullptr;
@@ -166,17 +215,17 @@ void pan_lfree(pan_list *list, int free_texts, int free_data) {
     // The texts and data were handed over by the caller: plain malloc blocks.
     if (free_texts != 0 && item->text != nullptr) std::free(const_cast<char *>(item->text));
     if (free_data != 0 && item->data != nullptr) std::free(item->data);
-    pan_list_item *next = item->next;
-    delete item;
-    item = next;
+    item = item->next;
   }
-  delete list;
+  release_store(list);
 }
 
 void pan_lact(pan_list *list) {
   require(list, "pan_lact: list");
+  // Counted only as far as the rows go: a list may be long.
   long count = 0;
-  for (const pan_list_item *p = list->head; p != nullptr; p = p->next) ++count;
+  for (const pan_list_item *p = list->head; p != nullptr && count < list->height; p = p->next)
+    ++count;
   if (list->height > count) list->height = static_cast<int16_t>(count);
   // The row table has 24 places, and a negative width has no item line.
   if (list->height > max_list_rows || list->width < 0)

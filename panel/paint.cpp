@@ -3,6 +3,7 @@
 // into a field costs the character alone.
 #include "panel/paint.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -43,6 +44,30 @@ std::optional<std::string_view> sgr_params(std::string_view s, bool reset) {
   for (char c : p)
     if ((c < '0' || c > '9') && c != ';') return std::nullopt;
   if (reset && p.empty()) return std::string_view("0");
+  return p;
+}
+
+// What an erased cell shows after erasing with pen p.
+screen_cell erased(const term_caps &caps, const pen &p) {
+  screen_cell e;
+  if (caps.bce) e.look.bg = p.bg;
+  return e;
+}
+
+// Whether a blank may be drawn by erasing.
+bool erasable(const term_caps &caps, const screen_cell &w) {
+  return plain_blank(w) && loose_foreground(w.look) && (caps.bce || w.look.bg < 0);
+}
+
+bool plain_pen(const pen &p) { return !p.underline && !p.reverse && !p.blink; }
+
+// The pen to draw blank w in from pen current: only what shows changes.
+pen blank_pen(const pen &current, const screen_cell &w) {
+  if (!plain_blank(w) || !plain_pen(current) || !loose_foreground(w.look) ||
+      !loose_foreground(current))
+    return w.look;
+  pen p = current;
+  p.bg = w.look.bg;
   return p;
 }
 
@@ -91,22 +116,26 @@ bool rewritable(const paint_state &s, int row, int col, int end, std::size_t &co
   cost = 0;
   for (int c = col; c < end; ++c) {
     const screen_cell &cell = s.shown[static_cast<std::size_t>(row * paint_cols + c)];
-    if (cell.look != s.current) return false;
+    if (!same_look(cell, {cell.glyph, s.current})) return false;
     cost += utf8_size(cell.glyph);
   }
   return true;
 }
 
-void rewrite(const paint_state &s, int row, int col, int end, std::string &out) {
-  for (int c = col; c < end; ++c)
-    append_utf8(out, s.shown[static_cast<std::size_t>(row * paint_cols + c)].glyph);
+// The cells rewritten now carry the current pen, as the terminal has them.
+void rewrite(paint_state &s, int row, int col, int end, std::string &out) {
+  for (int c = col; c < end; ++c) {
+    screen_cell &cell = s.shown[static_cast<std::size_t>(row * paint_cols + c)];
+    append_utf8(out, cell.glyph);
+    cell.look = s.current;
+  }
 }
 
 constexpr std::size_t impossible = ~std::size_t{0};
 
 // The cheapest way along a row from column from to col, in bytes; sent to
 // out when given.
-std::size_t along_row(const term_caps &caps, const paint_state &s, int row, int from, int col,
+std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, int col,
                       std::string *out) {
   if (from == col) return 0;
   std::string best;
@@ -216,20 +245,131 @@ term_caps ansi_caps(int rows, int cols) {
   };
   c.hpa = [](int col) { return "\033[" + std::to_string(col + 1) + "G"; };
   c.cuf = [](int n) { return "\033[" + std::to_string(n) + "C"; };
+  c.ech = [](int n) { return "\033[" + std::to_string(n) + "X"; };
+  c.el = "\033[K";
   c.rows = rows;
   c.cols = cols;
   return c;
 }
 
+namespace {
+
+// One pass over the wanted screen: how many cells differ from what it
+// shows, the pen the screen is best cleared with (the commonest of the
+// blanks that erasing can draw) and how many cells the cleared screen would
+// show right. The clear is only for an area that is the whole terminal, or
+// it would colour cells outside it.
+struct survey {
+  int differ = 0;
+  pen base{};
+  int right_after_clear = 0;
+};
+
+survey survey_screen(const term_caps &caps, const paint_state &s, const screen_cell *want, int rows,
+                     int cols) {
+  survey v;
+  struct tally {
+    pen p;
+    int n;
+  };
+  tally seen[8];
+  int kinds = 0, last = -1;  // neighbours mostly share their look
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const screen_cell &w = want[r * paint_cols + c];
+      if (!same_look(s.shown[static_cast<std::size_t>(r * paint_cols + c)], w)) ++v.differ;
+      if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
+        ++seen[last].n;
+        continue;
+      }
+      if (!erasable(caps, w)) continue;
+      int k = 0;
+      while (k < kinds && seen[k].p != w.look) ++k;
+      if (k == kinds) {
+        if (kinds == 8) continue;  // uncounted: the clear is only weighed low
+        seen[kinds++] = {w.look, 0};
+      }
+      ++seen[k].n;
+      last = k;
+    }
+  if (rows < caps.rows || cols < caps.cols) return v;
+  for (int k = 0, most = 0; k < kinds; ++k)
+    if (seen[k].n > most) v.base = seen[k].p, most = seen[k].n;
+  // Every erasable blank the cleared screen shows alike is one of these.
+  const screen_cell blank = erased(caps, v.base);
+  for (int k = 0; k < kinds; ++k)
+    if (same_look(blank, {U' ', seen[k].p})) v.right_after_clear += seen[k].n;
+  return v;
+}
+
+// Erases the blanks of a row that differ from want from column c on, when
+// that is cheaper than writing them; the column after them, or c when they
+// are left to be written.
+int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, int r, int c,
+              int cols, std::string &out) {
+  const screen_cell &w = want[r * paint_cols + c];
+  if (!erasable(caps, w)) return c;
+  auto shown = [&](int k) -> screen_cell & {
+    return s.shown[static_cast<std::size_t>(r * paint_cols + k)];
+  };
+  int end = c + 1, changed_end = c + 1;
+  for (; end < cols && same_look(want[r * paint_cols + end], w); ++end)
+    if (!same_look(shown(end), want[r * paint_cols + end])) changed_end = end + 1;
+  const int n = changed_end - c;
+  // Erasing leaves the cursor where it was: moving on past the blanks costs.
+  std::size_t skip = static_cast<std::size_t>(n);
+  if (caps.cuf) skip = std::min(skip, caps.cuf(n).size());
+  if (caps.hpa) skip = std::min(skip, caps.hpa(changed_end).size());
+  const bool to_end = end == cols && cols >= caps.cols && !caps.el.empty();
+  std::size_t el_cost = to_end ? caps.el.size() + skip : impossible;
+  std::string ech = caps.ech ? caps.ech(n) : std::string();
+  std::size_t ech_cost = ech.empty() ? impossible : ech.size() + skip;
+  if (std::min(el_cost, ech_cost) >= static_cast<std::size_t>(n)) return c;
+  move_to(caps, s, r, c, false, out);
+  // Only the background matters to erasing; where the terminal is not known
+  // to erase in colour it may still do so, so the pen's is the default.
+  if (!plain_pen(s.current) || s.current.bg != w.look.bg)
+    set_pen(caps, s.current, blank_pen(s.current, w), out);
+  int erased_end = changed_end;
+  if (el_cost <= ech_cost) {
+    out += caps.el;
+    erased_end = cols;
+  } else {
+    out += ech;
+  }
+  for (int k = c; k < erased_end; ++k) shown(k) = erased(caps, s.current);
+  return changed_end;
+}
+
+}  // namespace
+
 void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out) {
+  pen base{};
+  {
+    const survey v = survey_screen(caps, s, want, rows, cols);
+    // Clearing, then drawing what the cleared screen lacks, against changing
+    // the cells that differ, counted in cells (the clear and its pen as 16).
+    const bool whole = rows >= caps.rows && cols >= caps.cols && !caps.clear.empty();
+    if (!s.valid || (whole && 16 + rows * cols - v.right_after_clear < v.differ)) {
+      s.valid = false;
+      base = v.base;
+    }
+  }
   if (!s.valid) {
     // Reset first: terminals that erase with the current background would
-    // otherwise colour the whole screen.
-    out += caps.sgr0;
+    // otherwise colour the whole screen; where they do, the commonest blank
+    // is what the clear paints.
+    if (base == pen{}) {
+      out += caps.sgr0;
+    } else {
+      pen unknown;
+      unknown.underline = true;  // forces the reset
+      set_pen(caps, unknown, base, out);
+    }
     out += caps.clear;
-    s.shown.fill(screen_cell{});
-    s.current = pen{};
+    s.shown.fill(erased(caps, base));
+    s.current = base;
     s.row = s.col = 0;
     s.wrap_pending = false;
     s.valid = true;
@@ -238,14 +378,24 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
     for (int c = 0; c < cols; ++c) {
       const screen_cell &w = want[r * paint_cols + c];
       screen_cell &shown = s.shown[static_cast<std::size_t>(r * paint_cols + c)];
-      if (shown == w) continue;
+      if (same_look(shown, w)) continue;
+      int after = erase_run(caps, s, want, r, c, cols, out);
+      if (after > c) {
+        c = after - 1;
+        continue;
+      }
       bool last_column = c == caps.cols - 1;
       // Drawing there would scroll the whole screen.
       if (last_column && r == caps.rows - 1 && caps.margins_wrap && !caps.wrap_waits) continue;
       move_to(caps, s, r, c, true, out);
-      set_pen(caps, s.current, w.look, out);
+      // A blank drawn in the current pen may show the same: no pen change.
+      screen_cell drawn{w.glyph, s.current};
+      if (!same_look(drawn, w)) {
+        set_pen(caps, s.current, blank_pen(s.current, w), out);
+        drawn = {w.glyph, s.current};
+      }
       append_utf8(out, w.glyph);
-      shown = w;
+      shown = drawn;
       if (!last_column) {
         ++s.col;
       } else if (!caps.margins_wrap) {

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace panel {
 
@@ -22,8 +24,11 @@ struct pen {
   bool underline = false;
   bool reverse = false;
   bool blink = false;
-  bool operator==(const pen &) const = default;
+  // Compared bytewise: the encoder compares every cell of the screen.
+  bool operator==(const pen &o) const { return std::memcmp(this, &o, sizeof(pen)) == 0; }
 };
+
+static_assert(std::has_unique_object_representations_v<pen>);
 
 struct screen_cell {
   char32_t glyph = U' ';
@@ -42,6 +47,9 @@ struct term_caps {
   std::function<std::string(int row, int col)> cup;
   std::function<std::string(int col)> hpa;  // may be empty
   std::function<std::string(int n)> cuf;    // may be empty
+  std::function<std::string(int n)> ech;    // erases n cells, the cursor staying; may be empty
+  std::string el;                           // erases to the end of the row
+  bool bce = false;                         // erasing paints the current background
   bool margins_wrap = true;                 // am
   bool wrap_waits = true;                   // xenl: the last column does not wrap at once
   int rows = paint_rows;                    // the terminal's size
@@ -51,6 +59,26 @@ struct term_caps {
 // term_caps of an ANSI terminal of the given size, as xterm and tmux have
 // them; for tests and tools.
 term_caps ansi_caps(int rows = paint_rows, int cols = paint_cols);
+
+// A blank without the attributes that show on blanks.
+inline bool plain_blank(const screen_cell &c) {
+  return c.glyph == U' ' && !c.look.underline && !c.look.reverse && !c.look.blink;
+}
+
+// Whether a blank's foreground may be lost. Some terminals draw the cursor
+// in the foreground of its cell; blanks in other foregrounds than light grey
+// and white are most likely input fields, where the cursor goes, so they keep
+// their own. Erasing leaves the terminal's own foreground.
+inline bool loose_foreground(const pen &p) { return p.fg < 0 || (p.fg & 7) == 7; }
+
+// Whether the terminal shows a and b alike. A blank shows its background;
+// its boldness never shows, and its foreground only as above, so only
+// foregrounds other than light grey and white tell blanks apart.
+inline bool same_look(const screen_cell &a, const screen_cell &b) {
+  if (a == b) return true;
+  if (!plain_blank(a) || !plain_blank(b) || a.look.bg != b.look.bg) return false;
+  return a.look.fg == b.look.fg || (loose_foreground(a.look) && loose_foreground(b.look));
+}
 
 // What the encoder knows of the terminal.
 struct paint_state {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "panel/cp437.h"
 #include "panel/display.h"
@@ -18,7 +19,7 @@ namespace {
 uint8_t video_memory[screen_rows * screen_cols * 2];
 }
 
-const char *const error_texts[error_count] = {
+const char *const error_texts[] = {
     "",
     "Video must be in 80 column text mode",
     "First screen position must be a tag symbol",
@@ -41,6 +42,8 @@ const char *const error_texts[error_count] = {
     "pan_init has not been called",
     "Invalid or unmappable UTF-8 in a definition",
 };
+const int error_count = static_cast<int>(std::size(error_texts));
+static_assert(std::size(error_texts) == err_encoding + 1, "a text for the last error number");
 
 uint8_t *video_base = video_memory;
 int16_t colour_adapter = 0;

@@ -435,6 +435,24 @@ std::string cap_text(const char *cap) {
   return s;
 }
 
+// A string taking one number (a column, a count), each formatted once: the
+// encoder asks for the same few again and again while it weighs its moves.
+struct cap_by_number {
+  const char *cap = nullptr;
+  std::array<std::string, screen_cols + 1> done{};
+  void reset(const char *c) {
+    cap = c;
+    done.fill({});
+  }
+  std::string operator()(int n) {
+    if (n < 0 || n > screen_cols) return cap_text(tiparm(cap, n));
+    std::string &s = done[static_cast<std::size_t>(n)];
+    if (s.empty()) s = cap_text(tiparm(cap, n));
+    return s;
+  }
+};
+cap_by_number hpa_text, cuf_text, ech_text;
+
 // The strings the paint encoder sends, formatted once where they take no
 // position.
 void set_up_output(display_caps &dcaps) {
@@ -450,10 +468,21 @@ void set_up_output(display_caps &dcaps) {
   caps.cub1 = cap_text(tigetstr("cub1"));
   caps.cud1 = cap_text(tigetstr("cud1"));
   caps.cup = [](int row, int col) { return cap_text(tiparm(tigetstr("cup"), row, col)); };
-  if (valid_cap(tigetstr("hpa")))
-    caps.hpa = [](int col) { return cap_text(tiparm(tigetstr("hpa"), col)); };
-  if (valid_cap(tigetstr("cuf")))
-    caps.cuf = [](int n) { return cap_text(tiparm(tigetstr("cuf"), n)); };
+  hpa_text.reset(tigetstr("hpa"));
+  cuf_text.reset(tigetstr("cuf"));
+  ech_text.reset(tigetstr("ech"));
+  caps.el = cap_text(tigetstr("el"));
+  caps.bce = tigetflag("bce") > 0;
+  const char *term_name = std::getenv("TERM");
+  if (term_name != nullptr && std::strncmp(term_name, "tmux", 4) == 0) {
+    // tmux erases in the current background and knows ECH, though its
+    // entries, taken from screen's (where bce is optional), say neither.
+    caps.bce = true;
+    if (!valid_cap(ech_text.cap)) ech_text.reset("\033[%p1%dX");
+  }
+  if (valid_cap(hpa_text.cap)) caps.hpa = [](int col) { return hpa_text(col); };
+  if (valid_cap(cuf_text.cap)) caps.cuf = [](int n) { return cuf_text(n); };
+  if (valid_cap(ech_text.cap)) caps.ech = [](int n) { return ech_text(n); };
   caps.margins_wrap = tigetflag("am") > 0;
   caps.wrap_waits = tigetflag("xenl") > 0;
   caps.rows = LINES;
@@ -859,13 +888,21 @@ void display_refresh() {
   int cols = screen_cols < COLS ? screen_cols : COLS;
   // A terminal too small keeps its last row of the panel area for the notice.
   int cell_rows = too_small ? rows - 1 : rows;
+  // Neighbouring cells mostly hold the same: the last one converted is kept.
+  int last_ch = -1, last_attr = -1;
+  screen_cell last_cell;
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
       uint8_t ch = video_base[i * 2];
       uint8_t attr = video_base[i * 2 + 1];
       if (shown_valid && shown[i * 2] == ch && shown[i * 2 + 1] == attr) continue;
-      wanted[i] = shown_cell(ch, attr, depth);
+      if (ch != last_ch || attr != last_attr) {
+        last_cell = shown_cell(ch, attr, depth);
+        last_ch = ch;
+        last_attr = attr;
+      }
+      wanted[i] = last_cell;
       shown[i * 2] = ch;
       shown[i * 2 + 1] = attr;
     }

@@ -297,9 +297,9 @@ const char *const small_pan =
 
 struct name_case {
   const char *what;
-  const char *preset;  // pan_fn before F3, or null for the command line's
+  const char *preset;  // panel_name before F3, or null for the command line's
   std::vector<uint16_t> keys;
-  std::string pan_fn;
+  std::string panel_name;
   std::string written;
 };
 
@@ -324,11 +324,11 @@ TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     start(small_pan);
-    if (c.preset != nullptr) std::strcpy(pan_fn, c.preset);
+    if (c.preset != nullptr) std::strcpy(panel_name, c.preset);
     const std::string before = file("work.pan");
     run({PAN_KEY_F3}, c.keys);
-    EXPECT_EQ(pan_fn, c.pan_fn);
-    EXPECT_EQ(pan_ext_fn, c.pan_fn + ".pan");
+    EXPECT_EQ(panel_name, c.panel_name);
+    EXPECT_EQ(panel_file, c.panel_name + ".pan");
     EXPECT_EQ(file(c.written).rfind("size 5 10 7 21\nbackground 0\ntag ", 0), 0U);
     if (c.written != "work.pan") {
       EXPECT_EQ(file("work.pan"), before);
@@ -346,7 +346,7 @@ TEST_F(SaveTest, EscInTheDialogWritesNothing) {
                         std::vector<uint16_t>{PAN_KEY_ESC});
   EXPECT_EQ(file("work.pan"), before);
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
-  EXPECT_STREQ(pan_fn, "work");
+  EXPECT_STREQ(panel_name, "work");
   EXPECT_EQ(screen_text(), screen);
   EXPECT_EQ(panel_depth, 2);
 }
@@ -365,16 +365,16 @@ TEST_F(SaveTest, AFailedOpenKeepsTheDialogWithTheMessage) {
   EXPECT_EQ(shots[after_first], cells52("Unable to open nodir/x.pan for output."));
   const std::string full = "Unable to open " + missing + ".pan for output.";
   EXPECT_EQ(shots[after_first + 1 + missing.size() + 1], cells52(full));
-  EXPECT_STREQ(msg, full.c_str());
+  EXPECT_STREQ(save_message, full.c_str());
   // The retry with a good name writes it and closes the dialog.
-  EXPECT_STREQ(pan_fn, "good");
+  EXPECT_STREQ(panel_name, "good");
   EXPECT_EQ(file("good.pan").substr(0, 15), "size 5 10 7 21\n");
   EXPECT_EQ(panel_depth, 2);
 
   // Esc after a failure leaves the name that failed.
   run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("nodir/y") +
                         std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_ESC});
-  EXPECT_STREQ(pan_fn, "nodir/y");
+  EXPECT_STREQ(panel_name, "nodir/y");
   EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"good.pan", "work.pan"}));
 }
 
@@ -431,7 +431,7 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
 // A symbol is drawn only when a record needs one: a panel whose text leaves
 // exactly as many candidates as it needs tag lines is written.
 TEST_F(SaveTest, APanelNeedingExactlyTheFreeSymbolsIsWritten) {
-  const std::string candidates = all_symbols;
+  const std::string candidates = candidate_symbols;
   for (std::size_t tags : {1, 2, 3}) {
     SCOPED_TRACE(tags);
     const std::string free = candidates.substr(candidates.size() - tags);
@@ -453,7 +453,7 @@ TEST_F(SaveTest, APanelNeedingExactlyTheFreeSymbolsIsWritten) {
 
 TEST_F(SaveTest, NoUniqueSymbolLeftIsSaidInTheDialogAndTheOldFileStays) {
   // The text holds every candidate symbol.
-  const std::string def = "size 0 0 1 40\ntag - p\n-" + std::string(all_symbols) + "\n";
+  const std::string def = "size 0 0 1 40\ntag - p\n-" + std::string(candidate_symbols) + "\n";
   start(def);
   const std::string before = file("work.pan");
   const std::string screen = screen_text();
@@ -628,7 +628,7 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldFileAndTheDialog) {
     replies = {PAN_KEY_ENTER, PAN_KEY_ESC};
     mem::push_keys({PAN_KEY_F3});
     edit_step();
-    std::printf("%s|%d|%s", shots.back().c_str(), panel_depth, msg);
+    std::printf("%s|%d|%s", shots.back().c_str(), panel_depth, save_message);
   });
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, cells52("Unable to write work.pan.") + "|2|Unable to write work.pan.");
@@ -1017,7 +1017,7 @@ std::vector<std::pair<int, int>> text_cells() {
 // occur nowhere in the panel; false where the panel has too few cells.
 bool leave_free_symbols(std::size_t keep, std::mt19937 &rng) {
   std::string missing;
-  for (const char *s = all_symbols; *s != '\0'; ++s) {
+  for (const char *s = candidate_symbols; *s != '\0'; ++s) {
     bool found = false;
     for (int r = top_row; !found && r <= bottom_row; ++r)
       for (int c = left_col; !found && c <= right_col; ++c)

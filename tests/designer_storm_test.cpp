@@ -14,6 +14,12 @@
 
 namespace {
 
+// The storms' seed, tests/panels/seed_panel.pan, embedded by panel_embed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wwrite-strings"
+#include "seed_panel.h"
+#pragma GCC diagnostic pop
+
 using namespace panel;
 using namespace panel::test;
 using namespace designer;
@@ -101,16 +107,6 @@ void feed() {
   mem::push_keys({key});
 }
 
-const char *const seed_panel =
-    "size 3 5 12 60\n"
-    "background 1\n"
-    "tag $ p\n"
-    "tag # r4 name city\n"
-    "tag % pb\n"
-    "$Name:#            $ City:#          $\n"
-    "\n"
-    "%Hint text$\n";
-
 class DesignerStorm : public LibraryTest {
  protected:
   void TearDown() override {
@@ -148,7 +144,7 @@ TEST_F(DesignerStorm, EditingLoopKeepsItsInvariants) {
         // Only a save that finds no free tag symbol may stop the designer,
         // and a reload may refuse a field name typed into the dialog.
         ASSERT_TRUE(e.number == err_abort || e.number == err_bad_name)
-            << "error " << e.number << ", seed " << seed << ", name [" << pan_fn << "]";
+            << "error " << e.number << ", seed " << seed << ", name [" << panel_name << "]";
         ++aborts;
       }
       ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tests/mem_display.h"
+#include "panel/mem_display.h"
 #include "tests/support.h"
 
 namespace designer::test {

@@ -43,7 +43,7 @@ class DesignerTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    draw_curr = 0;
+    current_set = 0;
     reset_answers();
   }
   void TearDown() override {
@@ -97,7 +97,7 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   EXPECT_EQ(bottom_row, 24);
   EXPECT_EQ(right_col, 79);
   ASSERT_EQ(field_count, 1);
-  EXPECT_STREQ(pan_fn, "");
+  EXPECT_STREQ(panel_name, "");
   EXPECT_EQ(screen_row(0), "♦" + std::string(79, ' '));
   for (int r = 1; r < screen_rows; ++r) EXPECT_EQ(screen_row(r), std::string(80, ' '));
   EXPECT_EQ(edit_row, 0);
@@ -111,7 +111,7 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
 
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
   start(sample_pan);
-  EXPECT_STREQ(pan_fn, "work");
+  EXPECT_STREQ(panel_name, "work");
   EXPECT_EQ(panel_depth, 2);
   EXPECT_EQ(panel_text(), sample_start);
   EXPECT_EQ(edit_row, 5);
@@ -374,7 +374,7 @@ TEST_F(DesignerTest, ShiftFunctionKeysTypeTheCurrentDrawingSet) {
   start(sample_pan);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
-    draw_curr = static_cast<int16_t>(s);
+    current_set = static_cast<int16_t>(s);
     place(6, 10);
     EXPECT_TRUE(run({0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, 0x5D00,
                      PAN_KEY_SHIFT_F11}));
@@ -485,7 +485,7 @@ TEST_F(DesignerTest, HelpShowsTheSampleAndF10CyclesTheSets) {
       "═║╔╦╗╠╬╣╚╩╝", "─│┌┬┐├┼┤└┴┘", "─║╓╥╖╟╫╢╙╨╜", "═│╒╤╕╞╪╡╘╧╛", "═║╔╦╗╠╬╣╚╩╝",
   };
   EXPECT_EQ(shots, expected);
-  EXPECT_EQ(draw_curr, 0);
+  EXPECT_EQ(current_set, 0);
   // The Esc closed the window and did not reach the loop.
   EXPECT_EQ(screen_text(), screen);
   EXPECT_EQ(panel_depth, 2);
@@ -520,155 +520,58 @@ TEST_F(DesignerTest, TheSetChosenInHelpStaysForShiftF1) {
   place(6, 10);
   EXPECT_TRUE(run({PAN_KEY_F1}, {PAN_KEY_F10, PAN_KEY_ESC}));
   EXPECT_TRUE(run({PAN_KEY_SHIFT_F1, PAN_KEY_SHIFT_F11}));
-  EXPECT_EQ(draw_curr, 1);
+  EXPECT_EQ(current_set, 1);
   EXPECT_EQ(get_char(6, 10), 0xC4);
   EXPECT_EQ(get_char(6, 11), 0xC5);
 }
 
 // ---- built-in screens ---------------------------------------------------------
 
+// Each screen with the file it is embedded from (designer/NAME.pan) and the
+// rectangle it stands in.
 struct builtin {
-  const char *name;
-  const char *const *text;  // read when the test runs, after start-up
-  const char *utf8;
+  const char *file;
+  const char *text;
+  int top, left, bottom, right;
 };
 
 const builtin builtins[] = {
-    {"desktop", &desktop, R"def(size 0 0 24 79
-background 3
-tag ~ P0
-tag ! PR0
-~┬┬┬┼┬┬┬┬1┬┬┬┬┼┬┬┬┬2┬┬┬┬┼┬┬┬┬3┬┬┬┬┼┬┬┬┬4┬┬┬┬┼┬┬┬┬5┬┬┬┬┼┬┬┬┬6┬┬┬┬┼┬┬┬┬7┬┬┬┬┼┬┬┬┬
-
-
-
-
-
-
-
-                            !                 ~
-                            !                 ~
-                            !   Tarvex        ~
-                            !                 ~
-                            !                 ~
-
-
-
-
-
-
-
-
-
-    [Esc]-Quit    [F1]-Help       [F2]-Move Panel       [F3]-Save
-    [F4]-Background color         [F5]-Execute          [F6]-Add Field
-    [F7]-Modify Field Attributes  [F8]-Delete Field     [F9]-Size Panel
-)def"},
-    {"quitwin", &quitwin, R"def(size 22 28 24 51
-tag $
-tag % b
-$╔════════════════════╗
- ║%Exit to DOS? (Y/N)$║
- ╚════════════════════╝
-)def"},
-    {"helpwin", &helpwin, R"def(size 1 5 17 73
-background 0
-tag ~ P7
-TAG ! P7 SF1 SF2 SF3 SF4 SF5 SF6 SF11 SF7 SF8 SF9 SF10
-~╔═════════════════════════════════════════════════════════════════╗
- ║     Tarvex                                                      ║
- ║           Help Window                        SF1  SF2           ║
- ║                                              ! ~  ! ~           ║
- ║  [Esc] - Quit                                                   ║
- ║  [F1]  - Help                             SF3   SF4   SF5       ║
- ║  [F2]  - Move panel                       ! ~   ! ~   ! ~       ║
- ║  [F3]  - Save panel                                             ║
- ║  [F4]  - Background color                 SF6   SF11  SF7       ║
- ║  [F5]  - Execute panel                    ! ~   ! ~   ! ~       ║
- ║  [F6]  - Add new field                                          ║
- ║  [F7]  - Modify field attributes          SF8   SF9   SF10      ║
- ║  [F8]  - Delete field                     ! ~   ! ~   ! ~       ║
- ║  [F9]  - Size panel                                             ║
- ║                             [F10] - Change Drawing Characters   ║
- ║                             [SFx] - Shift + Function key        ║
- ╚═════════════════════════════════════════════════════════════════╝
-)def"},
-    {"fldattr", &fldattr, R"def(size 15 11 24 68
-tag $ p
-tag ~ u prot under high dark blink color rev name
-tag * pr0
-tag & pr1
-tag ^ pr2
-tag % pr3
-tag # pr4
-tag @ pr5
-tag ! pr6
-tag + pr7
-$╔══════════════════════════════════════════════════════╗
- ║                                                      ║
- ║    Protected     :~ $(Y/N)    Underline :~ $(Y/N)    ║
- ║    High Intensity:~ $(Y/N)    Dark      :~ $(Y/N)    ║
- ║    Blink         :~ $(Y/N)    Color Code:~ $(0..7)   ║
- ║    Reverse       :~ $(Y/N)    Field Name:~        $  ║
- ║                                                      ║
- ║   0:*  $1:&  $2:^  $3:%  $4:#  $5:@  $6:!  $7:+  $   ║
- ║                                                      ║
- ╚══════════════════════════════════════════════════════╝
-)def"},
-    {"backgrnd", &backgrnd, R"def(size 18 11 24 68
-tag $ p
-tag ~ u back
-tag * pr0
-tag & pr1
-tag ^ pr2
-tag % pr3
-tag # pr4
-tag @ pr5
-tag ! pr6
-tag + pr7
-$╔══════════════════════════════════════════════════════╗
- ║                                                      ║
- ║           Background color code:~ $ (0..7)           ║
- ║                                                      ║
- ║   0:*  $1:&  $2:^  $3:%  $4:#  $5:@  $6:!  $7:+  $   ║
- ║                                                      ║
- ╚══════════════════════════════════════════════════════╝
-)def"},
-    {"p_save", &p_save, R"def(size 20 11 24 68
-tag $ p
-tag ~ ur name
-tag % ph4 msg
-$╔══════════════════════════════════════════════════════╗
- ║                                                      ║
- ║   Save as:~                                       $  ║
- ║%                                                    $║
- ╚══════════════════════════════════════════════════════╝
-)def"},
-    {"mvwin", &mvwin, R"def(size 21 3 24 75
-tag $
-$╔═════════════════════════════════════════════════════════════════════╗
- ║ MOVE: Position cursor to new upper left corner of panel, then press ║
- ║ <enter>.  You will be asked for a save filename.  <ESC> to cancel.  ║
- ╚═════════════════════════════════════════════════════════════════════╝
-)def"},
-    {"szwin", &szwin, R"def(size 21 3 24 76
-tag $
-$╔══════════════════════════════════════════════════════════════════════╗
- ║ SIZE: Position cursor to new lower right corner of panel, then press ║
- ║ <enter>.  You will be asked for a save filename.  <ESC> to cancel.   ║
- ╚══════════════════════════════════════════════════════════════════════╝
-)def"},
-    {"default_pan", &default_pan, "tag $\n$\n"},
+    {"desktop", desktop, 0, 0, 24, 79},
+    {"blank_panel", blank_panel, 0, 0, 24, 79},
+    {"quit_dialog", quit_dialog, 22, 28, 24, 51},
+    {"field_dialog", field_dialog, 15, 11, 24, 68},
+    {"background_dialog", background_dialog, 18, 11, 24, 68},
+    {"move_prompt", move_prompt, 21, 3, 24, 75},
+    {"size_prompt", size_prompt, 21, 3, 24, 76},
+    {"save_dialog", save_dialog, 20, 11, 24, 68},
+    {"help_window", help_window, 1, 5, 17, 73},
 };
 
-TEST(DesignerScreens, BuiltInScreensAreTheDefinitionsByteForByte) {
+std::string designer_file(const char *name) {
+  const std::string path = std::string(PANEL_SOURCE_DIR "/designer/") + name + ".pan";
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "(" + path + " cannot be read)";
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+TEST(DesignerScreens, BuiltInScreensAreTheirPanelFilesByteForByte) {
   for (const auto &b : builtins) {
-    SCOPED_TRACE(b.name);
-    EXPECT_EQ(std::string(*b.text), def(b.utf8));
-    // Every character had its CP437 byte: no '?' stands in for one.
-    const std::string u = b.utf8, t = *b.text;
-    EXPECT_EQ(std::count(t.begin(), t.end(), '?'), std::count(u.begin(), u.end(), '?'));
+    SCOPED_TRACE(b.file);
+    EXPECT_EQ(std::string(b.text), designer_file(b.file));
   }
+  // The quit question as the user reads it, through the code page.
+  EXPECT_EQ(utf8_from_cp437(quit_dialog),
+            "size 22 28 24 51\n"
+            "tag $\n"
+            "tag % b\n"
+            "$╔════════════════════╗\n"
+            " ║%Exit to DOS? (Y/N)$║\n"
+            " ╚════════════════════╝\n");
+  EXPECT_STREQ(blank_panel, "tag $\n$\n");
 }
 
 TEST(DesignerScreens, DesktopBodyIsTwentyFiveLinesUnderARuler) {
@@ -694,27 +597,18 @@ TEST(DesignerScreens, DesktopBodyIsTwentyFiveLinesUnderARuler) {
   }
 }
 
-struct rect {
-  const char *definition;
-  int top, left, bottom, right;
-};
-
 TEST_F(DesignerTest, BuiltInScreensLoadAtTheirPlaces) {
-  const rect cases[] = {
-      {desktop, 0, 0, 24, 79},   {default_pan, 0, 0, 24, 79}, {quitwin, 22, 28, 24, 51},
-      {fldattr, 15, 11, 24, 68}, {backgrnd, 18, 11, 24, 68},  {mvwin, 21, 3, 24, 75},
-      {szwin, 21, 3, 24, 76},    {p_save, 20, 11, 24, 68},    {helpwin, 1, 5, 17, 73},
-  };
-  for (const auto &c : cases) {
-    pan_activate(c.definition);
-    EXPECT_EQ(top_row, c.top);
-    EXPECT_EQ(left_col, c.left);
-    EXPECT_EQ(bottom_row, c.bottom);
-    EXPECT_EQ(right_col, c.right);
+  for (const auto &b : builtins) {
+    SCOPED_TRACE(b.file);
+    pan_activate(b.text);
+    EXPECT_EQ(top_row, b.top);
+    EXPECT_EQ(left_col, b.left);
+    EXPECT_EQ(bottom_row, b.bottom);
+    EXPECT_EQ(right_col, b.right);
     pan_destroy();
   }
   // The dialogs' named fields are there to be filled.
-  pan_activate(helpwin);
+  pan_activate(help_window);
   for (const char *name :
        {"SF1", "SF2", "SF3", "SF4", "SF5", "SF6", "SF7", "SF8", "SF9", "SF10", "SF11"})
     EXPECT_GE(find_field(name, 1), 0) << name;
@@ -722,11 +616,11 @@ TEST_F(DesignerTest, BuiltInScreensLoadAtTheirPlaces) {
 }
 
 TEST(DesignerGlobals, TagSymbolsAndResponseKeys) {
-  EXPECT_STREQ(all_symbols, "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'");
-  EXPECT_EQ(std::string(all_symbols).size(), 28U);
-  EXPECT_EQ(resp_keys[0], 0x001B);
-  EXPECT_EQ(resp_keys[1], 0x000D);
-  EXPECT_EQ(resp_keys[2], 0);
+  EXPECT_STREQ(candidate_symbols, "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'");
+  EXPECT_EQ(std::string(candidate_symbols).size(), 28U);
+  EXPECT_EQ(dialog_keys[0], 0x001B);
+  EXPECT_EQ(dialog_keys[1], 0x000D);
+  EXPECT_EQ(dialog_keys[2], 0);
 }
 
 }  // namespace

@@ -225,6 +225,16 @@ TEST_F(InputTest, AllProtectedPanelParksCursorAtScreenTopLeft) {
   }
 }
 
+TEST(DefaultResponseKeys, AreEveryFunctionKeyThePagingKeysEscAndCtrlEnter) {
+  const std::vector<uint16_t> expected = {
+      0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400,
+      0x8500, 0x8600, 0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00,
+      0x5C00, 0x5D00, 0x8700, 0x8800, 0x4900, 0x5100, 0x001B, 0x000A, 0x0000,
+  };
+  EXPECT_EQ(std::vector<uint16_t>(std::begin(default_resp_keys), std::end(default_resp_keys)),
+            expected);
+}
+
 TEST_F(InputTest, ResponseListsBuiltInOwnAndRestored) {
   load(abcd);
   for (uint16_t key : std::vector<uint16_t>{PAN_KEY_ESC, PAN_KEY_F12, PAN_KEY_CTRL_ENTER,

@@ -402,6 +402,41 @@ TEST_F(ListTest, FreeReleasesItemsAndWhatTheFlagsAsk) {
   EXPECT_STREQ(shown, "second    ");
 }
 
+TEST_F(ListTest, ALongListKeepsItsChainAndPagesAtTheEnds) {
+  // Items come from blocks: enough of them to fill several, each text the
+  // list's own, released (under the sanitizers: every one, once) by pan_lfree.
+  constexpr int n = 70000;
+  list_ = pan_linit();
+  for (int i = 1; i <= n; ++i)
+    pan_ladd(list_, strdup(("item " + std::to_string(i)).c_str()), nullptr);
+  int count = 0;
+  for (pan_list_item *p = list_->head, *prev = nullptr; p != nullptr; prev = p, p = p->next) {
+    ASSERT_EQ(p->prev, prev);
+    ASSERT_EQ(p->data, nullptr);
+    ++count;
+  }
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(list_->tail->next, nullptr);
+
+  pan_resp_keys(enter_esc);
+  list_->height = 5;
+  pan_lact(list_);
+  EXPECT_EQ(list_->height, 5);
+  const uint16_t keys[] = {PAN_KEY_END, PAN_KEY_PGUP, PAN_KEY_HOME, PAN_KEY_PGDN};
+  const std::vector<int> windows[] = {{n - 4, n - 3, n - 2, n - 1, n},
+                                      {n - 9, n - 8, n - 7, n - 6, n - 5},
+                                      {1, 2, 3, 4, 5},
+                                      {6, 7, 8, 9, 10}};
+  for (int k = 0; k < 4; ++k) {
+    mem::push_keys({keys[k], PAN_KEY_ENTER});
+    EXPECT_EQ(pan_lexec(list_), PAN_KEY_ENTER);
+    EXPECT_EQ(window(), windows[k]) << "key " << k;
+  }
+  EXPECT_STREQ(list_->current->text, "item 10");
+  pan_lfree(list_, 1, 0);
+  list_ = nullptr;
+}
+
 struct list_error {
   const char *label;
   void (*call)();

@@ -1,6 +1,7 @@
 // The paint encoder: its bytes replayed on a small ANSI terminal model must
 // give the screen asked for, cell and pen, and the common updates must cost
-// what they should (one byte for a character typed into a field).
+// what they should (one byte for a character typed into a field, the
+// benchmark form's first paint what it is pinned to).
 #include "panel/paint.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +10,32 @@
 #include <string>
 #include <vector>
 
+#include "panel/look.h"
+#include "tests/support.h"
+
 namespace panel {
 namespace {
 
 // An ANSI terminal of rows x cols with auto-margins and the xenl wrap: just
-// what the encoder may send (CUP, HPA, CUF, ED, SGR, CR, LF, BS, UTF-8).
+// what the encoder may send (CUP, HPA, CUF, ED, EL, ECH, SGR, CR, LF, BS,
+// UTF-8). Erasing paints the current background with bce, else the
+// terminal's own.
 struct model {
   int rows, cols;
   std::vector<screen_cell> cells;
   int row = 0, col = 0;
   bool wrap = false;
+  bool bce = false;
   pen p;
   model(int r = paint_rows, int c = paint_cols)
       : rows(r), cols(c), cells(static_cast<std::size_t>(r * c)) {}
 
   screen_cell &at(int r, int c) { return cells[static_cast<std::size_t>(r * cols + c)]; }
+  screen_cell blank() const {
+    screen_cell e;
+    if (bce) e.look.bg = p.bg;
+    return e;
+  }
 
   void sgr(const std::vector<int> &ps) {
     for (int v : ps) {
@@ -89,9 +101,14 @@ struct model {
           col = std::min(col + n, cols - 1);
           wrap = false;
         } else if (f == 'J') {
-          for (int c = col; c < cols; ++c) at(row, c) = {};
+          for (int c = col; c < cols; ++c) at(row, c) = blank();
           for (int r = row + 1; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) at(r, c) = {};
+            for (int c = 0; c < cols; ++c) at(r, c) = blank();
+        } else if (f == 'K' || f == 'X') {
+          // Terminals differ on erasing while a wrap waits: never sent so.
+          EXPECT_FALSE(wrap) << "erase with a wrap pending";
+          int end = f == 'K' ? cols : std::min(cols, col + n);
+          for (int c = col; c < end; ++c) at(row, c) = blank();
         } else {
           ADD_FAILURE() << "CSI final " << f;
         }
@@ -125,8 +142,9 @@ grid blank_grid() { return grid(paint_rows * paint_cols); }
 void expect_shows(model &m, const grid &want, int rows = paint_rows, int cols = paint_cols) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
-      ASSERT_TRUE(m.at(r, c) == want[static_cast<std::size_t>(r * paint_cols + c)])
-          << "cell " << r << "," << c << ": glyph " << uint32_t(m.at(r, c).glyph);
+      ASSERT_TRUE(same_look(m.at(r, c), want[static_cast<std::size_t>(r * paint_cols + c)]))
+          << "cell " << r << "," << c << ": glyph " << uint32_t(m.at(r, c).glyph) << " fg "
+          << int(m.at(r, c).look.fg) << " bg " << int(m.at(r, c).look.bg);
 }
 
 const pen field{4, 7};   // blue on light grey
@@ -174,16 +192,28 @@ TEST_F(Paint, TypingIntoAFieldCostsTheCharacterAlone) {
   EXPECT_EQ(term.row * 100 + term.col, 9 * 100 + 30);
 }
 
-TEST_F(Paint, BlanksKeepTheirOwnPenToo) {
-  // A terminal keeps a blank's foreground and attributes, and shows them
-  // once something is typed there.
+TEST_F(Paint, ABlankIsRedrawnOnlyWhenItWouldLookDifferent) {
+  // A blank shows its background (and underline, reverse); its foreground
+  // only where the cursor takes the cell's colour, which matters for the
+  // field colours, not for light grey or white.
   update();
   set(0, 0, U' ', {-1, 0});
   EXPECT_EQ(update(), "\033[40m ");
-  set(0, 0, U' ', {2, 0});
-  EXPECT_EQ(update(), "\b\033[32m ");
-  set(0, 0, U' ', {2, 0, true});
-  EXPECT_EQ(update(), "\b\033[1m ");
+  const struct {
+    pen to;
+    const char *bytes;
+  } cases[] = {
+      {{7, 0}, ""},             // light grey: looks the same
+      {{15, 0, true}, ""},      // white, bold: the same
+      {{7, 1}, "\b\033[41m "},  // a new background
+      {{4, 1}, "\b\033[34m "},  // a field colour keeps its foreground
+      {{4, 1, false, true}, "\b\033[4m "},
+  };
+  for (const auto &c : cases) {
+    set(0, 0, U' ', c.to);
+    EXPECT_EQ(update(), c.bytes) << int(c.to.fg) << " on " << int(c.to.bg);
+    expect_shows(term, want);
+  }
 }
 
 struct pen_case {
@@ -286,10 +316,22 @@ TEST_F(Paint, CellsOutsideTheAreaAreLeftAlone) {
   EXPECT_EQ(out, "\033[34;47ma");
 }
 
+// The terminals the erasing is tried on: bce with ECH and EL (xterm, and
+// tmux as it behaves), EL alone without bce (screen's entry, run in tmux,
+// which erases in colour all the same), neither.
+enum class kind { bce_ech_el, el_only, nothing };
+bool erases_in_colour(kind k) { return k != kind::nothing; }
+term_caps caps_of(kind k) {
+  term_caps c = ansi_caps();
+  c.bce = k == kind::bce_ech_el;
+  if (k != kind::bce_ech_el) c.ech = nullptr;
+  if (k == kind::nothing) c.el.clear();
+  return c;
+}
+
 // Random screens one after another, every one replayed on the model: the
 // encoder's idea of the terminal must never drift from the terminal's.
 TEST_F(Paint, RandomUpdatesAlwaysShowTheWantedScreen) {
-  std::mt19937 rng(12345);
   const char32_t glyphs[] = {U' ', U'a', U'Z', U'═', U'║', U'░', U'é', U'·'};
   const pen pens[] = {{},
                       field,
@@ -300,23 +342,135 @@ TEST_F(Paint, RandomUpdatesAlwaysShowTheWantedScreen) {
                       {3, 0, false, true},
                       {6, 1, false, false, true},
                       {2, 5, true, false, false, true}};
-  for (int round = 0; round < 300; ++round) {
-    int changes = round % 10 == 0 ? 2000 : static_cast<int>(rng() % 40);
-    for (int i = 0; i < changes; ++i) {
-      int r = static_cast<int>(rng() % paint_rows), c = static_cast<int>(rng() % paint_cols);
-      // Runs along a row, as fields and frames are drawn.
-      for (int k = 0; k < 1 + static_cast<int>(rng() % 6) && c + k < paint_cols; ++k)
-        set(r, c + k, glyphs[rng() % 8], pens[rng() % 9]);
-    }
-    if (round % 50 == 25) state.valid = false;  // a resize: cleared, drawn anew
-    int cr = static_cast<int>(rng() % (paint_rows + 1)) - 1;
-    int cc = static_cast<int>(rng() % paint_cols);
-    update(cr, cc);
-    ASSERT_NO_FATAL_FAILURE(expect_shows(term, want)) << "round " << round;
-    if (cr >= 0) {
-      ASSERT_EQ(term.row * 100 + term.col, cr * 100 + cc) << "round " << round;
+  for (kind k : {kind::bce_ech_el, kind::el_only, kind::nothing}) {
+    std::mt19937 rng(12345);
+    caps = caps_of(k);
+    state = paint_state{};
+    term = model{};
+    term.bce = erases_in_colour(k);
+    want = blank_grid();
+    for (int round = 0; round < 300; ++round) {
+      int changes = round % 10 == 0 ? 2000 : static_cast<int>(rng() % 40);
+      for (int i = 0; i < changes; ++i) {
+        int r = static_cast<int>(rng() % paint_rows), c = static_cast<int>(rng() % paint_cols);
+        // Runs along a row, as fields and frames are drawn; some are long
+        // runs of blanks in one pen, as panels and fields are blanked.
+        bool blanks = rng() % 4 == 0;
+        int len = blanks ? 1 + static_cast<int>(rng() % 60) : 1 + static_cast<int>(rng() % 6);
+        pen run_pen = pens[rng() % 9];
+        for (int n = 0; n < len && c + n < paint_cols; ++n)
+          set(r, c + n, blanks ? U' ' : glyphs[rng() % 8], blanks ? run_pen : pens[rng() % 9]);
+      }
+      if (round % 50 == 25) state.valid = false;  // a resize: cleared, drawn anew
+      int cr = static_cast<int>(rng() % (paint_rows + 1)) - 1;
+      int cc = static_cast<int>(rng() % paint_cols);
+      update(cr, cc);
+      ASSERT_NO_FATAL_FAILURE(expect_shows(term, want)) << "kind " << int(k) << " round " << round;
+      if (cr >= 0) {
+        ASSERT_EQ(term.row * 100 + term.col, cr * 100 + cc) << "round " << round;
+      }
     }
   }
+}
+
+// A screen as panels leave it: dark grey-on-black blanks, a blue box with
+// text and blank runs inside, an input field.
+void draw_box(grid &g) {
+  for (auto &cell : g) cell = {U' ', {7, 0}};
+  for (int r = 6; r < 18; ++r)
+    for (int c = 16; c < 64; ++c)
+      g[static_cast<std::size_t>(r * paint_cols + c)] = {r == 6 || r == 17    ? U'═'
+                                                         : c == 17 || c == 62 ? U'║'
+                                                                              : U' ',
+                                                         frame};
+  for (int c = 28; c < 48; ++c) g[static_cast<std::size_t>(9 * paint_cols + c)] = {U' ', field};
+  const char *label = "Name:";
+  for (int i = 0; label[i] != '\0'; ++i)
+    g[static_cast<std::size_t>(9 * paint_cols + 20 + i)] = {static_cast<char32_t>(label[i]), frame};
+}
+
+bool has_erase(const std::string &s) {
+  for (std::size_t i = s.find("\033["); i != std::string::npos; i = s.find("\033[", i + 1)) {
+    std::size_t j = i + 2;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+    if (j < s.size() && (s[j] == 'X' || s[j] == 'K')) return true;
+  }
+  return false;
+}
+
+TEST_F(Paint, BlanksAreErasedOnlyWhereTheTerminalCanAndItIsCheaper) {
+  std::size_t bytes[3];
+  for (kind k : {kind::bce_ech_el, kind::el_only, kind::nothing}) {
+    caps = caps_of(k);
+    state = paint_state{};
+    term = model{};
+    term.bce = erases_in_colour(k);
+    want = blank_grid();
+    update();  // the display's first, empty screen
+    draw_box(want);
+    std::string first = update(9, 28);
+    bytes[static_cast<int>(k)] = first.size();
+    expect_shows(term, want);
+    EXPECT_EQ(update(9, 28), "") << "an identical redraw";
+    // The field's blanks keep their own foreground for the cursor.
+    EXPECT_NE(first.find("\033[34;47m" + std::string(20, ' ')), std::string::npos) << int(k);
+    if (k != kind::bce_ech_el) {
+      EXPECT_FALSE(has_erase(first)) << "nothing to erase in colour";
+    }
+    // Typing into the field after it: the character alone.
+    set(9, 28, U'a', field);
+    update(9, 29);
+    set(9, 29, U'b', field);
+    EXPECT_EQ(update(9, 30), "b");
+    expect_shows(term, want);
+  }
+  // The screen cleared in black, the box's inner blanks erased.
+  EXPECT_LT(bytes[0] * 2, bytes[1]);
+  EXPECT_EQ(bytes[1], bytes[2]);
+}
+
+TEST_F(Paint, AScreenMostlyBlankAgainIsClearedAtOnce) {
+  caps = caps_of(kind::bce_ech_el);
+  term.bce = true;
+  for (int r = 0; r < paint_rows; ++r)
+    for (int c = 0; c < paint_cols; ++c)
+      set(r, c, static_cast<char32_t>('a' + (r + c) % 26), frame);
+  update();
+  want = blank_grid();
+  set(3, 3, U'x', field);
+  EXPECT_EQ(update(), "\033[m\033[H\033[J\033[4;4H\033[34;47mx");
+  expect_shows(term, want);
+}
+
+// The benchmark form's first paint, pinned: a change that makes it cost
+// more shows here first. tmux erases in colour and knows ECH; screen's
+// entry has neither.
+TEST(PaintForm, BenchmarkFormFirstPaintBytes) {
+  test::reset_library();
+  pan_activate(PANEL_BENCH_FORM);
+  grid g = blank_grid();
+  for (std::size_t i = 0; i < g.size(); ++i)
+    g[i] = shown_cell(video_base[i * 2], video_base[i * 2 + 1], colour_depth::sixteen);
+  const struct {
+    kind k;
+    std::size_t bytes;
+  } cases[] = {{kind::bce_ech_el, 1020}, {kind::el_only, 2530}};
+  for (const auto &c : cases) {
+    term_caps caps = caps_of(c.k);
+    paint_state state;
+    model term;
+    term.bce = erases_in_colour(c.k);
+    std::string out;
+    grid empty = blank_grid();
+    paint(caps, state, empty.data(), paint_rows, paint_cols, -1, 0, out);
+    out.clear();
+    paint(caps, state, g.data(), paint_rows, paint_cols, 9, 31, out);
+    term.feed(out);
+    expect_shows(term, g);
+    EXPECT_EQ(out.size(), c.bytes) << int(c.k);
+  }
+  pan_destroy();
+  test::reset_library();
 }
 
 }  // namespace

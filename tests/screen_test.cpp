@@ -132,8 +132,16 @@ TEST_F(ScreenTest, DelayOf6000OrMoreIsError12) {
   pan_delay(-5);
 }
 
+// The designer's save error as it was first reported: 598 is no line of a
+// panel file but the line of the saver's source that raised it, passed to
+// pan_error as a program may pass any number. (tarvex now says it in its
+// save dialog instead; the report keeps the form.)
+constexpr int unique_symbol_error_line = 598;
+
 TEST_F(ScreenTest, ErrorReportIsByteForByte) {
-  auto r = run_fatal([] { pan_error(16, 598, "Unable to find a unique tag symbol."); });
+  auto r = run_fatal([] {
+    pan_error(err_abort, unique_symbol_error_line, "Unable to find a unique tag symbol.");
+  });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "\aPAN016 Application abort Line #598\n\rUnable to find a unique tag symbol.\n\r");

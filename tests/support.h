@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "panel/internal.h"
-#include "tests/mem_display.h"
+#include "panel/mem_display.h"
 
 namespace panel::test {
 

@@ -8,7 +8,7 @@ seconds=${2:-60}
 src=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 for exe in "$build"/fuzz/fuzz_*; do
-  [ -x "$exe" ] || continue
+  [ -f "$exe" ] && [ -x "$exe" ] || continue  # not the embedded-panel directories
   name=$(basename "$exe")
   name=${name#fuzz_}
   work="$build/corpus/$name"

@@ -1,5 +1,5 @@
 // vistrel --pick: the items read into two blocks (as given, and as their rows
-// show them), the list sized and centred, the choice printed after the
+// show them where that differs), the list sized and centred, the choice printed after the
 // terminal has been given back.
 #include "viewer/pick.h"
 
@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,18 +23,33 @@ constexpr std::size_t min_width = 10;
 constexpr std::size_t max_width = panel::screen_cols - 6;
 constexpr std::size_t max_height = panel::screen_rows - 2;
 
-// Appends one item: its row text is converted into items.shown at `pos`,
-// which has room for the text's bytes and a terminator.
-void add_item(pan_list *list, pick_items &items, const char *given, std::size_t &pos,
-              std::string &scratch) {
-  // Control characters (tabs, escapes) show as blanks; being single bytes in
-  // UTF-8, they can be blanked before the conversion.
-  scratch.assign(given);
-  for (char &c : scratch)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  char *shown = items.shown.data() + pos;
-  const std::size_t n = pan_utf8_to_cp437(scratch.c_str(), shown, scratch.size() + 1);
-  pos += n + 1;
+bool plain_ascii(const char *s) {
+  for (; *s != '\0'; ++s)
+    if (static_cast<unsigned char>(*s) < 0x20 || static_cast<unsigned char>(*s) >= 0x7F)
+      return false;
+  return true;
+}
+
+// Appends one item. A text that code page 437 spells the same is shown
+// from where it is; any other is converted onto the end of items.shown,
+// whose room was reserved for all of them, so earlier texts never move.
+void add_item(pan_list *list, pick_items &items, const char *given, std::string &scratch) {
+  const char *shown = given;
+  std::size_t n = std::strlen(given);
+  if (!plain_ascii(given)) {
+    // Control characters (tabs, escapes) show as blanks; being single bytes
+    // in UTF-8, they can be blanked before the conversion.
+    scratch.assign(given);
+    for (char &c : scratch)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    const std::size_t pos = items.shown.size();
+    // Growing past the reserved room would move the texts already listed.
+    if (pos + scratch.size() + 1 > items.shown.capacity()) std::abort();
+    items.shown.resize(pos + scratch.size() + 1);
+    n = pan_utf8_to_cp437(scratch.c_str(), items.shown.data() + pos, scratch.size() + 1);
+    items.shown.resize(pos + n + 1);
+    shown = items.shown.data() + pos;
+  }
   if (n > items.width) items.width = n;
   ++items.count;
   pan_ladd(list, shown, const_cast<char *>(given));
@@ -46,7 +62,8 @@ bool read_all(int fd, std::vector<char> &out) {
     out.reserve(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
-    if (out.size() - used < 65536) out.resize(out.size() < 65536 ? 131072 : out.size() * 2);
+    // The vector's capacity grows by doubling; only what is read is touched.
+    if (out.size() - used < 65536) out.resize(used + 131072);
     const ssize_t n = read(fd, out.data() + used, out.size() - used);
     if (n == 0) break;
     if (n < 0) {
@@ -67,8 +84,8 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
   // Each line's shown text is no longer than its bytes, and the zero byte
   // that ends it takes the place of its line feed.
   items.given.push_back('\0');
-  items.shown.assign(size + 1, '\0');
-  std::size_t pos = 0;
+  items.shown.clear();
+  items.shown.reserve(size + 1);
   std::string scratch;
   char *data = items.given.data();
   std::size_t start = 0;
@@ -77,7 +94,7 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
     std::size_t stop = end != nullptr ? static_cast<std::size_t>(end - data) : size;
     data[stop] = '\0';
     if (stop > start && data[stop - 1] == '\r') data[stop - 1] = '\0';
-    add_item(list, items, data + start, pos, scratch);
+    add_item(list, items, data + start, scratch);
     start = stop + 1;
   }
 }
@@ -85,10 +102,10 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
 void add_texts(pan_list *list, pick_items &items, const char *const *texts, std::size_t count) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) total += std::strlen(texts[i]) + 1;
-  items.shown.assign(total, '\0');
-  std::size_t pos = 0;
+  items.shown.clear();
+  items.shown.reserve(total);
   std::string scratch;
-  for (std::size_t i = 0; i < count; ++i) add_item(list, items, texts[i], pos, scratch);
+  for (std::size_t i = 0; i < count; ++i) add_item(list, items, texts[i], scratch);
 }
 
 void place_list(pan_list *list, const pick_items &items) {

@@ -28,6 +28,14 @@ def build_path(*parts):
     return path
 
 
+def test_panel(name):
+    """The text of tests/panels/NAME.pan, where the panels that several
+    tests share are kept once."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, os.pardir, "panels", name + ".pan"), encoding="ascii") as f:
+        return f.read()
+
+
 def have_terminfo(term):
     return subprocess.run(["infocmp", term], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode == 0
@@ -290,3 +298,30 @@ def parse_cells(text):
 
 def cells(pane):
     return parse_cells(pane.tmux("capture-pane", "-p", "-e").rstrip("\n"))
+
+
+def drawn_cells(pane):
+    """The pane's cells as a terminal draws them, trailing blanks kept: read
+    through a tmux client attached to the pane's server from a second tmux.
+    A pane's own capture leaves out cells erased in colour (bce, ECH, EL)."""
+    want = [l.rstrip() for l in pane.lines()]
+    with Pane(["tmux", "-L", pane.name, "-f", pane.conf, "attach"],
+              prelude="unset TMUX; ") as outer:
+        outer.wait_for(lambda: [l.rstrip() for l in outer.lines()][:len(want)] == want,
+                       "the attached client to draw the pane")
+        return parse_cells(outer.tmux("capture-pane", "-p", "-e", "-N").rstrip("\n"))
+
+
+def plain_blank(cell):
+    """A blank whose foreground and boldness do not show: only its background
+    does (the foreground would under some cursors, and is kept where it is
+    not light grey or white, the colours of field text)."""
+    return (cell.ch == " " and not (cell.underline or cell.reverse or cell.blink)
+            and cell.fg in (None, 37, 97))
+
+
+def visible(cell):
+    """What a terminal shows of a cell, as a tuple."""
+    if plain_blank(cell):
+        return (" ", None, cell.bg, False, False, False, False)
+    return (cell.ch, cell.fg, cell.bg, cell.bold, cell.underline, cell.blink, cell.reverse)

@@ -51,6 +51,20 @@ class PicklistTest(unittest.TestCase):
         self.assertEqual(pane.wait_exit(), 0)
         self.assertEqual(pane.stdout(), b"gamma\n")
 
+    def test_lines_of_standard_input_as_given(self):
+        # CR LF endings, an empty line, UTF-8 shown in code page 437 but
+        # printed as given, a last line without its line feed.
+        feed = "printf 'alpha\\r\\n\\r\\ncaf\\303\\251\\r\\nlast' | " + self.program
+        for keys, printed in ((["Down", "Down"], "café\n"), (["Down"], "\n"), (["End"], "last\n")):
+            with self.subTest(printed=printed):
+                pane = self.start(["sh", "-c", feed])
+                pane.wait_text("│ café")
+                for k in keys:
+                    pane.keys(k)
+                pane.keys("Enter")
+                self.assertEqual(pane.wait_exit(), 0)
+                self.assertEqual(pane.stdout().decode(), printed)
+
     def test_choice_printed_on_the_terminal_lands_on_the_normal_screen(self):
         # tmux scrolls the screen by a line when it marks the pane dead, so
         # the program starts below a line of its own.

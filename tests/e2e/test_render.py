@@ -57,7 +57,7 @@ def colour_cells(pane):
 
 
 def look(cell):
-    return (cell.ch, cell.fg, cell.bg, cell.bold, cell.underline, cell.blink, cell.reverse)
+    return harness.visible(cell)
 
 
 class RenderTest(unittest.TestCase):
@@ -95,7 +95,8 @@ class RenderTest(unittest.TestCase):
                 pane.keys(k)
         got = lambda: [l.rstrip() for l in pane.lines()] + [""] * (25 - len(pane.lines()))  # noqa
         pane.wait_for(lambda: got() == expect, f"the screen of {name}:\n" + "\n".join(expect))
-        return pane, colour_cells(pane)
+        # As drawn: the display erases blanks where the terminal paints them.
+        return pane, harness.drawn_cells(pane)
 
     def test_text_render_is_the_screen_vistrel_shows(self):
         for name in NAMES:
@@ -169,9 +170,14 @@ class RenderTest(unittest.TestCase):
                     for r, row in enumerate(page.rows):
                         for c, (ch, style) in enumerate(row):
                             cell = cell_at(screen, top + r, left + c)
-                            self.assertEqual(
-                                render_check.shown_style(style),
-                                render_check.expected_style(cell), f"cell {r},{c} {ch!r}")
+                            got = render_check.shown_style(style)
+                            want = render_check.expected_style(cell)
+                            if harness.plain_blank(cell):
+                                # Only its background shows.
+                                for k in ("color", "bold"):
+                                    got.pop(k)
+                                    want.pop(k)
+                            self.assertEqual(got, want, f"cell {r},{c} {ch!r}")
 
     def test_html_render_in_chromium_shows_the_panel(self):
         white = (255, 255, 255)

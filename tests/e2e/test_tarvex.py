@@ -14,12 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 # 3 rows x 12 columns at row 5, column 10.
-SMALL = ("size 5 10 7 21\n"
-         "tag $ p\n"
-         "tag # u\n"
-         "$Name:#     \n"
-         " ..........\n"
-         "$..........\n")
+SMALL = harness.test_panel("small")
 
 RULER = "┬┬┬┼┬┬┬┬1┬┬┬┬┼┬┬┬┬2"
 

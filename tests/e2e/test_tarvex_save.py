@@ -13,15 +13,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 # 3 rows x 12 columns at row 5, column 10.
-SMALL = ("size 5 10 7 21\n"
-         "tag $ p\n"
-         "tag # u\n"
-         "$Name:#     \n"
-         " ..........\n"
-         "$..........\n")
+SMALL = harness.test_panel("small")
 
 # A blank panel of 3 rows x 24 columns with one field, to build a form on.
-BLANK = "size 5 10 7 33\ntag $\n$\n"
+BLANK = harness.test_panel("blank")
 
 CYAN, BLUE_BG = 36, 44  # PC colours 3 and 1 on a 16-colour terminal
 

@@ -13,11 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-SMALL = ("size 5 10 7 21\n"
-         "tag $ p\n"
-         "tag # u\n"
-         "$Name:#     \n"
-         " ..........\n")
+SMALL = harness.test_panel("small")
 
 
 class TarvexSaveKillTest(unittest.TestCase):

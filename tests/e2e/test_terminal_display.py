@@ -1,8 +1,10 @@
 """What the terminal shows of video memory: the CP437 glyphs, and the PC
 attribute bytes as colours with 16 colours, with 8 (bold for intensity),
-and as the monochrome looks when there is no colour; and a terminal that
-shrinks below 80 x 25 and grows again."""
+and as the monochrome looks when there is no colour; the same screen whether
+the terminal erases in colour or not; and a terminal that shrinks below
+80 x 25 and grows again."""
 
+import os
 import unittest
 
 import harness
@@ -53,6 +55,12 @@ class Looks(unittest.TestCase):
                         # may also reach with the terminal's default colours.
                         got["fg"] = 37 if got["fg"] is None else got["fg"]
                         got["bg"] = 40 if got["bg"] is None else got["bg"]
+                    if glyph == " ":
+                        # A blank shows its background only: erasing may
+                        # leave it the terminal's own foreground.
+                        for k in ("fg", "bold"):
+                            got.pop(k)
+                            want = {k2: v for k2, v in want.items() if k2 != k}
                     self.assertEqual(got, want)
             p.keys("F10")
             self.assertEqual(p.wait_exit(), 0)
@@ -65,6 +73,44 @@ class Looks(unittest.TestCase):
 
     def test_no_color_gives_the_monochrome_looks(self):
         self.check("tmux-256color", {"NO_COLOR": "1"}, "mono")
+
+
+class ErasedScreen(unittest.TestCase):
+    """The benchmark form where blanks are erased (bce, ECH, EL) and where
+    they are written, seen through a tmux client attached inside a second
+    tmux: what the terminal really draws, erased cells included (a pane's
+    own capture leaves erased cells out)."""
+
+    def render(self, term):
+        form = os.path.join(os.environ["PANEL_SOURCE"], "bench", "form8")
+        with harness.Pane([harness.build_path("viewer", "vistrel"), form], term=term) as inner:
+            inner.wait_text("Customer")
+            with harness.Pane(["tmux", "-L", inner.name, "-f", inner.conf, "attach"],
+                              prelude="unset TMUX; ") as outer:
+                outer.wait_text("Customer")
+                inner.literal("abc")
+                outer.wait_text("abc")
+                rows = harness.parse_cells(
+                    outer.tmux("capture-pane", "-p", "-e", "-N").rstrip("\n"))
+            inner.keys("Escape")
+            self.assertEqual(inner.wait_exit(), 27)
+        # What shows: glyph, background, and a non-blank's foreground.
+        self.assertEqual([len(r) for r in rows], [80] * 25, term)
+        return [[(c.ch, c.bg, c.reverse, c.underline, None if c.ch == " " else c.fg)
+                 for c in row] for row in rows]
+
+    def test_same_screen_on_every_terminal(self):
+        shown = {t: self.render(t) for t in ("tmux-256color", "xterm-256color",
+                                              "screen-256color")}
+        want = shown["screen-256color"]  # no bce: every blank written
+        for row in (0, 5, 18, 24):
+            self.assertEqual({c[1] for c in want[row]}, {40}, f"row {row} black")
+        self.assertEqual({c[1] for c in want[7][18:62]}, {44}, "the box blue")
+        self.assertEqual(want[9][31:34], [(ch, 47, False, False, 34) for ch in "abc"])
+        self.assertEqual({c[1] for c in want[9][34:51]}, {47}, "the field grey")
+        for term in ("tmux-256color", "xterm-256color"):
+            for r in range(25):
+                self.assertEqual(shown[term][r], want[r], f"{term}, row {r}")
 
 
 class Cursor(unittest.TestCase):

@@ -1,5 +1,6 @@
-// The in-memory display for unit tests: keys come from a queue, bells are
-// counted, nothing is shown. Tests read video memory back instead.
+// The in-memory display for unit tests, benchmarks and fuzz targets: keys
+// come from a queue, bells are counted, nothing is shown; callers read video
+// memory back instead.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The in-memory display: the test side of the display seam.
-#include "tests/mem_display.h"
+// The in-memory display, the display seam's second side beside terminal.cpp:
+// queued keys and mouse events, counted bells, nothing shown.
+#include "panel/mem_display.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,21 @@
+size 15 11 24 68
+tag $ p
+tag ~ u prot under high dark blink color rev name
+tag * pr0
+tag & pr1
+tag ^ pr2
+tag % pr3
+tag # pr4
+tag @ pr5
+tag ! pr6
+tag + pr7
+$ษออออออออออออออออออออออออออออออออออออออออออออออออออออออป
+ บ                                                      บ
+ บ    Protected     :~ $(Y/N)    Underline :~ $(Y/N)    บ
+ บ    High Intensity:~ $(Y/N)    Dark      :~ $(Y/N)    บ
+ บ    Blink         :~ $(Y/N)    Color Code:~ $(0..7)   บ
+ บ    Reverse       :~ $(Y/N)    Field Name:~        $  บ
+ บ                                                      บ
+ บ   0:*  $1:&  $2:^  $3:%  $4:#  $5:@  $6:!  $7:+  $   บ
+ บ                                                      บ
+ ศออออออออออออออออออออออออออออออออออออออออออออออออออออออผ
