@@ -592,7 +592,9 @@ std::optional<key_event> curses_event(int timeout_ms) {
 // an event only when a signal brought one (a new size, a resume).
 bool wait_input(int timeout_ms, std::optional<key_event> &event) {
   long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
-  for (;;) {
+  // A stop may also have come and gone before the wait (one the program
+  // sent itself for a reported Ctrl+Z).
+  while (continued == 0) {
     int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
     if (timeout_ms >= 0 && left < 0) left = 0;
     pollfd p{tty_fd, POLLIN, 0};
@@ -606,15 +608,14 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
       check_terminal_alive(true);
       return false;
     }
-    if (continued != 0) {
-      // The repaint that follows the resize event takes the terminal again.
-      event = code_event(codes.resize);
-      return false;
-    }
+    if (continued != 0) break;
     // Curses turns a size change into KEY_RESIZE on its next read.
     event = curses_event(0);
     if (event) return false;
   }
+  // The repaint that follows the resize event takes the terminal again.
+  event = code_event(codes.resize);
+  return false;
 }
 
 std::optional<key_event> next_event(int timeout_ms) {
@@ -653,6 +654,28 @@ std::optional<key_event> next_event(int timeout_ms) {
   return curses_event(esc_delay_ms);
 }
 
+// Under the kitty protocol Ctrl+C, Ctrl+\ and Ctrl+Z arrive as reports,
+// not as the bytes the tty turns into signals: send the signal as the tty
+// would, to the foreground process group, so a calling script stops too.
+bool signal_for_reported(uint16_t code) {
+  static constexpr struct {
+    int slot;
+    int sig;
+  } keyboard_signals[] = {{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
+  if ((program_modes.c_lflag & ISIG) == 0) return false;
+  for (const auto &k : keyboard_signals) {
+    const cc_t c = program_modes.c_cc[k.slot];
+    if (c == _POSIX_VDISABLE || code != c) continue;
+    const pid_t group = tcgetpgrp(tty_fd);
+    if (group > 0)
+      kill(-group, k.sig);
+    else
+      raise(k.sig);
+    return true;
+  }
+  return false;
+}
+
 // Waits up to timeout_ms (negative: for ever) for a whole key.
 std::optional<uint16_t> wait_key(int timeout_ms) {
   long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
@@ -676,6 +699,9 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
               e->type == key_event::kind::character &&
               (e->value == static_cast<uint32_t>(interrupt_byte) || e->value == 0x1B))
             return interrupt_key;
+          if (!in_paste && e->type == key_event::kind::character && e->value == 0x1B &&
+              d.code < 0x20 && signal_for_reported(d.code))
+            break;  // a suspended program goes on waiting after fg
           return d.code;
         case decoded_key::kind::mouse:
           mouse_waiting = d.mouse;

@@ -59,6 +59,29 @@ class KeyboardSignals(unittest.TestCase):
                 # Only the shell's own word for the job's end, no report.
                 self.assertIn(p.stderr(), (b"", b"Quit\n"))
 
+    def test_reported_ctrl_c_and_ctrl_backslash_end_by_their_signal(self):
+        # Terminals speaking the kitty protocol send these as reports, which
+        # the tty does not turn into signals.
+        for sent, sig in (("\x1b[99;5u", signal.SIGINT), ("\x1b[92;5u", signal.SIGQUIT)):
+            with self.subTest(sent=repr(sent)):
+                p = self.start(self.vistrel, "form", hold=True)
+                p.literal(sent)
+                p.wait_held()
+                self.assert_given_back(p)
+                self.assertEqual(p.release(), 128 + sig)
+
+    def test_reported_ctrl_z_suspends(self):
+        p = self.start(self.vistrel, "form")
+        p.literal("\x1b[122;5u")
+        p.wait_stopped()
+        self.assert_given_back(p)
+        p.fg()
+        p.wait_text("Field:")
+        p.keys("y")
+        p.wait_text("yBCD")
+        p.keys("Escape")
+        self.assertEqual(p.wait_exit(), 27)
+
     def test_ctrl_z_suspends_and_fg_repaints(self):
         p = self.start(self.vistrel, "form")
         p.keys("x")
