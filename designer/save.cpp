@@ -421,9 +421,7 @@ bool names_a_file(const char *name) {
 }  // namespace
 
 void trim(char *text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\n')) --n;
-  text[n] = '\0';
+  text[trimmed_length(text, std::strlen(text))] = '\0';
 }
 
 char take_unique_symbol() {

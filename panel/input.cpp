@@ -29,13 +29,6 @@ static_assert(shift_f(10) == PAN_KEY_SHIFT_F10);
 
 namespace {
 
-bool names_equal(const char *a, const char *b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (to_upper(*a) != to_upper(*b)) return false;
-  }
-  return *a == *b;
-}
-
 // The first cell of field k: its start cell stepped once.
 void first_cell_of(int k, int16_t &row, int16_t &col) {
   row = field_table[k].row;

@@ -12,6 +12,7 @@
 
 #include "panel/display.h"
 #include "panel/pan.h"
+#include "panel/text.h"
 
 namespace panel {
 
@@ -125,9 +126,6 @@ struct input_event {
 // the same way); the input loop, the list loop and the designer read this.
 input_event get_input();
 
-// ASCII upper case, as names and attribute letters compare; code page 437's
-// other letters stay as they are.
-inline char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 // The panel file pan_activate is reading: a loader error adds a line
 // naming it and the line it had reached. path is null outside such a load.
 struct load_position {

@@ -50,15 +50,8 @@ int read_number(const char *word) {
 bool read_file_line(FILE *f, char *line) {
   int n = 0;
   while (n < line_size - 1) {
-    int c = std::getc(f);
+    const int c = text_mode_getc(f);
     if (c == EOF) break;
-    if (c == '\r') {
-      int next = std::getc(f);
-      if (next == '\n')
-        c = '\n';
-      else if (next != EOF)
-        std::ungetc(next, f);
-    }
     line[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }

@@ -11,13 +11,6 @@ namespace vistrel {
 
 namespace {
 
-bool same_name(const std::string &a, const std::string &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (panel::to_upper(a[i]) != panel::to_upper(b[i])) return false;
-  return true;
-}
-
 std::string name_of(int k) {
   const char *name = panel::field_table[k].name;
   return std::string(name, strnlen(name, sizeof panel::field_table[k].name));
@@ -79,7 +72,7 @@ std::vector<named_field> named_fields() {
     if (name.empty()) continue;
     int sharing = 0;
     for (int j = 0; j < panel::field_count; ++j)
-      if (same_name(name_of(j), name)) ++sharing;
+      if (panel::names_equal(name_of(j), name)) ++sharing;
     const int sub = panel::field_subscript(k);
     std::string shown = sharing > 1 ? name + "_" + std::to_string(sub) : name;
     out.push_back({std::move(shown), std::move(name), sub});
@@ -108,7 +101,7 @@ void apply_sets(const std::vector<set_value> &sets) {
   for (const auto &s : sets) {
     const named_field *target = nullptr;
     for (const auto &f : fields)
-      if (same_name(f.shown, s.name)) {
+      if (panel::names_equal(f.shown, s.name)) {
         target = &f;
         break;
       }
