@@ -95,7 +95,7 @@ std::string out_bytes;      // one refresh's output, sent in one write
 // Given back while no panel is shown; taken again when next needed.
 bool released = false;
 termios program_modes{};
-// The byte that was the interrupt character, delivered as interrupt_key.
+// The byte that was the interrupt character, delivered as lib.interrupt_key.
 int interrupt_byte = -1;
 
 bool tstp_was_default = false;
@@ -675,7 +675,7 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
           if (interrupt_byte >= 0 && d.code == interrupt_byte &&
               e->type == key_event::kind::character &&
               (e->value == static_cast<uint32_t>(interrupt_byte) || e->value == 0x1B))
-            return interrupt_key;
+            return lib.interrupt_key;
           return d.code;
         case decoded_key::kind::mouse:
           mouse_waiting = d.mouse;
@@ -828,7 +828,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   cbreak();
   noecho();
   nonl();  // Enter and Ctrl+J stay apart
-  if (interrupt_key != 0 && saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+  if (lib.interrupt_key != 0 && saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
     termios modes{};
     tcgetattr(tty_fd, &modes);
     interrupt_byte = saved_modes.c_cc[VINTR];
@@ -911,19 +911,19 @@ void display_refresh() {
   shown_valid = !too_small;
   if (too_small) want_size_message(rows - 1, cols);
 
-  bool visible =
-      hw_cursor.row >= 0 && hw_cursor.row < cell_rows && hw_cursor.col >= 0 && hw_cursor.col < cols;
+  bool visible = lib.cursor.row >= 0 && lib.cursor.row < cell_rows && lib.cursor.col >= 0 &&
+                 lib.cursor.col < cols;
   out_bytes.clear();
   if (!visible) append_visibility(0);
-  paint(caps, painted, wanted.data(), rows, cols, visible ? hw_cursor.row : -1, hw_cursor.col,
+  paint(caps, painted, wanted.data(), rows, cols, visible ? lib.cursor.row : -1, lib.cursor.col,
         out_bytes);
   if (visible) {
     // Without a settable shape, "very visible" stands in for the insert
     // cursor's block.
-    append_visibility(cursor_style == nullptr && hw_cursor.shape == 1 ? 2 : 1);
+    append_visibility(cursor_style == nullptr && lib.cursor.shape == 1 ? 2 : 1);
     if (cursor_style != nullptr) {
       // Underline for overtype, block for insert.
-      int style = hw_cursor.shape == 1 ? 2 : 4;
+      int style = lib.cursor.shape == 1 ? 2 : 4;
       if (style != shown_style) {
         append_cap(out_bytes, tiparm(cursor_style, style));
         shown_style = style;
