@@ -177,7 +177,7 @@ bool open_pty() {
   std::thread(read_terminal).detach();
   panel::display_caps caps{};
   if (!panel::display_open_on(path.c_str(), caps)) return false;
-  panel::hw_cursor = {25, 0, 0};
+  panel::lib.cursor = {25, 0, 0};
   drain();
   return true;
 }

@@ -31,7 +31,7 @@ void BM_ActivateDestroy100Fields(benchmark::State &state) {
   const std::string def = hundred_fields();
   for (auto _ : state) {
     pan_activate(def.c_str());
-    benchmark::DoNotOptimize(panel::field_count);
+    benchmark::DoNotOptimize(panel::lib.active.count);
     pan_destroy();
   }
 }
@@ -42,7 +42,7 @@ void BM_KeysThroughExecute500Fields(benchmark::State &state) {
   pan_init();
   const std::string def = five_hundred_fields();
   pan_activate(def.c_str());
-  if (panel::field_count != 500) state.SkipWithError("panel does not have 500 fields");
+  if (panel::lib.active.count != 500) state.SkipWithError("panel does not have 500 fields");
   // Typing, moving between fields, editing: a mix of what users press.
   std::vector<uint16_t> keys;
   const uint16_t mix[] = {'a',

@@ -12,6 +12,8 @@
 #include <new>
 #include <string>
 
+#include "panel/text.h"
+
 namespace {
 
 // At most 84 characters per read, as a text-mode fgets of 85 would give.
@@ -21,7 +23,7 @@ char fn_pan[80];  // "%.60s.pan": 60 characters of the name, ".pan" and the term
 char fn_h[80];
 char buffer[4 * piece_size];  // one piece of a panel line: UTF-8 takes up to 4 bytes a character
 char line[4 * sizeof buffer + 1];  // the piece escaped
-FILE *panel;
+FILE *source;  // the panel file
 FILE *header;
 
 // An octal escape is four characters for one.
@@ -30,25 +32,16 @@ static_assert(sizeof line >= 4 * sizeof buffer + 1);
 // A panel file that begins with the UTF-8 byte-order mark is UTF-8.
 constexpr char utf8_mark[] = "\xEF\xBB\xBF";
 
-// Panel files are read in text mode: a CR directly before an LF is dropped
-// (files from DOS end their lines with CR LF), every other byte passes. The
-// translation sits under the stream, so the 84 characters of a read are
-// counted after it, as a text-mode read counts them.
+// Panel files are read in text mode (text_mode_getc). The translation sits
+// under the stream, so the 84 characters of a read are counted after it, as
+// a text-mode read counts them.
 ssize_t text_read(void *cookie, char *out, size_t size) {
   FILE *raw = static_cast<FILE *>(cookie);
   if (std::ferror(raw) != 0) return -1;  // an error persists: never read on after it
   size_t n = 0;
   while (n < size) {
-    int c = std::getc(raw);
+    const int c = panel::text_mode_getc(raw);
     if (c == EOF) break;
-    if (c == '\r') {
-      int next = std::getc(raw);
-      if (next == '\n') {
-        c = '\n';
-      } else if (next != EOF) {
-        std::ungetc(next, raw);
-      }
-    }
     out[n++] = static_cast<char>(c);
   }
   if (n == 0 && std::ferror(raw) != 0) return -1;
@@ -91,7 +84,7 @@ int next_byte() {
     for (int i = 0; i < held_count; ++i) held[i] = held[i + 1];
     return c;
   }
-  return std::getc(panel);
+  return std::getc(source);
 }
 
 void hold(int c) {
@@ -104,7 +97,7 @@ void hold(int c) {
 bool read_mark() {
   int n = 0;
   while (n < 3) {
-    const int c = std::getc(panel);
+    const int c = std::getc(source);
     if (c == EOF) break;
     held[n++] = c;
     if (static_cast<char>(c) != utf8_mark[n - 1]) break;
@@ -144,13 +137,6 @@ std::size_t read_piece(bool utf8) {
     buffer[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
-  return n;
-}
-
-// Removes the blanks and line feeds that end the piece; tabs and every
-// other character stay. A line of blanks becomes the empty line.
-std::size_t trim(const char *s, std::size_t n) {
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\n')) --n;
   return n;
 }
 
@@ -259,8 +245,8 @@ int main(int argc, char **argv) {
   }
 
   bool special = false;
-  panel = open_text(fn_pan, special);
-  if (panel == nullptr) {
+  source = open_text(fn_pan, special);
+  if (source == nullptr) {
     std::printf("Unable to open %s for input.\n", fn_pan);
     return 1;
   }
@@ -268,7 +254,7 @@ int main(int argc, char **argv) {
     // A FIFO or a device is no panel file; nothing is read or written. Said
     // where strafo's other read errors are.
     std::printf("Unable to read %s: not a regular file.\n", fn_pan);
-    std::fclose(panel);
+    std::fclose(source);
     return 1;
   }
   // The whole file is read before the header is opened, so a file that
@@ -281,23 +267,24 @@ int main(int argc, char **argv) {
     const bool utf8 = read_mark();
     if (utf8) body += "\"\\357\\273\\277\"\n";
     for (std::size_t n; (n = read_piece(utf8)) > 0;) {
-      convert(buffer, trim(buffer, n), line);
+      // A line of blanks becomes the empty line.
+      convert(buffer, panel::trimmed_length(buffer, n), line);
       body += '"';
       body += line;
       body += "\\n\"\n";
     }
   } catch (const std::bad_alloc &) {
     std::printf("Unable to read %s: %s.\n", fn_pan, std::strerror(ENOMEM));
-    std::fclose(panel);
+    std::fclose(source);
     return 1;
   }
-  if (std::ferror(panel) != 0) {
+  if (std::ferror(source) != 0) {
     int err = errno;
     std::printf("Unable to read %s: %s.\n", fn_pan, std::strerror(err));
-    std::fclose(panel);
+    std::fclose(source);
     return 1;
   }
-  std::fclose(panel);
+  std::fclose(source);
 
   header = std::fopen(fn_h, "w");
   if (header == nullptr) {

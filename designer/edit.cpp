@@ -12,7 +12,7 @@ namespace {
 // Down, and Enter after it has gone to the first column: bottom row wraps
 // to the top row.
 void next_row() {
-  if (++edit_row > bottom_row) edit_row = top_row;
+  if (++edit_row > lib.active.area.bottom) edit_row = lib.active.area.top;
 }
 
 // F5: the panel run as its users will see it. The library finds field ends
@@ -67,8 +67,8 @@ void type_char(uint8_t ch) {
 }
 
 void begin_editing() {
-  edit_row = top_row;
-  edit_col = left_col;
+  edit_row = lib.active.area.top;
+  edit_col = lib.active.area.left;
   edit_insert = false;
   field_mark(field_marker);
 }
@@ -79,8 +79,9 @@ bool edit_step() {
   if (in.is_mouse) {
     // A click puts the editing cursor on that cell of the panel.
     const mouse_report &m = in.mouse;
-    if (m.type == mouse_report::kind::press && m.button == 0 && m.row >= top_row &&
-        m.row <= bottom_row && m.col >= left_col && m.col <= right_col) {
+    if (m.type == mouse_report::kind::press && m.button == 0 && m.row >= lib.active.area.top &&
+        m.row <= lib.active.area.bottom && m.col >= lib.active.area.left &&
+        m.col <= lib.active.area.right) {
       edit_row = m.row;
       edit_col = m.col;
     }
@@ -96,7 +97,7 @@ bool edit_step() {
       cursor_prev(edit_row, edit_col);
       break;
     case PAN_KEY_UP:
-      if (--edit_row < top_row) edit_row = bottom_row;
+      if (--edit_row < lib.active.area.top) edit_row = lib.active.area.bottom;
       break;
     case PAN_KEY_DOWN:
       next_row();
@@ -104,14 +105,14 @@ bool edit_step() {
     case PAN_KEY_ENTER:
     case PAN_KEY_KP_ENTER:
     case PAN_KEY_PASTE_LINE_END:  // pasted lines go onto the rows below
-      edit_col = left_col;
+      edit_col = lib.active.area.left;
       next_row();
       break;
     case PAN_KEY_HOME:
-      edit_col = left_col;
+      edit_col = lib.active.area.left;
       break;
     case PAN_KEY_END:
-      edit_col = right_col;
+      edit_col = lib.active.area.right;
       break;
     case PAN_KEY_INSERT:
       edit_insert = !edit_insert;
@@ -128,11 +129,12 @@ bool edit_step() {
       break;
     case PAN_KEY_F2:
       move_panel();
-      edit_row = top_row;
-      edit_col = left_col;
+      edit_row = lib.active.area.top;
+      edit_col = lib.active.area.left;
       break;
     case PAN_KEY_F3:
-      save_panel(top_row, left_col, bottom_row, right_col, 0);
+      save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+                 lib.active.area.right, 0);
       break;
     case PAN_KEY_F4:
       edit_background();
@@ -151,8 +153,8 @@ bool edit_step() {
       break;
     case PAN_KEY_F9:
       size_panel();
-      edit_row = bottom_row;
-      edit_col = right_col;
+      edit_row = lib.active.area.bottom;
+      edit_col = lib.active.area.right;
       break;
     case PAN_KEY_SHIFT_F11:
       type_char(static_cast<uint8_t>(drawing_sets[current_set][10]));

@@ -16,13 +16,7 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 // Names equal but for case and trailing blanks: the dialog pads the name
 // with blanks to its eight cells, so the padding alone is no change.
 bool same_name(const char *a, const char *b) {
-  std::size_t na = std::strlen(a), nb = std::strlen(b);
-  while (na > 0 && a[na - 1] == ' ') --na;
-  while (nb > 0 && b[nb - 1] == ' ') --nb;
-  if (na != nb) return false;
-  for (std::size_t i = 0; i < na; ++i)
-    if (to_upper(a[i]) != to_upper(b[i])) return false;
-  return true;
+  return names_equal(without_trailing_blanks(a), without_trailing_blanks(b));
 }
 
 // Blank, or what the loader takes as a name: a letter, then letters and

@@ -61,7 +61,8 @@ bool has_letter(const char *letters, char letter) {
 
 void edit_background() {
   char text[line_size];
-  std::snprintf(text, sizeof text, "%d", (get_attr(top_row, left_col) >> 4) & 0x07);
+  std::snprintf(text, sizeof text, "%d",
+                (get_attr(lib.active.area.top, lib.active.area.left) >> 4) & 0x07);
   pan_activate(background_dialog);
   pan_put_field("back", 1, text);
   if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
@@ -77,8 +78,8 @@ void edit_background() {
   // The field is found from the table, not by counting markers, so that a
   // character 4 held as text does not shift the fields after it.
   int k = 0;
-  for (int16_t row = top_row; row <= bottom_row; ++row) {
-    for (int16_t col = left_col; col <= right_col; ++col) {
+  for (int16_t row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+    for (int16_t col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       while (k + 1 < table_size() &&
              compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
@@ -97,8 +98,8 @@ void edit_background() {
 }
 
 void move_panel() {
-  const int h = bottom_row - top_row + 1;
-  const int w = right_col - left_col + 1;
+  const int h = lib.active.area.bottom - lib.active.area.top + 1;
+  const int w = lib.active.area.right - lib.active.area.left + 1;
   int16_t row = 0, col = 0;
   // Only where the whole panel fits.
   if (point_at(move_prompt, row, col,
@@ -107,8 +108,8 @@ void move_panel() {
 }
 
 void size_panel() {
-  const int16_t top = top_row, left = left_col;
-  int16_t row = bottom_row, col = right_col;
+  const int16_t top = lib.active.area.top, left = lib.active.area.left;
+  int16_t row = lib.active.area.bottom, col = lib.active.area.right;
   // A panel keeps at least two rows and two columns.
   if (point_at(size_prompt, row, col, [&] { return row > top && col > left; }))
     save_panel(top, left, row, col, 1);

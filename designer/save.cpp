@@ -380,15 +380,16 @@ void build_definition(int top, int left, int bottom, int right) {
   char line[2 * line_size];
   std::snprintf(line, sizeof line, "size %d %d %d %d\n", top, left, bottom, right);
   append(line);
-  std::snprintf(line, sizeof line, "background %d\n", (get_attr(top_row, left_col) & 0x70) >> 4);
+  std::snprintf(line, sizeof line, "background %d\n",
+                (get_attr(lib.active.area.top, lib.active.area.left) & 0x70) >> 4);
   append(line);
   for (int t = 0; t < tags_opened; ++t) {
     std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
                   tag_list[t].names);
     append(line);
   }
-  for (int row = top_row; row <= bottom_row; ++row) {
-    for (int col = left_col; col <= right_col; ++col) {
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       uint8_t ch = get_char(row, col);
       // One column on, field_at names the field that starts here.
       if (ch == field_marker) ch = static_cast<uint8_t>(field_symbols[field_at(row, col + 1)]);
@@ -420,18 +421,14 @@ bool names_a_file(const char *name) {
 
 }  // namespace
 
-void trim(char *text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\n')) --n;
-  text[n] = '\0';
-}
+void trim(char *text) { text[trimmed_length(text, std::strlen(text))] = '\0'; }
 
 char take_unique_symbol() {
   for (char *s = free_symbols; *s != '\0'; ++s) {
     if (*s == ' ') continue;
     bool used = false;
-    for (int row = top_row; !used && row <= bottom_row; ++row)
-      for (int col = left_col; !used && col <= right_col; ++col)
+    for (int row = lib.active.area.top; !used && row <= lib.active.area.bottom; ++row)
+      for (int col = lib.active.area.left; !used && col <= lib.active.area.right; ++col)
         used = get_char(row, col) == static_cast<uint8_t>(*s);
     if (used) continue;
     const char sym = *s;

@@ -21,7 +21,7 @@ const char *read_command_line(int argc, char **argv) {
 int start_up(const char *name) {
   // Ctrl+C would throw unsaved work away: it asks the quit question, as Esc
   // does, and cancels a dialog as Esc does there.
-  panel::interrupt_key = PAN_KEY_ESC;
+  panel::lib.interrupt_key = PAN_KEY_ESC;
   pan_init();
   pan_resp_keys(dialog_keys);
   pan_activate(desktop);
@@ -35,7 +35,7 @@ int start_up(const char *name) {
     std::snprintf(panel_name, sizeof panel_name, "%s", name);
     pan_activate(panel_name);
     // A panel read from UTF-8 is written back in UTF-8.
-    if (panel::loaded_utf8 != 0) save_utf8 = true;
+    if (panel::lib.loaded_utf8 != 0) save_utf8 = true;
   } else {
     panel_name[0] = '\0';
     pan_activate(blank_panel);

@@ -35,12 +35,12 @@ void exercise_fields() {
                          PAN_KEY_CTRL_END, PAN_KEY_SHIFT_TAB, PAN_KEY_ENTER, PAN_KEY_ESC});
   pan_execute("", 1, 0);
   static char buffer[panel::screen_rows * panel::screen_cols + 1];
-  int count = panel::field_count < 16 ? panel::field_count : 16;
+  int count = panel::lib.active.count < 16 ? panel::lib.active.count : 16;
   for (int k = 0; k < count; ++k) {
     char name[9];
-    std::snprintf(name, sizeof name, "%s", panel::field_table[k].name);
+    std::snprintf(name, sizeof name, "%s", panel::lib.active.table[k].name);
     char letters[9];
-    std::snprintf(letters, sizeof letters, "%s", panel::field_table[k].attr_letters);
+    std::snprintf(letters, sizeof letters, "%s", panel::lib.active.table[k].attr_letters);
     int sub = panel::field_subscript(k);
     pan_get_field(name, sub, buffer);
     pan_put_field(name, sub, "fuzzed text");

@@ -23,10 +23,10 @@ const uint16_t tab_esc_q[] = {PAN_KEY_TAB, PAN_KEY_ESC, 'q', 0};
 void check_invariants() {
   using namespace panel;
   // The engine keeps the cursor inside the screen or parked below it.
-  if (hw_cursor.row > screen_rows || hw_cursor.col >= screen_cols || hw_cursor.row < 0 ||
-      hw_cursor.col < 0)
+  if (lib.cursor.row > screen_rows || lib.cursor.col >= screen_cols || lib.cursor.row < 0 ||
+      lib.cursor.col < 0)
     __builtin_trap();
-  if (get_char(top_row, left_col) != 0) __builtin_trap();
+  if (get_char(lib.active.area.top, lib.active.area.left) != 0) __builtin_trap();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ inline void start() {
 
 // Removes every panel; safe after an error inside pan_activate at depth 1.
 inline void finish() {
-  while (panel::panel_depth > 0) pan_destroy();
+  while (panel::lib.depth > 0) pan_destroy();
   pan_resp_keys(nullptr);
   pan_idle_func(nullptr);
 }

@@ -63,101 +63,60 @@ int unicode_to_cp437(char32_t cp) {
   return -1;
 }
 
-void append_utf8(std::string &out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-int decode_utf8_char(std::string_view text, char32_t &cp) {
-  if (text.empty()) return 0;
-  auto b = static_cast<uint8_t>(text[0]);
+int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken) {
+  std::size_t taken = text.empty() ? 0 : 1;
+  auto fail = [&] {
+    if (broken != nullptr) *broken = taken;
+    return 0;
+  };
+  if (text.empty()) return fail();
+  const auto b = static_cast<uint8_t>(text[0]);
   if (b < 0x80) {
     cp = b;
     return 1;
   }
-  int length = 0;
-  char32_t value = 0;
-  char32_t smallest = 0;  // anything below is an overlong form
+  int extra;
+  char32_t value;
+  // The range allowed for the second byte: narrower after E0, ED, F0 and F4,
+  // which rules out overlong forms, surrogates and values past U+10FFFF.
+  uint8_t lo = 0x80, hi = 0xBF;
   if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
+    extra = 1;
     value = b & 0x1F;
-    smallest = 0x80;
   } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
+    extra = 2;
     value = b & 0x0F;
-    smallest = 0x800;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
   } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
+    extra = 3;
     value = b & 0x07;
-    smallest = 0x10000;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
   } else {
-    return 0;
+    return fail();
   }
-  if (text.size() < static_cast<std::size_t>(length)) return 0;
-  for (int k = 1; k < length; ++k) {
-    auto c = static_cast<uint8_t>(text[static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) return 0;
+  for (int k = 1; k <= extra; ++k) {
+    if (static_cast<std::size_t>(k) >= text.size()) return fail();
+    const auto c = static_cast<uint8_t>(text[static_cast<std::size_t>(k)]);
+    if (k == 1 ? c < lo || c > hi : (c & 0xC0) != 0x80) return fail();
     value = (value << 6) | (c & 0x3F);
+    taken = static_cast<std::size_t>(k) + 1;
   }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
   cp = value;
-  return length;
+  return extra + 1;
 }
 
 std::string cp437_from_utf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    auto b = static_cast<uint8_t>(utf8[i]);
+  while (!utf8.empty()) {
     char32_t cp = 0;
-    int extra = 0;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= utf8.size() || (static_cast<uint8_t>(utf8[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<uint8_t>(utf8[j]) & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      i = j;
-      continue;
-    }
-    int ch = unicode_to_cp437(cp);
+    std::size_t broken = 0;
+    const int length = decode_utf8_char(utf8, cp, &broken);
+    const int ch = length == 0 ? -1 : unicode_to_cp437(cp);
     out += ch < 0 ? '?' : static_cast<char>(ch);
-    i = j;
+    utf8.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
   }
   return out;
 }
@@ -177,47 +136,6 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs) {
   return out;
 }
 
-namespace {
-
-// The code point of the UTF-8 sequence at s, or -1 for an invalid one. len
-// is set to the bytes taken: the whole sequence, or the longest start of one
-// that could still have become valid (at least 1), so that each broken piece
-// gives one '?'. Overlong forms, surrogates and code points past U+10FFFF are
-// invalid. The zero byte that ends s is never taken.
-long decode_utf8(const unsigned char *s, std::size_t &len) {
-  const unsigned char b = s[0];
-  len = 1;
-  if (b < 0x80) return b;
-  int extra;
-  long cp;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range allowed for the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    extra = 2;
-    cp = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3;
-    cp = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char c = s[k];
-    if (k == 1 ? c < lo || c > hi : (c & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (c & 0x3F);
-    len = static_cast<std::size_t>(k) + 1;
-  }
-  return cp;
-}
-
-}  // namespace
-
 }  // namespace panel
 
 extern "C" {
@@ -227,20 +145,9 @@ size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
   std::size_t needed = 0, written = 0;
   bool fits = size > 0;
   for (const char *p = text; *p != '\0'; ++p) {
-    // Every glyph of the table lies below U+10000: at most three bytes.
-    const char32_t cp = panel::cp437_unicode[static_cast<uint8_t>(*p)];
-    char bytes[3];
-    std::size_t n = 0;
-    if (cp < 0x80) {
-      bytes[n++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
-      bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
-      bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    char bytes[4];
+    const auto n = static_cast<std::size_t>(
+        panel::encode_utf8(panel::cp437_unicode[static_cast<uint8_t>(*p)], bytes));
     // Whole sequences only, and none after the first that did not fit.
     if (fits && written + n < size) {
       std::memcpy(buffer + written, bytes, n);
@@ -256,15 +163,16 @@ size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
 
 size_t pan_utf8_to_cp437(const char *text, char *buffer, size_t size) {
   if (text == nullptr) text = "";
-  const auto *s = reinterpret_cast<const unsigned char *>(text);
+  std::string_view rest(text);
   std::size_t needed = 0;
-  while (*s != 0) {
-    std::size_t len;
-    const long cp = panel::decode_utf8(s, len);
-    const int ch = cp < 0 ? -1 : panel::unicode_to_cp437(static_cast<char32_t>(cp));
+  while (!rest.empty()) {
+    char32_t cp = 0;
+    std::size_t broken = 0;
+    const int length = panel::decode_utf8_char(rest, cp, &broken);
+    const int ch = length == 0 ? -1 : panel::unicode_to_cp437(cp);
     if (needed + 1 < size) buffer[needed] = ch < 0 ? '?' : static_cast<char>(ch);
     ++needed;
-    s += len;
+    rest.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
   }
   if (size > 0) buffer[needed < size ? needed : size - 1] = '\0';
   return needed;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "panel/text.h"
+
 namespace panel {
 
 // Unicode code point of each CP437 byte, with the PC glyphs for 01h-1Fh and
@@ -27,13 +29,13 @@ std::string cp437_from_utf8(std::string_view utf8);
 // controls stay themselves, so line ends survive.
 std::string utf8_from_cp437(std::string_view cp437, bool glyphs = false);
 
-// Appends one code point as UTF-8.
-void append_utf8(std::string &out, char32_t cp);
-
 // Decodes the UTF-8 character at the start of text into cp and returns its
 // length in bytes (1-4); 0 when the bytes there are not valid UTF-8 (a stray
 // or missing continuation byte, an overlong form, a surrogate, a value past
-// U+10FFFF) or text is empty.
-int decode_utf8_char(std::string_view text, char32_t &cp);
+// U+10FFFF) or text is empty. Then broken, when given, is set to the bytes
+// the broken piece spans: the longest start of a sequence that could still
+// have become valid, at least 1 (0 for empty text), so that each broken
+// piece counts as one character.
+int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken = nullptr);
 
 }  // namespace panel

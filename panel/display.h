@@ -9,7 +9,7 @@
 namespace panel {
 
 struct display_caps {
-  bool colour;  // at least 8 colours and NO_COLOR unset or empty
+  bool colour;        // at least 8 colours and NO_COLOR unset or empty
   char failure[112];  // why display_open failed, for error 1's detail line
 };
 
@@ -26,7 +26,7 @@ struct mouse_report {
 // Called once by pan_init.
 bool display_open(display_caps &caps);
 
-// Makes the terminal show video memory and hw_cursor. Cheap when nothing
+// Makes the terminal show video memory and lib.cursor. Cheap when nothing
 // changed; called whenever the program is about to wait.
 void display_refresh();
 

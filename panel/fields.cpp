@@ -15,12 +15,12 @@ constexpr std::size_t max_letters = 23;
 
 // The named field of the active panel and its start cell; errors 10 and 11.
 field_entry &find_start(const char *name, int subscript, int16_t &row, int16_t &col) {
-  if (panel_depth == 0 || field_table == nullptr) pan_error(err_not_active, 0, "");
+  if (lib.depth == 0 || lib.active.table == nullptr) pan_error(err_not_active, 0, "");
   int k = find_field(name, subscript);
   if (k < 0) pan_error(err_undefined_field, 0, name);
-  row = field_table[k].row;
-  col = field_table[k].col;
-  return field_table[k];
+  row = lib.active.table[k].row;
+  col = lib.active.table[k].col;
+  return lib.active.table[k];
 }
 
 // Error 5 for letters too long for the tag line, reported upper-cased.

@@ -29,17 +29,10 @@ static_assert(shift_f(10) == PAN_KEY_SHIFT_F10);
 
 namespace {
 
-bool names_equal(const char *a, const char *b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (to_upper(*a) != to_upper(*b)) return false;
-  }
-  return *a == *b;
-}
-
 // The first cell of field k: its start cell stepped once.
 void first_cell_of(int k, int16_t &row, int16_t &col) {
-  row = field_table[k].row;
-  col = field_table[k].col;
+  row = lib.active.table[k].row;
+  col = lib.active.table[k].col;
   cursor_next(row, col);
 }
 
@@ -49,8 +42,11 @@ void refuse() { pan_sound(click_hertz, click_hundredths); }
 // other mouse event, or a click elsewhere, does nothing.
 void click_to_cell(const mouse_report &m, int16_t &row, int16_t &col) {
   if (m.type != mouse_report::kind::press || m.button != 0) return;
-  if (m.row < top_row || m.row > bottom_row || m.col < left_col || m.col > right_col) return;
-  if (get_char(m.row, m.col) == 0 || field_table[field_at(m.row, m.col)].protected_ != 0) return;
+  if (m.row < lib.active.area.top || m.row > lib.active.area.bottom ||
+      m.col < lib.active.area.left || m.col > lib.active.area.right)
+    return;
+  if (get_char(m.row, m.col) == 0 || lib.active.table[field_at(m.row, m.col)].protected_ != 0)
+    return;
   row = m.row;
   col = m.col;
 }
@@ -59,24 +55,24 @@ void click_to_cell(const mouse_report &m, int16_t &row, int16_t &col) {
 
 void cursor_next(int16_t &row, int16_t &col) {
   ++col;
-  if (col > right_col) {
-    col = left_col;
+  if (col > lib.active.area.right) {
+    col = lib.active.area.left;
     ++row;
-    if (row > bottom_row) row = top_row;
+    if (row > lib.active.area.bottom) row = lib.active.area.top;
   }
 }
 
 void cursor_prev(int16_t &row, int16_t &col) {
   --col;
-  if (col < left_col) {
-    col = right_col;
+  if (col < lib.active.area.left) {
+    col = lib.active.area.right;
     --row;
-    if (row < top_row) row = bottom_row;
+    if (row < lib.active.area.top) row = lib.active.area.bottom;
   }
 }
 
 bool is_response_key(uint16_t key) {
-  for (const uint16_t *k = resp_key_list; *k != 0; ++k)
+  for (const uint16_t *k = lib.resp_keys; *k != 0; ++k)
     if (*k == key) return true;
   return false;
 }
@@ -88,8 +84,8 @@ int compare_pos(int row1, int col1, int row2, int col2) {
 }
 
 int field_at(int row, int col) {
-  for (int k = field_count - 1; k >= 0; --k) {
-    const field_entry &f = field_table[k];
+  for (int k = lib.active.count - 1; k >= 0; --k) {
+    const field_entry &f = lib.active.table[k];
     if (f.row < row || (f.row == row && f.col < col)) return k;
   }
   return 0;
@@ -98,15 +94,15 @@ int field_at(int row, int col) {
 int field_subscript(int k) {
   int sub = 1;
   for (int i = 0; i < k; ++i)
-    if (names_equal(field_table[i].name, field_table[k].name)) ++sub;
+    if (names_equal(lib.active.table[i].name, lib.active.table[k].name)) ++sub;
   return sub;
 }
 
 int find_field(const char *name, int subscript) {
   // Subscripts count from 1; anything less names no field.
   if (subscript < 1) return -1;
-  for (int k = 0; k < field_count; ++k) {
-    if (!names_equal(field_table[k].name, name)) continue;
+  for (int k = 0; k < lib.active.count; ++k) {
+    if (!names_equal(lib.active.table[k].name, name)) continue;
     if (--subscript == 0) return k;
   }
   return -1;
@@ -114,9 +110,9 @@ int find_field(const char *name, int subscript) {
 
 void next_field(int16_t &row, int16_t &col) {
   int a = field_at(row, col) + 1;
-  for (int i = 0; i < field_count; ++i) {
-    int k = (a + i) % field_count;
-    if (field_table[k].protected_ == 0) {
+  for (int i = 0; i < lib.active.count; ++i) {
+    int k = (a + i) % lib.active.count;
+    if (lib.active.table[k].protected_ == 0) {
       first_cell_of(k, row, col);
       return;
     }
@@ -125,11 +121,11 @@ void next_field(int16_t &row, int16_t &col) {
 
 void prev_field(int16_t &row, int16_t &col) {
   int a = field_at(row, col) - 1;
-  if (a < 0) a = field_count - 1;
-  for (int i = 0; i < field_count; ++i) {
+  if (a < 0) a = lib.active.count - 1;
+  for (int i = 0; i < lib.active.count; ++i) {
     int k = a - i;
-    if (k < 0) k += field_count;
-    if (field_table[k].protected_ == 0) {
+    if (k < 0) k += lib.active.count;
+    if (lib.active.table[k].protected_ == 0) {
       first_cell_of(k, row, col);
       return;
     }
@@ -139,8 +135,8 @@ void prev_field(int16_t &row, int16_t &col) {
 void first_field(int16_t &row, int16_t &col) {
   row = 0;
   col = 0;
-  for (int k = 0; k < field_count; ++k) {
-    if (field_table[k].protected_ == 0) {
+  for (int k = 0; k < lib.active.count; ++k) {
+    if (lib.active.table[k].protected_ == 0) {
       first_cell_of(k, row, col);
       return;
     }
@@ -149,7 +145,7 @@ void first_field(int16_t &row, int16_t &col) {
 
 void delete_char(int16_t row, int16_t col) {
   int k = field_at(row, col);
-  if (field_table[k].protected_ != 0 || get_char(row, col) == 0) {
+  if (lib.active.table[k].protected_ != 0 || get_char(row, col) == 0) {
     refuse();
     return;
   }
@@ -160,7 +156,7 @@ void insert_blank(int16_t row, int16_t col) { shift_cells_on(row, col, 0); }
 
 void clear_to_end(int16_t row, int16_t col) {
   int k = field_at(row, col);
-  if (field_table[k].protected_ != 0 || get_char(row, col) == 0) {
+  if (lib.active.table[k].protected_ != 0 || get_char(row, col) == 0) {
     refuse();
     return;
   }
@@ -183,14 +179,14 @@ char pan_field_name[9] = "";
 int16_t pan_field_sub = 0;
 
 void pan_resp_keys(const uint16_t *keys) {
-  resp_key_list = keys != nullptr ? keys : default_resp_keys;
+  lib.resp_keys = keys != nullptr ? keys : default_resp_keys;
 }
 
 uint16_t pan_execute(const char *name, int subscript, int sound) {
   // Without an active panel there is no field table to walk.
-  if (panel_depth == 0 || field_table == nullptr || field_count == 0)
+  if (lib.depth == 0 || lib.active.table == nullptr || lib.active.count == 0)
     pan_error(err_not_active, 0, "");
-  insert_mode = 0;
+  lib.insert_mode = 0;
   set_cursor_shape(0);
 
   int16_t row = 0, col = 0;
@@ -204,11 +200,11 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   set_cursor(row, col);
   if (sound != 0) pan_sound(opening_hertz, opening_hundredths);
 
-  const uint32_t running = active_panel_id;
+  const uint32_t running = lib.active.id;
   for (;;) {
     const input_event in = get_input();
     // An idle function may have destroyed this panel or covered it.
-    if (active_panel_id != running) pan_error(err_not_active, 0, "pan_execute");
+    if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
     if (in.is_mouse) {
       click_to_cell(in.mouse, row, col);
       set_cursor(row, col);
@@ -216,13 +212,13 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
     }
     const uint16_t key = in.key;
     if (is_response_key(key)) {
-      insert_mode = 0;
+      lib.insert_mode = 0;
       set_cursor_shape(0);
       set_cursor(-1, -1);
       pan_col = col;
       pan_row = row;
       int k = field_at(row, col);
-      std::memcpy(pan_field_name, field_table[k].name, sizeof pan_field_name);
+      std::memcpy(pan_field_name, lib.active.table[k].name, sizeof pan_field_name);
       pan_field_name[8] = '\0';
       pan_field_sub = static_cast<int16_t>(field_subscript(k));
       return key;
@@ -236,10 +232,10 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         cursor_next(row, col);
         break;
       case PAN_KEY_UP:
-        if (--row < top_row) row = bottom_row;
+        if (--row < lib.active.area.top) row = lib.active.area.bottom;
         break;
       case PAN_KEY_DOWN:
-        if (++row > bottom_row) row = top_row;
+        if (++row > lib.active.area.bottom) row = lib.active.area.top;
         break;
       case PAN_KEY_TAB:
       case PAN_KEY_KP_ENTER:
@@ -247,7 +243,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         next_field(row, col);
         break;
       case PAN_KEY_ENTER:
-        col = right_col;
+        col = lib.active.area.right;
         next_field(row, col);
         break;
       case PAN_KEY_SHIFT_TAB:
@@ -258,15 +254,15 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         break;
       case PAN_KEY_END: {
         int k = field_at(row, col);
-        if (field_table[k].protected_ != 0)
+        if (lib.active.table[k].protected_ != 0)
           refuse();
         else
           last_cell_of(k, row, col);
         break;
       }
       case PAN_KEY_INSERT:
-        insert_mode = insert_mode == 0 ? 1 : 0;
-        set_cursor_shape(insert_mode);
+        lib.insert_mode = lib.insert_mode == 0 ? 1 : 0;
+        set_cursor_shape(lib.insert_mode);
         break;
       case PAN_KEY_DELETE:
         delete_char(row, col);
@@ -276,11 +272,12 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         break;
       default: {
         auto ch = static_cast<uint8_t>(key & 0xFF);
-        if (field_table[field_at(row, col)].protected_ != 0 || get_char(row, col) == 0 || ch == 0) {
+        if (lib.active.table[field_at(row, col)].protected_ != 0 || get_char(row, col) == 0 ||
+            ch == 0) {
           refuse();
           break;
         }
-        if (insert_mode != 0) insert_blank(row, col);
+        if (lib.insert_mode != 0) insert_blank(row, col);
         put_char(row, col, ch);
         cursor_next(row, col);
         if (get_char(row, col) == 0) next_field(row, col);

@@ -12,6 +12,7 @@
 
 #include "panel/display.h"
 #include "panel/pan.h"
+#include "panel/text.h"
 
 namespace panel {
 
@@ -36,16 +37,6 @@ struct tag_entry {
   uint8_t attr;
   char attr_letters[9];
   char names[80];
-};
-
-struct panel_frame {
-  field_entry *field_table;
-  int16_t field_count;
-  int16_t top_row, left_col, bottom_row, right_col;
-  void (*idle_func)();
-  panel_frame *prev;
-  uint8_t *saved_cells;
-  uint32_t panel_id;  // the covered panel's active_panel_id
 };
 
 // Error numbers raised by the library.
@@ -83,29 +74,38 @@ extern void (*error_hook)(int number, int line, const char *detail);
 // Video memory: 80 x 25 cells, each a CP437 character byte then an attribute
 // byte. The display shows what is here; nothing else knows of a terminal.
 extern uint8_t *video_base;
-extern int16_t colour_adapter;
-extern int16_t kbd_read_service;
-extern int16_t kbd_ready_service;
 
-extern int16_t top_row, left_col, bottom_row, right_col;
-extern field_entry *field_table;
-extern int16_t field_count;
-extern int16_t panel_depth;
-extern panel_frame *panel_stack_top;
-extern void (*idle_func)();
-// Names the active panel, 0 with none; a loop that runs a panel (pan_execute,
-// pan_lexec) checks it after every key, since an idle function may have
-// destroyed the panel or activated another.
-extern uint32_t active_panel_id;
-// pan_init has opened the display.
-extern bool library_started;
-// When not 0 before pan_init, the terminal's interrupt character (Ctrl+C)
-// arrives as this key instead of raising SIGINT (the designer's quit question).
-extern uint16_t interrupt_key;
-extern const uint16_t *resp_key_list;
-extern int16_t insert_mode;
-extern const char *read_pos;
+// The response keys in force when a program has set none.
 extern const uint16_t default_resp_keys[29];
+
+// A cell's place on the screen, and a rectangle of cells (corners included).
+struct pos {
+  int16_t row;
+  int16_t col;
+};
+struct rect {
+  int16_t top, left, bottom, right;
+};
+
+// The active panel: what pan_activate sets up, a push saves whole and a pop
+// gives back whole.
+struct active_panel {
+  field_entry *table = nullptr;  // entry 0 is the panel's top-left start cell
+  int16_t count = 0;
+  rect area{};
+  void (*idle)() = nullptr;  // pan_idle_func's function, run while waiting for a key
+  // Names the panel, 0 with none; a loop that runs a panel (pan_execute,
+  // pan_lexec) checks it after every key, since an idle function may have
+  // destroyed the panel or activated another.
+  uint32_t id = 0;
+};
+
+// One covered panel on the stack, and the screen cells its cover hides.
+struct panel_frame {
+  active_panel saved;
+  panel_frame *prev;
+  uint8_t *saved_cells;
+};
 
 // The hardware cursor as the display shows it: row 25 hides it.
 struct cursor_state {
@@ -113,7 +113,40 @@ struct cursor_state {
   int16_t col;
   int16_t shape;  // 0 overtype, 1 insert
 };
-extern cursor_state hw_cursor;
+
+// The panel file pan_activate is reading: a loader error adds a line
+// naming it and the line it had reached. path is null outside such a load.
+struct load_position {
+  const char *path;
+  int line;          // 1 for the first line
+  const char *text;  // that line as read, or null at the end of the file
+};
+
+// Everything the library remembers between calls, so that a reset is one
+// assignment. Video memory stays apart (video_base): every cell access
+// goes through it.
+struct library_state {
+  active_panel active;
+  int16_t depth = 0;                 // panels on the screen, the active one included
+  panel_frame *stack_top = nullptr;  // the panel the active one covers
+  bool started = false;              // pan_init has opened the display
+  int16_t colour_adapter = 0;        // the display shows colours
+  // When not 0 before pan_init, the terminal's interrupt character (Ctrl+C)
+  // arrives as this key instead of raising SIGINT (the designer's quit question).
+  uint16_t interrupt_key = 0;
+  const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
+  int16_t insert_mode = 0;
+  cursor_state cursor{};
+  const char *read_pos = nullptr;  // where pan_activate reads a string definition
+  load_position loading{};
+  // Whether the definition pan_activate read last was UTF-8 (the designer
+  // saves such a panel in UTF-8 again).
+  int16_t loaded_utf8 = 0;
+  // Set while a UTF-8 definition is read: error details, taken from its
+  // converted lines, are reported in UTF-8 again.
+  bool reading_utf8 = false;
+};
+extern library_state lib;
 
 // One thing the user did: a key, or a mouse event (a click, the wheel).
 struct input_event {
@@ -124,18 +157,6 @@ struct input_event {
 // What pan_get_key waits for, mouse events included (the idle function runs
 // the same way); the input loop, the list loop and the designer read this.
 input_event get_input();
-
-// ASCII upper case, as names and attribute letters compare; code page 437's
-// other letters stay as they are.
-inline char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-// The panel file pan_activate is reading: a loader error adds a line
-// naming it and the line it had reached. path is null outside such a load.
-struct load_position {
-  const char *path;
-  int line;          // 1 for the first line
-  const char *text;  // that line as read, or null at the end of the file
-};
-extern load_position loading;
 
 // Error 18 naming the call and the argument when p is null.
 inline void require(const void *p, const char *call_and_argument) {
@@ -181,12 +202,6 @@ std::string definition_to_utf8(std::string_view cp437);
 // converted, and file becomes a stream over it; any other file is left as
 // it is, at its start. Returns whether the file was UTF-8.
 bool open_as_cp437(file_ptr &file, std::string &converted);
-// Whether the definition pan_activate read last was UTF-8 (the designer
-// saves such a panel in UTF-8 again).
-extern int16_t loaded_utf8;
-// Set while a UTF-8 definition is read: error details, taken from its
-// converted lines, are reported in UTF-8 again.
-extern bool reading_utf8;
 
 // Panel stack.
 void push_panel();

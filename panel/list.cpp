@@ -106,10 +106,12 @@ pan_list_item *back(pan_list_item *item, int n) {
 
 // The item row (1-h) whose item field holds the cell, or 0.
 int item_row_at(int row, int col, int h) {
-  if (row < top_row || row > bottom_row || col < left_col || col > right_col) return 0;
+  if (row < lib.active.area.top || row > lib.active.area.bottom || col < lib.active.area.left ||
+      col > lib.active.area.right)
+    return 0;
   if (get_char(row, col) == 0) return 0;
   int k = field_at(row, col);
-  if (std::strcmp(field_table[k].name, "OPT") != 0) return 0;
+  if (std::strcmp(lib.active.table[k].name, "OPT") != 0) return 0;
   int i = field_subscript(k);
   return i <= h ? i : 0;
 }
@@ -246,7 +248,7 @@ void pan_lact(pan_list *list) {
 
 uint16_t pan_lexec(pan_list *list) {
   require(list, "pan_lexec: list");
-  if (panel_depth == 0) pan_error(err_not_active, 0, "");
+  if (lib.depth == 0) pan_error(err_not_active, 0, "");
   int h = list->height;
   if (h < 0) h = 0;
   if (h > max_list_rows) h = max_list_rows;
@@ -271,7 +273,7 @@ uint16_t pan_lexec(pan_list *list) {
     if (p != nullptr) p = p->next;
   }
 
-  const uint32_t running = active_panel_id;
+  const uint32_t running = lib.active.id;
   for (;;) {
     if (h > 0 && rows[0] != list->top) {
       p = list->top;
@@ -290,7 +292,7 @@ uint16_t pan_lexec(pan_list *list) {
 
     const input_event in = get_input();
     // An idle function may have destroyed the list panel or covered it.
-    if (active_panel_id != running) pan_error(err_not_active, 0, "pan_lexec");
+    if (lib.active.id != running) pan_error(err_not_active, 0, "pan_lexec");
     uint16_t key = in.key;
     if (in.is_mouse) {
       if (h == 0) continue;

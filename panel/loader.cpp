@@ -50,15 +50,8 @@ int read_number(const char *word) {
 bool read_file_line(FILE *f, char *line) {
   int n = 0;
   while (n < line_size - 1) {
-    int c = std::getc(f);
+    const int c = text_mode_getc(f);
     if (c == EOF) break;
-    if (c == '\r') {
-      int next = std::getc(f);
-      if (next == '\n')
-        c = '\n';
-      else if (next != EOF)
-        std::ungetc(next, f);
-    }
     line[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
@@ -89,7 +82,7 @@ void apply_letters(tag_entry &tag, char *word) {
     char c = *p;
     if (c >= '0' && c <= '7') {
       take(g_digit);
-      if (colour_adapter != 0) attr = static_cast<uint8_t>((attr & ~0x07) | (c - '0'));
+      if (lib.colour_adapter != 0) attr = static_cast<uint8_t>((attr & ~0x07) | (c - '0'));
     } else if (c == 'B') {
       take(g_blink);
       attr |= 0x80;
@@ -108,7 +101,7 @@ void apply_letters(tag_entry &tag, char *word) {
       take(g_dark);
     } else if (c == '_') {
       take(g_under);
-      if (colour_adapter == 0) attr = static_cast<uint8_t>((attr & ~0x06) | 0x01);
+      if (lib.colour_adapter == 0) attr = static_cast<uint8_t>((attr & ~0x06) | 0x01);
     } else {
       pan_error(err_bad_attr, 0, word);
     }
@@ -136,8 +129,8 @@ void check_name(char *word) {
 
 // Marks the time a UTF-8 definition is read, for the error report.
 struct utf8_reading {
-  explicit utf8_reading(bool on) { reading_utf8 = on; }
-  ~utf8_reading() { reading_utf8 = false; }
+  explicit utf8_reading(bool on) { lib.reading_utf8 = on; }
+  ~utf8_reading() { lib.reading_utf8 = false; }
   utf8_reading(const utf8_reading &) = delete;
   utf8_reading &operator=(const utf8_reading &) = delete;
 };
@@ -172,9 +165,9 @@ struct loading_scope {
   explicit loading_scope(bool from_file) {
     if (!from_file) return;
     path = opened_path;
-    loading = {path.c_str(), 0, nullptr};
+    lib.loading = {path.c_str(), 0, nullptr};
   }
-  ~loading_scope() { loading = {nullptr, 0, nullptr}; }
+  ~loading_scope() { lib.loading = {nullptr, 0, nullptr}; }
   loading_scope(const loading_scope &) = delete;
   loading_scope &operator=(const loading_scope &) = delete;
 };
@@ -262,8 +255,8 @@ int find_tag(char ch, const tag_entry *table) {
 }
 
 void add_field(tag_entry &tag, int row, int col) {
-  if (field_count == max_fields) pan_error(err_too_many_fields, 0, "");
-  field_entry &f = field_table[field_count];
+  if (lib.active.count == max_fields) pan_error(err_too_many_fields, 0, "");
+  field_entry &f = lib.active.table[lib.active.count];
   f.protected_ = tag.protected_;
   f.marked = 0;
   f.row = static_cast<int16_t>(row);
@@ -280,7 +273,7 @@ void add_field(tag_entry &tag, int row, int col) {
     // The last name is not used up: every further field of the tag takes it.
     if (end != nullptr) std::memmove(tag.names, end, std::strlen(end) + 1);
   }
-  ++field_count;
+  ++lib.active.count;
 }
 
 }  // namespace panel
@@ -318,15 +311,15 @@ FILE *pan_open(const char *name) {
 
 char *pan_gets(char *buffer, const char *definition) {
   require(buffer, "pan_gets: buffer");
-  if (definition != nullptr) read_pos = definition;
-  if (read_pos == nullptr || *read_pos == '\0') return nullptr;
-  std::size_t len = std::strcspn(read_pos, "\n");
+  if (definition != nullptr) lib.read_pos = definition;
+  if (lib.read_pos == nullptr || *lib.read_pos == '\0') return nullptr;
+  std::size_t len = std::strcspn(lib.read_pos, "\n");
   // A line holds at most 81 characters; the rest of a longer one is dropped.
   std::size_t n = len < line_size - 1 ? len : line_size - 1;
-  std::memcpy(buffer, read_pos, n);
+  std::memcpy(buffer, lib.read_pos, n);
   buffer[n] = '\0';
-  read_pos += len;
-  if (*read_pos == '\n') ++read_pos;
+  lib.read_pos += len;
+  if (*lib.read_pos == '\n') ++lib.read_pos;
   return buffer;
 }
 
@@ -335,15 +328,15 @@ void pan_activate(const char *definition) {
   tag_entry tags[max_tags];
   tags[0].symbol = 0;
 
-  if (panel_depth > 0) {
+  if (lib.depth > 0) {
     push_panel();
-    ++panel_depth;
+    ++lib.depth;
   } else {
     clear_screen();
-    panel_depth = 1;
+    lib.depth = 1;
   }
   if (++last_panel_id == 0) ++last_panel_id;
-  active_panel_id = last_panel_id;
+  lib.active.id = last_panel_id;
 
   const bool in_memory = std::strchr(definition, '\n') != nullptr;
   // A UTF-8 definition is converted to code page 437 before anything is
@@ -366,7 +359,7 @@ void pan_activate(const char *definition) {
     text = converted.c_str();
     utf8 = true;
   }
-  loaded_utf8 = utf8 ? 1 : 0;
+  lib.loaded_utf8 = utf8 ? 1 : 0;
   const utf8_reading reading(utf8);
   bool first_read = true;
   bool line_ended = true;
@@ -378,25 +371,25 @@ void pan_activate(const char *definition) {
       return ok;
     }
     bool ok = read_file_line(file.get(), line);
-    if (loading.path != nullptr) {
+    if (lib.loading.path != nullptr) {
       // The file's own lines, as an editor numbers them, not the
       // 81-character pieces a longer one is read in.
-      if (line_ended) ++loading.line;
+      if (line_ended) ++lib.loading.line;
       line_ended = ok && std::strchr(line, '\n') != nullptr;
-      loading.text = ok ? line : nullptr;
+      lib.loading.text = ok ? line : nullptr;
     }
     return ok;
   };
 
-  field_table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
-  if (field_table == nullptr) pan_error(err_memory, 0, "");
-  field_count = 0;
+  lib.active.table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
+  if (lib.active.table == nullptr) pan_error(err_memory, 0, "");
+  lib.active.count = 0;
 
   if (!next_line()) pan_error(err_empty, 0, "");
-  top_row = 0;
-  left_col = 0;
-  bottom_row = screen_rows - 1;
-  right_col = screen_cols - 1;
+  lib.active.area.top = 0;
+  lib.active.area.left = 0;
+  lib.active.area.bottom = screen_rows - 1;
+  lib.active.area.right = screen_cols - 1;
 
   if (starts_with_keyword(line, "size ")) {
     char word[line_size];
@@ -410,18 +403,18 @@ void pan_activate(const char *definition) {
     if (v[0] >= v[2] || v[1] >= v[3] || v[0] < 0 || v[1] < 0 || v[2] >= screen_rows ||
         v[3] >= screen_cols)
       pan_error(err_size, 0, line);
-    top_row = static_cast<int16_t>(v[0]);
-    left_col = static_cast<int16_t>(v[1]);
-    bottom_row = static_cast<int16_t>(v[2]);
-    right_col = static_cast<int16_t>(v[3]);
+    lib.active.area.top = static_cast<int16_t>(v[0]);
+    lib.active.area.left = static_cast<int16_t>(v[1]);
+    lib.active.area.bottom = static_cast<int16_t>(v[2]);
+    lib.active.area.right = static_cast<int16_t>(v[3]);
     if (!next_line()) pan_error(err_empty, 0, "");
   }
 
-  if (panel_depth > 1) save_under();
+  if (lib.depth > 1) save_under();
 
   int background = 0;
   if (starts_with_keyword(line, "background ")) {
-    if (colour_adapter != 0) {
+    if (lib.colour_adapter != 0) {
       char word[line_size];
       next_token(line, 11, word);
       if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, line);
@@ -431,7 +424,8 @@ void pan_activate(const char *definition) {
   }
 
   const uint8_t attr_of_panel = panel_attr(background);
-  fill_window(top_row, left_col, bottom_row, right_col, attr_of_panel);
+  fill_window(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+              lib.active.area.right, attr_of_panel);
 
   while (starts_with_keyword(line, "tag ")) {
     parse_tag(line, tags, background);
@@ -448,8 +442,8 @@ void pan_activate(const char *definition) {
 
   bool end_of_definition = false;
   uint8_t current = attr_of_panel;
-  const int width = right_col - left_col + 1;
-  for (int row = top_row; row <= bottom_row; ++row) {
+  const int width = lib.active.area.right - lib.active.area.left + 1;
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
     // The line's characters, then blanks in the attribute reached.
     int n = 0;
     if (!end_of_definition) {
@@ -457,14 +451,14 @@ void pan_activate(const char *definition) {
       while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
     }
     // Straight into video memory: the body is most of the work of a panel.
-    uint8_t *cell = video_base + (row * screen_cols + left_col) * 2;
+    uint8_t *cell = video_base + (row * screen_cols + lib.active.area.left) * 2;
     for (int j = 0; j < n; ++j, cell += 2) {
       auto ch = static_cast<uint8_t>(line[j]);
       int t = tag_of[ch];
       if (t >= 0) {
         cell[0] = 0;
         cell[1] = attr_of_panel;
-        add_field(tags[t], row, left_col + j);
+        add_field(tags[t], row, lib.active.area.left + j);
         current = tags[t].attr;
       } else {
         cell[0] = ch;
@@ -479,7 +473,7 @@ void pan_activate(const char *definition) {
   }
 
   file.reset();
-  read_pos = nullptr;
+  lib.read_pos = nullptr;
   set_cursor(-1, -1);
 }
 

@@ -31,15 +31,16 @@ struct area {
 };
 
 area active_area() {
-  if (panel_depth <= 0) pan_error(err_not_active, 0, "");
+  if (lib.depth <= 0) pan_error(err_not_active, 0, "");
   auto clamp = [](int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; };
-  return {clamp(top_row, screen_rows - 1), clamp(left_col, screen_cols - 1),
-          clamp(bottom_row, screen_rows - 1), clamp(right_col, screen_cols - 1)};
+  return {clamp(lib.active.area.top, screen_rows - 1), clamp(lib.active.area.left, screen_cols - 1),
+          clamp(lib.active.area.bottom, screen_rows - 1),
+          clamp(lib.active.area.right, screen_cols - 1)};
 }
 
 // Renders as a terminal with 16 colours would show them, or monochrome.
 colour_depth render_depth() {
-  return colour_adapter != 0 ? colour_depth::sixteen : colour_depth::mono;
+  return lib.colour_adapter != 0 ? colour_depth::sixteen : colour_depth::mono;
 }
 
 screen_cell cell(int row, int col, colour_depth depth) {

@@ -20,7 +20,7 @@ bool open_without_terminal(display_caps &caps);
 [[noreturn]] void no_terminal_key();
 
 // The active panel's rectangle in PAN_RENDER_TEXT, _ANSI or _HTML, as UTF-8.
-// The look follows colour_adapter: the 16 PC colours, or the monochrome rules.
+// The look follows lib.colour_adapter: the 16 PC colours, or the monochrome rules.
 std::string render_panel(int format, const char *title);
 
 }  // namespace panel

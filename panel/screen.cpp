@@ -46,23 +46,7 @@ const int error_count = static_cast<int>(std::size(error_texts));
 static_assert(std::size(error_texts) == err_encoding + 1, "a text for the last error number");
 
 uint8_t *video_base = video_memory;
-int16_t colour_adapter = 0;
-int16_t kbd_read_service = 0x00;
-int16_t kbd_ready_service = 0x01;
-int16_t top_row = 0, left_col = 0, bottom_row = 0, right_col = 0;
-field_entry *field_table = nullptr;
-int16_t field_count = 0;
-int16_t panel_depth = 0;
-panel_frame *panel_stack_top = nullptr;
-void (*idle_func)() = nullptr;
-uint32_t active_panel_id = 0;
-bool library_started = false;
-uint16_t interrupt_key = 0;
-load_position loading = {nullptr, 0, nullptr};
-const uint16_t *resp_key_list = default_resp_keys;
-int16_t insert_mode = 0;
-const char *read_pos = nullptr;
-cursor_state hw_cursor = {0, 0, 0};
+library_state lib;
 void (*error_hook)(int number, int line, const char *detail) = nullptr;
 
 static inline uint8_t *cell(int row, int col) { return video_base + (row * screen_cols + col) * 2; }
@@ -80,15 +64,15 @@ uint8_t get_attr(int row, int col) { return cell(row, col)[1]; }
 void set_cursor(int row, int col) {
   if (row < 0 || col < 0) {
     // Parked just below the screen, which hides it.
-    hw_cursor.row = screen_rows;
-    hw_cursor.col = 0;
+    lib.cursor.row = screen_rows;
+    lib.cursor.col = 0;
   } else {
-    hw_cursor.row = static_cast<int16_t>(row);
-    hw_cursor.col = static_cast<int16_t>(col);
+    lib.cursor.row = static_cast<int16_t>(row);
+    lib.cursor.col = static_cast<int16_t>(col);
   }
 }
 
-void set_cursor_shape(int shape) { hw_cursor.shape = static_cast<int16_t>(shape == 1 ? 1 : 0); }
+void set_cursor_shape(int shape) { lib.cursor.shape = static_cast<int16_t>(shape == 1 ? 1 : 0); }
 
 void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
   if (top > bottom || left > right) return;
@@ -124,12 +108,13 @@ void sleep_hundredths(const timespec &start, int hundredths) {
 
 input_event get_input() {
   // There would be no terminal to read from: the wait would never end.
-  if (!library_started) pan_error(err_not_started, 0, "pan_get_key");
+  if (!lib.started) pan_error(err_not_started, 0, "pan_get_key");
   for (;;) {
     display_refresh();
     // Read afresh every turn: the idle function may remove itself, install
     // another, or activate a panel (which clears it).
-    for (void (*idle)() = idle_func; idle != nullptr && !display_key_ready(0); idle = idle_func) {
+    for (void (*idle)() = lib.active.idle; idle != nullptr && !display_key_ready(0);
+         idle = lib.active.idle) {
       idle();
       display_refresh();
       if (display_key_ready(10)) break;
@@ -148,14 +133,11 @@ using namespace panel;
 extern "C" {
 
 void pan_init(void) {
-  resp_key_list = default_resp_keys;
-  // Terminals give every key of an enhanced keyboard.
-  kbd_read_service = 0x10;
-  kbd_ready_service = 0x11;
+  lib.resp_keys = default_resp_keys;
   display_caps caps{};
   if (!display_open(caps)) pan_error(err_video, 0, caps.failure);
-  library_started = true;
-  colour_adapter = caps.colour ? 1 : 0;
+  lib.started = true;
+  lib.colour_adapter = caps.colour ? 1 : 0;
 }
 
 uint16_t pan_get_key(void) {
@@ -165,7 +147,7 @@ uint16_t pan_get_key(void) {
   }
 }
 
-void pan_idle_func(void (*func)(void)) { idle_func = func; }
+void pan_idle_func(void (*func)(void)) { lib.active.idle = func; }
 
 void pan_sound(int frequency, int hundredths) {
   // The speaker could not play below 19 Hz either; such a tone is silent
@@ -176,7 +158,7 @@ void pan_sound(int frequency, int hundredths) {
 
 void pan_delay(int hundredths) {
   if (hundredths >= 6000) pan_error(err_duration, 0, "");
-  if (library_started) display_refresh();
+  if (lib.started) display_refresh();
   if (hundredths <= 0) return;
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -189,7 +171,7 @@ void pan_error(int number, int line, const char *detail) {
   if (!reporting) {
     reporting = true;
     clear_screen();
-    if (library_started) {
+    if (lib.started) {
       display_refresh();
       display_close();
     }
@@ -201,25 +183,25 @@ void pan_error(int number, int line, const char *detail) {
   else
     std::fprintf(stderr, "\n\r");
   if (detail != nullptr && detail[0] != '\0') {
-    if (reading_utf8)
+    if (lib.reading_utf8)
       std::fprintf(stderr, "%s\n\r", utf8_from_cp437(detail).c_str());
     else
       std::fprintf(stderr, "%s\n\r", detail);
   }
-  if (loading.path != nullptr) {
+  if (lib.loading.path != nullptr) {
     // Where the mistake is; the file's control characters are not sent to
     // the terminal as they are.
-    std::fprintf(stderr, "%s:%d: ", loading.path, loading.line);
-    if (loading.text == nullptr) {
+    std::fprintf(stderr, "%s:%d: ", lib.loading.path, lib.loading.line);
+    if (lib.loading.text == nullptr) {
       std::fputs("(end of file)", stderr);
     } else {
       std::string shown;
-      for (const char *p = loading.text; *p != '\0' && *p != '\n'; ++p) {
+      for (const char *p = lib.loading.text; *p != '\0' && *p != '\n'; ++p) {
         auto c = static_cast<unsigned char>(*p);
         shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
       }
       // A UTF-8 file's line is shown as the file holds it.
-      std::fputs(reading_utf8 ? utf8_from_cp437(shown).c_str() : shown.c_str(), stderr);
+      std::fputs(lib.reading_utf8 ? utf8_from_cp437(shown).c_str() : shown.c_str(), stderr);
     }
     std::fputs("\n\r", stderr);
   }

@@ -9,58 +9,43 @@
 namespace panel {
 
 void push_panel() {
-  auto *frame = new (std::nothrow) panel_frame{};
+  auto *frame = new (std::nothrow) panel_frame{lib.active, lib.stack_top, nullptr};
   if (frame == nullptr) pan_error(err_memory, 0, "");
-  frame->field_table = field_table;
-  frame->field_count = field_count;
-  frame->top_row = top_row;
-  frame->left_col = left_col;
-  frame->bottom_row = bottom_row;
-  frame->right_col = right_col;
-  frame->idle_func = idle_func;
-  frame->prev = panel_stack_top;
-  frame->saved_cells = nullptr;
-  frame->panel_id = active_panel_id;
-  panel_stack_top = frame;
-  idle_func = nullptr;
+  lib.stack_top = frame;
+  lib.active.idle = nullptr;
 }
 
 void save_under() {
-  std::size_t cells = static_cast<std::size_t>(bottom_row - top_row + 1) *
-                      static_cast<std::size_t>(right_col - left_col + 1);
+  const rect &a = lib.active.area;
+  std::size_t cells = static_cast<std::size_t>(a.bottom - a.top + 1) *
+                      static_cast<std::size_t>(a.right - a.left + 1);
   auto *block = static_cast<uint8_t *>(std::malloc(cells * 2));
   if (block == nullptr) pan_error(err_memory, 0, "");
-  panel_stack_top->saved_cells = block;
+  lib.stack_top->saved_cells = block;
   uint8_t *p = block;
-  for (int r = top_row; r <= bottom_row; ++r)
-    for (int c = left_col; c <= right_col; ++c) {
+  for (int r = a.top; r <= a.bottom; ++r)
+    for (int c = a.left; c <= a.right; ++c) {
       *p++ = get_attr(r, c);
       *p++ = get_char(r, c);
     }
 }
 
 void restore_under() {
-  const uint8_t *p = panel_stack_top->saved_cells;
+  const uint8_t *p = lib.stack_top->saved_cells;
+  const rect &a = lib.active.area;
   if (p != nullptr) {
-    for (int r = top_row; r <= bottom_row; ++r)
-      for (int c = left_col; c <= right_col; ++c, p += 2) put_cell(r, c, p[1], p[0]);
+    for (int r = a.top; r <= a.bottom; ++r)
+      for (int c = a.left; c <= a.right; ++c, p += 2) put_cell(r, c, p[1], p[0]);
   }
-  std::free(panel_stack_top->saved_cells);
-  panel_stack_top->saved_cells = nullptr;
+  std::free(lib.stack_top->saved_cells);
+  lib.stack_top->saved_cells = nullptr;
 }
 
 void pop_panel() {
   restore_under();
-  panel_frame *frame = panel_stack_top;
-  field_table = frame->field_table;
-  field_count = frame->field_count;
-  top_row = frame->top_row;
-  left_col = frame->left_col;
-  bottom_row = frame->bottom_row;
-  right_col = frame->right_col;
-  idle_func = frame->idle_func;
-  active_panel_id = frame->panel_id;
-  panel_stack_top = frame->prev;
+  panel_frame *frame = lib.stack_top;
+  lib.active = frame->saved;
+  lib.stack_top = frame->prev;
   delete frame;
 }
 
@@ -69,17 +54,17 @@ void pop_panel() {
 using namespace panel;
 
 extern "C" void pan_destroy(void) {
-  if (panel_depth == 0) {
+  if (lib.depth == 0) {
     clear_screen();
     display_release();
     return;
   }
-  std::free(field_table);
-  field_table = nullptr;
-  --panel_depth;
-  if (panel_depth == 0) {
-    field_count = 0;
-    active_panel_id = 0;
+  std::free(lib.active.table);
+  lib.active.table = nullptr;
+  --lib.depth;
+  if (lib.depth == 0) {
+    lib.active.count = 0;
+    lib.active.id = 0;
     clear_screen();
     // With no panel left, what the program prints belongs on the normal screen.
     display_release();

@@ -7,34 +7,34 @@
 
 namespace panel {
 
-int table_size() { return field_count; }
+int table_size() { return lib.active.count; }
 
-const field_entry &table_entry(int k) { return field_table[k]; }
+const field_entry &table_entry(int k) { return lib.active.table[k]; }
 
 int entry_starting_at(int row, int col) {
-  for (int k = 0; k < field_count; ++k)
-    if (field_table[k].row == row && field_table[k].col == col) return k;
+  for (int k = 0; k < lib.active.count; ++k)
+    if (lib.active.table[k].row == row && lib.active.table[k].col == col) return k;
   return -1;
 }
 
 int insert_entry(int16_t row, int16_t col, uint8_t marker) {
   int16_t behind_row = row, behind_col = col;
   cursor_prev(behind_row, behind_col);
-  if (field_count >= max_fields || entry_starting_at(row, col) >= 0 ||
+  if (lib.active.count >= max_fields || entry_starting_at(row, col) >= 0 ||
       entry_starting_at(behind_row, behind_col) >= 0)
     return -1;
   const int k = field_at(row, col);
-  std::memmove(&field_table[k + 2], &field_table[k + 1],
-               sizeof(field_entry) * static_cast<std::size_t>(field_count - k - 1));
-  ++field_count;
-  field_entry &added = field_table[k + 1];
-  added = field_table[k];
+  std::memmove(&lib.active.table[k + 2], &lib.active.table[k + 1],
+               sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
+  ++lib.active.count;
+  field_entry &added = lib.active.table[k + 1];
+  added = lib.active.table[k];
   added.name[0] = '\0';
   added.row = row;
   added.col = col;
   // A start cell carries the panel attribute; the new field's text keeps
   // field k's looks until it is given its own.
-  put_cell(row, col, marker, get_attr(field_table[k].row, field_table[k].col));
+  put_cell(row, col, marker, get_attr(lib.active.table[k].row, lib.active.table[k].col));
   return k + 1;
 }
 
@@ -44,22 +44,22 @@ bool remove_entry_at(int16_t row, int16_t col) {
   int16_t r = row, c = col;
   cursor_prev(r, c);
   put_cell(row, col, ' ', get_attr(r, c));
-  std::memmove(&field_table[k], &field_table[k + 1],
-               sizeof(field_entry) * static_cast<std::size_t>(field_count - k - 1));
-  --field_count;
+  std::memmove(&lib.active.table[k], &lib.active.table[k + 1],
+               sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
+  --lib.active.count;
   return true;
 }
 
 void set_entry_name(int k, const char *name) {
-  copy_bounded(field_table[k].name, sizeof field_table[k].name, name);
+  copy_bounded(lib.active.table[k].name, sizeof lib.active.table[k].name, name);
 }
 
-void set_entry_marked(int k, int16_t marked) { field_table[k].marked = marked; }
+void set_entry_marked(int k, int16_t marked) { lib.active.table[k].marked = marked; }
 
 void last_cell_of(int k, int16_t &row, int16_t &col) {
-  int next = (k + 1) % field_count;
-  row = field_table[next].row;
-  col = field_table[next].col;
+  int next = (k + 1) % lib.active.count;
+  row = lib.active.table[next].row;
+  col = lib.active.table[next].col;
   cursor_prev(row, col);
 }
 

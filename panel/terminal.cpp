@@ -27,6 +27,7 @@
 #include "panel/look.h"
 #include "panel/paint.h"
 #include "panel/render.h"
+#include "panel/terminal_restore.h"
 
 // Last: curses and term.h define macros (clear_screen, lines, ...) that
 // would mangle the library's own declarations.
@@ -39,15 +40,6 @@ namespace {
 
 constexpr int cells = screen_rows * screen_cols;
 constexpr const char *size_message = " Panels need a terminal of at least 80 x 25 ";
-
-// Everything the restore path needs, kept where a signal handler may read it.
-int tty_fd = -1;
-termios saved_modes{};
-volatile sig_atomic_t active = 0;  // the terminal is ours and needs restoring
-char reset_seq[512];
-std::size_t reset_len = 0;
-int held_stderr = -1;  // where standard error goes while curses owns the screen
-int real_stderr = -1;  // the original standard error, while held
 
 FILE *tty_file = nullptr;
 SCREEN *screen = nullptr;
@@ -78,8 +70,6 @@ int errors_in_a_row = 0;
 // Curses may hold input it read ahead while matching a sequence; until it
 // reports nothing left, it is asked before the terminal is waited on.
 bool curses_input_clear = true;
-volatile sig_atomic_t continued = 0;  // resumed after a stop: take the terminal again
-volatile sig_atomic_t suspended = 0;  // given back for a stop (Ctrl+Z)
 
 term_caps caps;
 paint_state painted;
@@ -95,52 +85,10 @@ std::string out_bytes;      // one refresh's output, sent in one write
 // Given back while no panel is shown; taken again when next needed.
 bool released = false;
 termios program_modes{};
-// The byte that was the interrupt character, delivered as interrupt_key.
+// The byte that was the interrupt character, delivered as lib.interrupt_key.
 int interrupt_byte = -1;
 
-bool tstp_was_default = false;
-bool winch_was_default = false;
-
-// Every signal whose default action ends the process; the real-time ones
-// are added when handlers are installed.
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT,
-                                 SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGUSR1,
-                                 SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
-                                 SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
-
 bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }
-
-void write_all(int fd, const char *p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
-// The restore path must not hang on a terminal that has stopped reading:
-// it waits at most about half a second for room, then gives up.
-void write_bounded(int fd, const char *p, std::size_t n) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return;
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  for (int waits = 0; n > 0 && waits < 10;) {
-    ssize_t w = write(fd, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<std::size_t>(w);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN) break;
-    pollfd pf{fd, POLLOUT, 0};
-    poll(&pf, 1, 50);
-    ++waits;
-  }
-  fcntl(fd, F_SETFL, flags);
-}
 
 // tputs hands over one byte at a time; padding is honoured this way.
 std::string *tputs_target = nullptr;
@@ -157,50 +105,7 @@ void append_cap(std::string &out, const char *cap) {
 void send_cap(const char *cap) {
   std::string s;
   append_cap(s, cap);
-  write_all(tty_fd, s.data(), s.size());
-}
-
-// Standard error written to the screen would tear the panels apart, so it
-// is kept aside while curses owns the terminal and shown afterwards.
-void hold_stderr() {
-  if (isatty(STDERR_FILENO) == 0) return;
-  int fd = memfd_create("panel-stderr", MFD_CLOEXEC);
-  if (fd < 0) return;
-  real_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (real_stderr < 0 || dup2(fd, STDERR_FILENO) < 0) {
-    close(fd);
-    if (real_stderr >= 0) close(real_stderr);
-    real_stderr = -1;
-    return;
-  }
-  held_stderr = fd;
-}
-
-// Async-signal-safe: only dup2, lseek, read, write and close.
-void release_stderr() {
-  if (held_stderr < 0) return;
-  dup2(real_stderr, STDERR_FILENO);
-  close(real_stderr);
-  real_stderr = -1;
-  char buf[1024];
-  lseek(held_stderr, 0, SEEK_SET);
-  ssize_t n;
-  while ((n = read(held_stderr, buf, sizeof buf)) > 0)
-    write_all(STDERR_FILENO, buf, static_cast<std::size_t>(n));
-  close(held_stderr);
-  held_stderr = -1;
-}
-
-// The one restore: attributes, cursor shown with the terminal's own shape,
-// keypad off, main screen back, tty modes as found. Async-signal-safe, and
-// idempotent so every way out can call it.
-void restore_terminal() {
-  if (active == 0) return;
-  active = 0;
-  write_bounded(tty_fd, reset_seq, reset_len);
-  // Not TCSADRAIN: output the terminal never takes would block it for ever.
-  tcsetattr(tty_fd, TCSANOW, &saved_modes);
-  release_stderr();
+  write_all(restore.tty_fd, s.data(), s.size());
 }
 
 // Precomputed so the restore path never formats anything. The modes go
@@ -215,87 +120,8 @@ void build_reset_seq() {
   if (valid_cap(cup)) append_cap(s, tiparm(cup, LINES - 1, 0));
   append_cap(s, tigetstr("rmkx"));
   append_cap(s, tigetstr("rmcup"));
-  reset_len = s.size() < sizeof reset_seq ? s.size() : sizeof reset_seq;
-  std::memcpy(reset_seq, s.data(), reset_len);
-}
-
-void on_fatal_signal(int sig) {
-  restore_terminal();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-// Ctrl+Z: the terminal given back, then stopped by the default action; on
-// continuing, the main loop takes the terminal again and repaints.
-void on_stop_signal(int sig) {
-  const bool ours = active != 0;
-  restore_terminal();
-  struct sigaction dfl {};
-  struct sigaction mine {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, &mine);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);  // stops here until SIGCONT
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  sigaction(sig, &mine, nullptr);
-  if (ours) suspended = 1;
-  continued = 1;
-}
-
-bool handler_is_default(int sig) {
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
-}
-
-void install_fatal(int sig) {
-  if (!handler_is_default(sig)) return;
-  struct sigaction sa {};
-  sa.sa_handler = on_fatal_signal;
-  sigfillset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
-}
-
-// Installed before curses starts, so curses leaves these signals to us. A
-// signal the program ignores or handles itself stays its own.
-void install_handlers() {
-  for (int sig : fatal_signals) install_fatal(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_fatal(sig);
-  tstp_was_default = handler_is_default(SIGTSTP);
-  winch_was_default = handler_is_default(SIGWINCH);
-  if (tstp_was_default) {
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigfillset(&sa.sa_mask);
-    sigdelset(&sa.sa_mask, SIGCONT);
-    sigaction(SIGTSTP, &sa, nullptr);
-  }
-  if (handler_is_default(SIGCONT)) {
-    struct sigaction sa {};
-    sa.sa_handler = [](int) { continued = 1; };
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGCONT, &sa, nullptr);
-  }
-}
-
-void restore_at_exit() {
-  // A signal in the middle would find the terminal half restored.
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  restore_terminal();
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  restore.reset_len = s.size() < sizeof restore.reset_seq ? s.size() : sizeof restore.reset_seq;
+  std::memcpy(restore.reset_seq, s.data(), restore.reset_len);
 }
 
 bool term_is(const char *term, const char *prefix) {
@@ -340,7 +166,7 @@ void choose_terminal_modes() {
   }
 }
 
-void enable_terminal_modes() { write_all(tty_fd, modes_on.data(), modes_on.size()); }
+void enable_terminal_modes() { write_all(restore.tty_fd, modes_on.data(), modes_on.size()); }
 
 bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
@@ -512,10 +338,10 @@ void drop_curses() {
     delscreen(screen);
     screen = nullptr;
   }
-  if (tty_fd >= 0) tcsetattr(tty_fd, TCSANOW, &saved_modes);
+  if (restore.tty_fd >= 0) tcsetattr(restore.tty_fd, TCSANOW, &restore.saved_modes);
   if (tty_file != nullptr) std::fclose(tty_file);
   tty_file = nullptr;
-  tty_fd = -1;
+  restore.tty_fd = -1;
 }
 
 // The notice on the last row of a terminal too small for the panels.
@@ -553,7 +379,7 @@ void append_visibility(int visibility) {
 // Exits when the terminal has gone, so key reading never spins on it. An
 // error that came long before its time was up counts as a sign of that.
 void check_terminal_alive(bool early) {
-  pollfd p{tty_fd, POLLIN, 0};
+  pollfd p{restore.tty_fd, POLLIN, 0};
   int n = poll(&p, 1, 0);
   bool gone = n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   if (early) ++errors_in_a_row;
@@ -594,10 +420,10 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
   long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
   // A stop may also have come and gone before the wait (one the program
   // sent itself for a reported Ctrl+Z).
-  while (continued == 0) {
+  while (restore.continued == 0) {
     int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
     if (timeout_ms >= 0 && left < 0) left = 0;
-    pollfd p{tty_fd, POLLIN, 0};
+    pollfd p{restore.tty_fd, POLLIN, 0};
     int n = poll(&p, 1, left);
     if (n > 0) {
       if ((p.revents & POLLIN) == 0) check_terminal_alive(true);
@@ -608,7 +434,7 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
       check_terminal_alive(true);
       return false;
     }
-    if (continued != 0) break;
+    if (restore.continued != 0) break;
     // Curses turns a size change into KEY_RESIZE on its next read.
     event = curses_event(0);
     if (event) return false;
@@ -634,11 +460,11 @@ std::optional<key_event> next_event(int timeout_ms) {
   // as nothing follows it, not after the whole escape delay. Anything else
   // goes back to curses to decode.
   int pending = 0;
-  if (ioctl(tty_fd, FIONREAD, &pending) == 0 && pending == 1) {
+  if (ioctl(restore.tty_fd, FIONREAD, &pending) == 0 && pending == 1) {
     unsigned char b = 0;
-    if (read(tty_fd, &b, 1) == 1) {
+    if (read(restore.tty_fd, &b, 1) == 1) {
       if (b == 0x1B) {
-        pollfd p{tty_fd, POLLIN, 0};
+        pollfd p{restore.tty_fd, POLLIN, 0};
         if (poll(&p, 1, lone_esc_ms) == 0) {
           errors_in_a_row = 0;
           return char_event(0x1B);
@@ -666,7 +492,7 @@ bool signal_for_reported(uint16_t code) {
   for (const auto &k : keyboard_signals) {
     const cc_t c = program_modes.c_cc[k.slot];
     if (c == _POSIX_VDISABLE || code != c) continue;
-    const pid_t group = tcgetpgrp(tty_fd);
+    const pid_t group = tcgetpgrp(restore.tty_fd);
     if (group > 0)
       kill(-group, k.sig);
     else
@@ -698,7 +524,7 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
           if (interrupt_byte >= 0 && d.code == interrupt_byte &&
               e->type == key_event::kind::character &&
               (e->value == static_cast<uint32_t>(interrupt_byte) || e->value == 0x1B))
-            return interrupt_key;
+            return lib.interrupt_key;
           if (!in_paste && e->type == key_event::kind::character && e->value == 0x1B &&
               d.code < 0x20 && signal_for_reported(d.code))
             break;  // a suspended program goes on waiting after fg
@@ -732,19 +558,19 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
 // drawn again. Also right when the terminal is still ours but a stop from
 // outside (SIGSTOP) let the shell reset its modes meanwhile.
 void take_terminal() {
-  tcsetattr(tty_fd, TCSANOW, &program_modes);
+  tcsetattr(restore.tty_fd, TCSANOW, &program_modes);
   std::string s;
   append_cap(s, tigetstr("smcup"));
   append_cap(s, tigetstr("smkx"));
   s += modes_on;
-  write_all(tty_fd, s.data(), s.size());
+  write_all(restore.tty_fd, s.data(), s.size());
   in_paste = false;
-  if (held_stderr < 0) hold_stderr();
+  if (restore.held_stderr < 0) hold_stderr();
   painted.valid = false;
   shown_valid = false;
   shown_visibility = -1;
   shown_style = -1;
-  active = 1;
+  restore.active = 1;
 }
 
 // After display_release: taken again when next needed.
@@ -756,11 +582,11 @@ void resume() {
 
 // After a stop: taken again if it was ours when the stop came.
 void catch_up() {
-  if (continued == 0) return;
-  continued = 0;
+  if (restore.continued == 0) return;
+  restore.continued = 0;
   if (released) return;  // taken again when next needed
-  if (suspended != 0 || active != 0) {
-    suspended = 0;
+  if (restore.suspended != 0 || restore.active != 0) {
+    restore.suspended = 0;
     take_terminal();
   }
 }
@@ -775,7 +601,7 @@ void ensure_taken() {
 
 bool display_open_on(const char *tty_path, display_caps &dcaps) {
   // Opened already (pan_init called again), perhaps given back meanwhile.
-  if (active != 0 || released) {
+  if (restore.active != 0 || released) {
     ensure_taken();
     dcaps.colour = depth != colour_depth::mono;
     return true;
@@ -792,19 +618,19 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            "; 80 x 25 is needed";
   };
   set_locale();
-  tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
-  if (tcgetattr(tty_fd, &saved_modes) != 0) {
-    close(tty_fd);
-    tty_fd = -1;
+  restore.tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
+  if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0) {
+    close(restore.tty_fd);
+    restore.tty_fd = -1;
     return fail("no terminal: " + tty + " is not a terminal");
   }
   // Refuse a small terminal before its screen is touched.
   winsize ws{};
-  if (ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+  if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
       (ws.ws_col < screen_cols || ws.ws_row < screen_rows)) {
-    close(tty_fd);
-    tty_fd = -1;
+    close(restore.tty_fd);
+    restore.tty_fd = -1;
     return fail(size_failure(ws.ws_col, ws.ws_row));
   }
   // The size the terminal reports now, not what LINES and COLUMNS said.
@@ -812,9 +638,9 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   // An unknown TERM is found out here: a newterm that fails on it leaves
   // memory behind that nothing can free.
   int found = 0;
-  if (setupterm(nullptr, tty_fd, &found) != OK) {
-    close(tty_fd);
-    tty_fd = -1;
+  if (setupterm(nullptr, restore.tty_fd, &found) != OK) {
+    close(restore.tty_fd);
+    restore.tty_fd = -1;
     if (term.empty()) return fail("TERM is not set");
     if (found == 0) return fail("TERM=" + term + " is not a known terminal type");
     return fail("TERM=" + term + ": no terminfo database");
@@ -822,14 +648,14 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   const bool addressable = valid_cap(tigetstr("cup"));
   del_curterm(cur_term);
   if (!addressable) {
-    close(tty_fd);
-    tty_fd = -1;
+    close(restore.tty_fd);
+    restore.tty_fd = -1;
     return fail("TERM=" + term + " cannot move the cursor");
   }
-  tty_file = fdopen(tty_fd, "r+");
+  tty_file = fdopen(restore.tty_fd, "r+");
   if (tty_file == nullptr) {
-    close(tty_fd);
-    tty_fd = -1;
+    close(restore.tty_fd);
+    restore.tty_fd = -1;
     return fail("no terminal: " + tty + " cannot be opened");
   }
 
@@ -854,15 +680,15 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   cbreak();
   noecho();
   nonl();  // Enter and Ctrl+J stay apart
-  if (interrupt_key != 0 && saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+  if (lib.interrupt_key != 0 && restore.saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
     termios modes{};
-    tcgetattr(tty_fd, &modes);
-    interrupt_byte = saved_modes.c_cc[VINTR];
+    tcgetattr(restore.tty_fd, &modes);
+    interrupt_byte = restore.saved_modes.c_cc[VINTR];
     modes.c_cc[VINTR] = _POSIX_VDISABLE;
-    tcsetattr(tty_fd, TCSANOW, &modes);
+    tcsetattr(restore.tty_fd, TCSANOW, &modes);
     def_prog_mode();  // curses keeps these modes as the program's
   }
-  tcgetattr(tty_fd, &program_modes);
+  tcgetattr(restore.tty_fd, &program_modes);
   input_pad = newpad(1, 1);
   if (input_pad == nullptr) {
     drop_curses();
@@ -884,8 +710,8 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   hold_stderr();
   painted = paint_state{};
   curses_input_clear = true;
-  continued = 0;
-  suspended = 0;
+  restore.continued = 0;
+  restore.suspended = 0;
   shown_valid = false;
   too_small = false;
   shown_visibility = -1;
@@ -895,7 +721,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   mouse_waiting.reset();
   in_paste = false;
   build_reset_seq();
-  active = 1;
+  restore.active = 1;
   enable_terminal_modes();
   display_refresh();
   return true;
@@ -903,13 +729,13 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
 
 bool display_open(display_caps &dcaps) {
   // Chosen at run time; a terminal already taken stays in use.
-  if (active == 0 && !released && no_terminal_chosen()) return open_without_terminal(dcaps);
+  if (restore.active == 0 && !released && no_terminal_chosen()) return open_without_terminal(dcaps);
   return display_open_on("/dev/tty", dcaps);
 }
 
 void display_refresh() {
   ensure_taken();
-  if (active == 0) return;
+  if (restore.active == 0) return;
   int rows = screen_rows < LINES ? screen_rows : LINES;
   int cols = screen_cols < COLS ? screen_cols : COLS;
   // A terminal too small keeps its last row of the panel area for the notice.
@@ -937,31 +763,31 @@ void display_refresh() {
   shown_valid = !too_small;
   if (too_small) want_size_message(rows - 1, cols);
 
-  bool visible =
-      hw_cursor.row >= 0 && hw_cursor.row < cell_rows && hw_cursor.col >= 0 && hw_cursor.col < cols;
+  bool visible = lib.cursor.row >= 0 && lib.cursor.row < cell_rows && lib.cursor.col >= 0 &&
+                 lib.cursor.col < cols;
   out_bytes.clear();
   if (!visible) append_visibility(0);
-  paint(caps, painted, wanted.data(), rows, cols, visible ? hw_cursor.row : -1, hw_cursor.col,
+  paint(caps, painted, wanted.data(), rows, cols, visible ? lib.cursor.row : -1, lib.cursor.col,
         out_bytes);
   if (visible) {
     // Without a settable shape, "very visible" stands in for the insert
     // cursor's block.
-    append_visibility(cursor_style == nullptr && hw_cursor.shape == 1 ? 2 : 1);
+    append_visibility(cursor_style == nullptr && lib.cursor.shape == 1 ? 2 : 1);
     if (cursor_style != nullptr) {
       // Underline for overtype, block for insert.
-      int style = hw_cursor.shape == 1 ? 2 : 4;
+      int style = lib.cursor.shape == 1 ? 2 : 4;
       if (style != shown_style) {
         append_cap(out_bytes, tiparm(cursor_style, style));
         shown_style = style;
       }
     }
   }
-  write_all(tty_fd, out_bytes.data(), out_bytes.size());
+  write_all(restore.tty_fd, out_bytes.data(), out_bytes.size());
 }
 
 bool display_key_ready(int timeout_ms) {
   ensure_taken();
-  if (active == 0) {
+  if (restore.active == 0) {
     if (no_terminal_chosen()) no_terminal_key();
     return false;
   }
@@ -977,7 +803,7 @@ uint16_t display_read_key() {
     ready_key.reset();
     return k;
   }
-  if (active == 0) {
+  if (restore.active == 0) {
     if (no_terminal_chosen()) no_terminal_key();
     // No terminal to read from: waiting would never end.
     std::exit(1);
@@ -994,32 +820,32 @@ bool display_take_mouse(mouse_report &report) {
 
 void display_bell() {
   ensure_taken();
-  if (active == 0) return;
+  if (restore.active == 0) return;
   const char *bel = tigetstr("bel");
   if (valid_cap(bel))
     send_cap(bel);
   else
-    write_all(tty_fd, "\a", 1);
+    write_all(restore.tty_fd, "\a", 1);
 }
 
 void display_release() {
-  if (active == 0) return;
-  tcgetattr(tty_fd, &program_modes);
+  if (restore.active == 0) return;
+  tcgetattr(restore.tty_fd, &program_modes);
   restore_at_exit();
   released = true;
 }
 
 void display_close() {
   released = false;
-  if (active == 0) return;
+  if (restore.active == 0) return;
   restore_at_exit();
   // Curses' own handlers would redraw its screen on a later resume.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  if (tstp_was_default) sigaction(SIGTSTP, &dfl, nullptr);
-  suspended = 0;
-  if (winch_was_default) sigaction(SIGWINCH, &dfl, nullptr);
+  if (restore.tstp_was_default) sigaction(SIGTSTP, &dfl, nullptr);
+  restore.suspended = 0;
+  if (restore.winch_was_default) sigaction(SIGWINCH, &dfl, nullptr);
 }
 
 }  // namespace panel

@@ -11,9 +11,6 @@
 
 namespace panel {
 
-int16_t loaded_utf8 = 0;
-bool reading_utf8 = false;
-
 namespace {
 
 constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
@@ -25,10 +22,10 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
                                  const std::string &what) {
   char where[64];
   std::snprintf(where, sizeof where, "line %d, character %d: ", line, character);
-  // The report prints this line as it stands (reading_utf8 is not yet set),
+  // The report prints this line as it stands (lib.reading_utf8 is not yet set),
   // so broken bytes and controls, C1 ones too, are made '?' here.
   std::string quoted;
-  if (loading.path != nullptr) {
+  if (lib.loading.path != nullptr) {
     line_text = line_text.substr(0, line_text.find('\n'));
     if (!line_text.empty() && line_text.back() == '\r') line_text.remove_suffix(1);
     while (!line_text.empty()) {
@@ -40,8 +37,8 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
         quoted.append(line_text.substr(0, static_cast<std::size_t>(length)));
       line_text.remove_prefix(static_cast<std::size_t>(length == 0 ? 1 : length));
     }
-    loading.line = line;
-    loading.text = quoted.c_str();
+    lib.loading.line = line;
+    lib.loading.text = quoted.c_str();
   }
   pan_error(err_encoding, 0, (where + what).c_str());
 }

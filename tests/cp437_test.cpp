@@ -69,6 +69,30 @@ TEST(Cp437, ConvertsUtf8BothWays) {
   EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);
 }
 
+// The internal conversion and the public call share one strict decoder: an
+// overlong form, a surrogate or a value past U+10FFFF is never a character,
+// and each broken piece is one '?'.
+TEST(Cp437, InternalAndPublicConversionAgreeOnBrokenUtf8) {
+  struct {
+    std::string utf8, cp437;
+  } cases[] = {
+      {"\xC0\x80", "??"},              // overlong NUL
+      {"\xC1\x81", "??"},              // overlong 'A'
+      {"\xE0\x80\xAF", "???"},         // overlong '/'
+      {"\xED\xA0\x80", "???"},         // surrogate
+      {"\xF4\x90\x80\x80", "????"},    // past U+10FFFF
+      {"\xE2\x95" "A", "?A"},            // cut short: one piece
+      {"\x80x\xF0\x9F\x98", "?x?"},    // stray continuation, cut at the end
+      {"\xE2\x95\x90", "\xCD"},         // valid: ═
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cp437_from_utf8(c.utf8), c.cp437) << testing::PrintToString(c.utf8);
+    std::string out(c.utf8.size() + 1, 'X');
+    std::size_t n = pan_utf8_to_cp437(c.utf8.c_str(), out.data(), out.size());
+    EXPECT_EQ(out.substr(0, n), c.cp437) << testing::PrintToString(c.utf8);
+  }
+}
+
 // Runs a conversion call into a buffer of `size` bytes (filled with 'X'
 // first, so a write past the result shows) and returns what it wrote.
 struct converted {

@@ -38,20 +38,24 @@ const std::string sample_start =
 
 constexpr uint8_t panel_attr_1 = 0x17, lab_attr = 0x14, in_attr = 0x1A;
 
-std::string panel_text() { return screen_text(top_row, left_col, bottom_row, right_col); }
+std::string panel_text() {
+  return screen_text(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+                     lib.active.area.right);
+}
 
 std::string panel_attrs() {
   std::string a;
-  for (int r = top_row; r <= bottom_row; ++r)
-    for (int c = left_col; c <= right_col; ++c) a += static_cast<char>(get_attr(r, c));
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
+      a += static_cast<char>(get_attr(r, c));
   return a;
 }
 
-std::vector<field_entry> table() { return {field_table, field_table + field_count}; }
+std::vector<field_entry> table() { return {lib.active.table, lib.active.table + lib.active.count}; }
 
 bool same_table(const std::vector<field_entry> &a) {
-  return static_cast<int>(a.size()) == field_count &&
-         std::memcmp(a.data(), field_table, a.size() * sizeof(field_entry)) == 0;
+  return static_cast<int>(a.size()) == lib.active.count &&
+         std::memcmp(a.data(), lib.active.table, a.size() * sizeof(field_entry)) == 0;
 }
 
 // The dialog's fields in reading order, joined with '|'.
@@ -117,7 +121,7 @@ class FieldCommandsTest : public LibraryTest {
     mem::push_keys({key});
     ASSERT_TRUE(edit_step());
     EXPECT_TRUE(replies.empty()) << "replies left over";
-    EXPECT_EQ(panel_depth, 2) << "a dialog was left open";
+    EXPECT_EQ(lib.depth, 2) << "a dialog was left open";
     EXPECT_EQ(edit_row, row);
     EXPECT_EQ(edit_col, col);
     expect_markers_match_table();
@@ -144,17 +148,19 @@ class FieldCommandsTest : public LibraryTest {
   // marker on the screen.
   static void expect_markers_match_table() {
     int markers = 0;
-    for (int r = top_row; r <= bottom_row; ++r)
-      for (int c = left_col; c <= right_col; ++c) markers += get_char(r, c) == field_marker;
-    EXPECT_EQ(field_count, markers);
-    ASSERT_GT(field_count, 0);
-    EXPECT_EQ(field_table[0].row, top_row);
-    EXPECT_EQ(field_table[0].col, left_col);
-    for (int k = 0; k < field_count; ++k) {
-      const field_entry &f = field_table[k];
+    for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+      for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
+        markers += get_char(r, c) == field_marker;
+    EXPECT_EQ(lib.active.count, markers);
+    ASSERT_GT(lib.active.count, 0);
+    EXPECT_EQ(lib.active.table[0].row, lib.active.area.top);
+    EXPECT_EQ(lib.active.table[0].col, lib.active.area.left);
+    for (int k = 0; k < lib.active.count; ++k) {
+      const field_entry &f = lib.active.table[k];
       EXPECT_EQ(get_char(f.row, f.col), field_marker) << "entry " << k;
       if (k > 0) {
-        EXPECT_LT(compare_pos(field_table[k - 1].row, field_table[k - 1].col, f.row, f.col), 0)
+        EXPECT_LT(
+            compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col, f.row, f.col), 0)
             << "entry " << k << " out of order";
       }
     }
@@ -168,7 +174,7 @@ class FieldCommandsTest : public LibraryTest {
 std::string field_text(int k) {
   field_mark(0);
   char text[screen_rows * screen_cols + 1] = "";
-  pan_get_field(field_table[k].name, field_subscript(k), text);
+  pan_get_field(lib.active.table[k].name, field_subscript(k), text);
   field_mark(field_marker);
   return text;
 }
@@ -205,14 +211,14 @@ TEST_F(FieldCommandsTest, NewFieldTakesItsPlaceInReadingOrder) {
     start(sample_pan);
     const auto before = table();
     const std::string looks = panel_attrs();
-    const int k = c.index - 1;  // the field the cursor was in
-    field_table[k].marked = 1;  // copied with the rest of the entry
+    const int k = c.index - 1;       // the field the cursor was in
+    lib.active.table[k].marked = 1;  // copied with the rest of the entry
     command(PAN_KEY_F6, c.row, c.col);
     EXPECT_EQ(mem::bells(), 0);
     EXPECT_EQ(panel_text(), c.text);
-    ASSERT_EQ(field_count, 5);
+    ASSERT_EQ(lib.active.count, 5);
 
-    const field_entry &added = field_table[c.index];
+    const field_entry &added = lib.active.table[c.index];
     EXPECT_STREQ(added.name, "");
     EXPECT_STREQ(added.attr_letters, before[k].attr_letters);
     EXPECT_EQ(added.protected_, before[k].protected_);
@@ -220,13 +226,13 @@ TEST_F(FieldCommandsTest, NewFieldTakesItsPlaceInReadingOrder) {
     EXPECT_EQ(added.row, c.row);
     EXPECT_EQ(added.col, c.col);
     for (int i = 0; i < 4; ++i) {
-      const field_entry &now = field_table[i < c.index ? i : i + 1];
+      const field_entry &now = lib.active.table[i < c.index ? i : i + 1];
       EXPECT_STREQ(now.name, before[i].name);
       EXPECT_EQ(now.row, before[i].row);
       EXPECT_EQ(now.col, before[i].col);
     }
     // Only the new start cell changed its look: the panel attribute.
-    const std::size_t at = (c.row - top_row) * 12 + (c.col - left_col);
+    const std::size_t at = (c.row - lib.active.area.top) * 12 + (c.col - lib.active.area.left);
     EXPECT_EQ(get_attr(c.row, c.col), panel_attr_1);
     std::string expected = looks;
     expected[at] = static_cast<char>(panel_attr_1);
@@ -246,9 +252,9 @@ TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
     std::string body;
     for (int i = 0; i < fields; ++i) body += (i % 80 == 79) ? "$\n" : "$";
     start("tag $\n" + body + "\n");
-    ASSERT_EQ(field_count, fields);
+    ASSERT_EQ(lib.active.count, fields);
     command(PAN_KEY_F6, 20, 40);
-    EXPECT_EQ(field_count, 500);
+    EXPECT_EQ(lib.active.count, 500);
     EXPECT_EQ(mem::bells(), fields == 500 ? 1 : 0);
     EXPECT_EQ(get_char(20, 40), fields == 500 ? ' ' : field_marker);
   }
@@ -263,7 +269,7 @@ TEST_F(FieldCommandsTest, DeleteFieldGivesItsCellsToTheFieldBefore) {
   command(PAN_KEY_F8, 7, 10);
   EXPECT_EQ(mem::bells(), 0);
   EXPECT_EQ(panel_text(), "♦abc♦defg♦hi\n jklmnopqrst\n uvwxyz    Q");
-  ASSERT_EQ(field_count, 3);
+  ASSERT_EQ(lib.active.count, 3);
   for (int c = 10; c <= 21; ++c) EXPECT_EQ(get_attr(7, c), lab_attr) << c;
   EXPECT_EQ(get_attr(5, 10), panel_attr_1);
   EXPECT_EQ(get_attr(5, 11), lab_attr);
@@ -272,12 +278,12 @@ TEST_F(FieldCommandsTest, DeleteFieldGivesItsCellsToTheFieldBefore) {
   // A middle field: the walk stops at the next marker.
   command(PAN_KEY_F8, 5, 14);
   EXPECT_EQ(panel_text(), "♦abc defg♦hi\n jklmnopqrst\n uvwxyz    Q");
-  ASSERT_EQ(field_count, 2);
+  ASSERT_EQ(lib.active.count, 2);
   for (int c = 11; c <= 18; ++c) EXPECT_EQ(get_attr(5, c), lab_attr) << c;
   EXPECT_EQ(get_attr(5, 19), panel_attr_1);
-  EXPECT_EQ(field_table[1].row, 5);
-  EXPECT_EQ(field_table[1].col, 19);
-  EXPECT_STREQ(field_table[1].name, "LAB");
+  EXPECT_EQ(lib.active.table[1].row, 5);
+  EXPECT_EQ(lib.active.table[1].col, 19);
+  EXPECT_STREQ(lib.active.table[1].name, "LAB");
   EXPECT_EQ(field_text(0), "abc defg");
 }
 
@@ -296,7 +302,7 @@ TEST_F(FieldCommandsTest, AFieldAddedThenDeletedLeavesThePanelAsBefore) {
   const auto before = table();
   const std::string looks = panel_attrs();
   command(PAN_KEY_F6, 6, 14);
-  EXPECT_EQ(field_count, 5);
+  EXPECT_EQ(lib.active.count, 5);
   command(PAN_KEY_F8, 6, 14);
   EXPECT_TRUE(same_table(before));
   EXPECT_EQ(panel_text(),
@@ -332,30 +338,31 @@ TEST_F(FieldCommandsTest, ModifyFieldEditsTheFieldTheCursorIsIn) {
     command(PAN_KEY_F7, c.row, c.col, answer("YNNNN5N"));
     ASSERT_FALSE(shots.empty());
     EXPECT_EQ(shots[0], c.shown);
-    for (int k = 0; k < field_count; ++k) {
+    for (int k = 0; k < lib.active.count; ++k) {
       SCOPED_TRACE(k);
       if (k == c.edited) {
-        EXPECT_STREQ(field_table[k].attr_letters, "P5");
-        EXPECT_EQ(field_table[k].protected_, 1);
+        EXPECT_STREQ(lib.active.table[k].attr_letters, "P5");
+        EXPECT_EQ(lib.active.table[k].protected_, 1);
       } else {
-        EXPECT_STREQ(field_table[k].attr_letters, before[k].attr_letters);
-        EXPECT_EQ(field_table[k].protected_, before[k].protected_);
+        EXPECT_STREQ(lib.active.table[k].attr_letters, before[k].attr_letters);
+        EXPECT_EQ(lib.active.table[k].protected_, before[k].protected_);
       }
-      EXPECT_STREQ(field_table[k].name, before[k].name);
+      EXPECT_STREQ(lib.active.table[k].name, before[k].name);
     }
     EXPECT_EQ(panel_text(), text);
     // Every cell of the edited field, and no other, in 15h.
-    const int16_t start_row = field_table[c.edited].row, start_col = field_table[c.edited].col;
-    const int next = (c.edited + 1) % field_count;
+    const int16_t start_row = lib.active.table[c.edited].row,
+                  start_col = lib.active.table[c.edited].col;
+    const int next = (c.edited + 1) % lib.active.count;
     int16_t r = start_row, c2 = start_col;
-    for (cursor_next(r, c2); r != field_table[next].row || c2 != field_table[next].col;
+    for (cursor_next(r, c2); r != lib.active.table[next].row || c2 != lib.active.table[next].col;
          cursor_next(r, c2))
       EXPECT_EQ(get_attr(r, c2), 0x15) << r << "," << c2;
     EXPECT_EQ(get_attr(start_row, start_col), panel_attr_1);
-    EXPECT_EQ(get_attr(field_table[next].row, field_table[next].col), panel_attr_1);
-    for (int k = 0; k < field_count; ++k)
+    EXPECT_EQ(get_attr(lib.active.table[next].row, lib.active.table[next].col), panel_attr_1);
+    for (int k = 0; k < lib.active.count; ++k)
       if (k != c.edited) {
-        int16_t fr = field_table[k].row, fc = field_table[k].col;
+        int16_t fr = lib.active.table[k].row, fc = lib.active.table[k].col;
         cursor_next(fr, fc);
         EXPECT_NE(get_attr(fr, fc), 0x15) << "field " << k << " repainted";
       }
@@ -417,8 +424,8 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
     SCOPED_TRACE(std::string(c.from) + " <- " + c.typed);
     start(letters_pan(c.from));
     command(PAN_KEY_F7, 5, 12, answer(c.typed));
-    EXPECT_STREQ(field_table[0].attr_letters, c.letters);
-    EXPECT_EQ(field_table[0].protected_, c.protected_);
+    EXPECT_STREQ(lib.active.table[0].attr_letters, c.letters);
+    EXPECT_EQ(lib.active.table[0].protected_, c.protected_);
     for (int col = 11; col <= 13; ++col) EXPECT_EQ(get_attr(5, col), c.attr) << col;
     // The repaint stops at field 1, whose marker is back.
     EXPECT_EQ(get_attr(5, 14), 0x07);
@@ -440,7 +447,7 @@ TEST_F(FieldCommandsTest, EscInTheDialogChangesNothing) {
   EXPECT_EQ(panel_attrs(), looks);
   EXPECT_EQ(mem::bells(), 0);
   // The designer's insert mode keeps its cursor shape over the dialog.
-  EXPECT_EQ(hw_cursor.shape, 1);
+  EXPECT_EQ(lib.cursor.shape, 1);
 }
 
 struct name_case {
@@ -466,12 +473,12 @@ TEST_F(FieldCommandsTest, NamesAreTakenAsTypedUnlessOnlyTheCaseChanged) {
     const auto before = table();
     const int k = field_at(c.row, c.col);
     command(PAN_KEY_F7, c.row, c.col, rename(c.typed));
-    EXPECT_STREQ(field_table[k].name, c.name);
+    EXPECT_STREQ(lib.active.table[k].name, c.name);
     // The letters come back as they were: no switch was touched.
-    for (int i = 0; i < field_count; ++i) {
-      EXPECT_STREQ(field_table[i].attr_letters, before[i].attr_letters);
+    for (int i = 0; i < lib.active.count; ++i) {
+      EXPECT_STREQ(lib.active.table[i].attr_letters, before[i].attr_letters);
       if (i != k) {
-        EXPECT_STREQ(field_table[i].name, before[i].name);
+        EXPECT_STREQ(lib.active.table[i].name, before[i].name);
       }
     }
   }
@@ -489,7 +496,7 @@ TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
     const std::string looks = panel_attrs();
     std::vector<uint16_t> keys = rename(typed);
     keys.push_back(PAN_KEY_ESC);
-    shoot = [] { return std::to_string(panel_depth) + "|" + dialog_state(); };
+    shoot = [] { return std::to_string(lib.depth) + "|" + dialog_state(); };
     command(PAN_KEY_F7, 5, 16, keys);
     EXPECT_EQ(mem::bells(), 1);
     ASSERT_FALSE(shots.empty());
@@ -505,31 +512,31 @@ TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
   keys.push_back(PAN_KEY_ENTER);
   command(PAN_KEY_F7, 5, 16, keys);
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_STREQ(field_table[1].name, "zip9    ");
+  EXPECT_STREQ(lib.active.table[1].name, "zip9    ");
   // Blanks make an unnamed field, which is allowed.
   keys.assign(7, PAN_KEY_TAB);
   keys.push_back(PAN_KEY_CTRL_END);
   keys.push_back(PAN_KEY_ENTER);
   command(PAN_KEY_F7, 5, 16, keys);
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_STREQ(field_table[1].name, "        ");
+  EXPECT_STREQ(lib.active.table[1].name, "        ");
 }
 
 TEST_F(FieldCommandsTest, ANewFieldCanBeNamedAndColouredAtOnce) {
   start(sample_pan);
   command(PAN_KEY_F6, 6, 14);
-  ASSERT_EQ(field_count, 5);
+  ASSERT_EQ(lib.active.count, 5);
   // The new field is unnamed and carries field 2's letters.
   command(PAN_KEY_F7, 6, 16, answer("NNYNN6NQTY"));
   ASSERT_FALSE(shots.empty());
   EXPECT_EQ(shots[0], "Y|N|N|N|N|4|N|        ");
-  EXPECT_STREQ(field_table[3].name, "QTY     ");
-  EXPECT_STREQ(field_table[3].attr_letters, "UH6");
-  EXPECT_EQ(field_table[3].protected_, 0);
+  EXPECT_STREQ(lib.active.table[3].name, "QTY     ");
+  EXPECT_STREQ(lib.active.table[3].attr_letters, "UH6");
+  EXPECT_EQ(lib.active.table[3].protected_, 0);
   for (int c = 15; c <= 21; ++c) EXPECT_EQ(get_attr(6, c), 0x1E) << c;
   EXPECT_EQ(get_attr(6, 13), lab_attr);  // field 2 keeps its looks
   EXPECT_EQ(field_text(3), "nopqrst");
-  EXPECT_STREQ(field_table[2].name, "LAB");
+  EXPECT_STREQ(lib.active.table[2].name, "LAB");
 }
 
 }  // namespace

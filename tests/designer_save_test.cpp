@@ -78,9 +78,9 @@ std::ostream &operator<<(std::ostream &os, const cell_field &f) {
 
 std::vector<cell_field> fields() {
   std::vector<cell_field> v;
-  for (int k = 0; k < field_count; ++k)
-    v.push_back(
-        {field_table[k].name, field_table[k].attr_letters, field_table[k].row, field_table[k].col});
+  for (int k = 0; k < lib.active.count; ++k)
+    v.push_back({lib.active.table[k].name, lib.active.table[k].attr_letters,
+                 lib.active.table[k].row, lib.active.table[k].col});
   return v;
 }
 
@@ -149,7 +149,7 @@ TEST_F(SaveTest, CityAndZipAreWrittenByteForByte) {
             " Zip  !12345 ~  end  \n"
             "                     \n");
   // Without the reload flag the edited panel stays, markers and all.
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
   EXPECT_EQ(screen_text(5, 10, 5, 30), "♦City ♦Springfield   ");
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
 }
@@ -188,8 +188,8 @@ const grouping_case grouping_cases[] = {
     {"names differing in case only are two names",
      "size 0 0 1 11\ntag - p\ntag = u a b\n-x=yy=zz\n",
      [] {
-       std::strcpy(field_table[1].name, "Total");
-       std::strcpy(field_table[2].name, "TOTAL");
+       std::strcpy(lib.active.table[1].name, "Total");
+       std::strcpy(lib.active.table[2].name, "TOTAL");
      },
      "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U Total TOTAL\n~x!yy!zz    \n            \n",
      {{"", "P", 0, 0}, {"TOTAL", "U", 0, 2}, {"TOTAL", "U", 0, 5}}},
@@ -211,7 +211,7 @@ const grouping_case grouping_cases[] = {
      {}},
     {"names trimmed, and unnamed fields without letters",
      "size 0 0 1 11\ntag -\ntag = u\n-x=y\n",
-     [] { std::strcpy(field_table[1].name, "AB  "); },
+     [] { std::strcpy(lib.active.table[1].name, "AB  "); },
      "size 0 0 1 11\nbackground 0\ntag ~  \ntag ! U AB\n~x!y        \n            \n",
      {{"", "", 0, 0}, {"AB", "U", 0, 2}}},
 };
@@ -247,8 +247,8 @@ TEST_F(SaveTest, ALineOfNamesPastEightyCharactersGoesOnInANewRecord) {
   EXPECT_EQ(first.size(), 79U);
   EXPECT_NE(text.find("\n" + first + "\ntag ! U NAMEAB09\n~x"), std::string::npos) << text;
   pan_activate("work");
-  ASSERT_EQ(field_count, 9);
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(field_table[k].name, names[k]);
+  ASSERT_EQ(lib.active.count, 9);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(lib.active.table[k].name, names[k]);
 }
 
 // 25 or 26 unnamed fields with letters all different: one tag line each.
@@ -260,8 +260,8 @@ std::string many_fields(int n) {
 
 void distinct_letters() {
   const char *const groups[] = {"", "H", "B", "P"};
-  for (int k = 0; k < field_count; ++k)
-    std::snprintf(field_table[k].attr_letters, sizeof field_table[k].attr_letters, "%s%d",
+  for (int k = 0; k < lib.active.count; ++k)
+    std::snprintf(lib.active.table[k].attr_letters, sizeof lib.active.table[k].attr_letters, "%s%d",
                   groups[k / 8], k % 8);
 }
 
@@ -275,15 +275,15 @@ TEST_F(SaveTest, APanelNeedingMoreThanTwentyFiveTagLinesIsNotWritten) {
   EXPECT_EQ(shots[1], cells52("Too many tag lines: more than 25 would be needed."));
   EXPECT_EQ(file("work.pan"), before);
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
 
   // Twenty-five are the most a definition holds, and are written.
   start(many_fields(25));
   distinct_letters();
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
   pan_activate("work");
-  ASSERT_EQ(field_count, 25);
-  EXPECT_STREQ(field_table[24].attr_letters, "P0");
+  ASSERT_EQ(lib.active.count, 25);
+  EXPECT_STREQ(lib.active.table[24].attr_letters, "P0");
 }
 
 // ---- the save dialog ----------------------------------------------------------
@@ -348,7 +348,7 @@ TEST_F(SaveTest, EscInTheDialogWritesNothing) {
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
   EXPECT_STREQ(panel_name, "work");
   EXPECT_EQ(screen_text(), screen);
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
 }
 
 TEST_F(SaveTest, AFailedOpenKeepsTheDialogWithTheMessage) {
@@ -369,7 +369,7 @@ TEST_F(SaveTest, AFailedOpenKeepsTheDialogWithTheMessage) {
   // The retry with a good name writes it and closes the dialog.
   EXPECT_STREQ(panel_name, "good");
   EXPECT_EQ(file("good.pan").substr(0, 15), "size 5 10 7 21\n");
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
 
   // Esc after a failure leaves the name that failed.
   run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("nodir/y") +
@@ -398,8 +398,8 @@ TEST_F(SaveTest, ANameWithAControlCharacterIsNotWritten) {
                                           'b', PAN_KEY_ENTER, PAN_KEY_ESC});
   EXPECT_EQ(shots.back().rfind("Unable to open a◙b.pan for output.  ", 0), 0u) << shots.back();
   EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"work.pan"}));
-  EXPECT_EQ(panel_depth, 2);
-  EXPECT_EQ(top_row, 5);  // not moved
+  EXPECT_EQ(lib.depth, 2);
+  EXPECT_EQ(lib.active.area.top, 5);  // not moved
 }
 
 TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
@@ -415,7 +415,7 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
       to_name + std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER,
                                       PAN_KEY_CTRL_END, 'q', 't', PAN_KEY_ENTER});
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_STREQ(field_table[1].name, "qt      ");
+  EXPECT_STREQ(lib.active.table[1].name, "qt      ");
   run({PAN_KEY_F3},
       std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") + std::vector<uint16_t>{PAN_KEY_ENTER});
   const std::string saved = file("lf.pan");
@@ -424,8 +424,8 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
             "~Name!      \n .......... \n            \n");
   pan_destroy();
   pan_activate("lf");
-  EXPECT_EQ(field_count, 2);
-  EXPECT_STREQ(field_table[1].name, "QT");
+  EXPECT_EQ(lib.active.count, 2);
+  EXPECT_STREQ(lib.active.table[1].name, "QT");
 }
 
 // A symbol is drawn only when a record needs one: a panel whose text leaves
@@ -464,7 +464,7 @@ TEST_F(SaveTest, NoUniqueSymbolLeftIsSaidInTheDialogAndTheOldFileStays) {
   EXPECT_EQ(file("work.pan"), before);
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
   // Editing goes on with nothing lost.
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
   EXPECT_EQ(screen_text(), screen);
 }
 
@@ -480,7 +480,7 @@ TEST_F(SaveTest, ANameOfNothingButBlanksIsRefusedInTheDialog) {
     EXPECT_EQ(shots.back(), cells52("A panel file needs a name."));
     EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"sub", "work.pan"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path() + "/sub"));
-    EXPECT_EQ(panel_depth, 2);
+    EXPECT_EQ(lib.depth, 2);
   }
 }
 
@@ -601,7 +601,7 @@ TEST_F(SaveTargetTest, AWritableFileIsWrittenInPlaceWhereNoTemporaryCanReplaceIt
       replies = {PAN_KEY_ENTER};
       mem::push_keys({PAN_KEY_F3});
       edit_step();
-      std::printf("%d|%zu", panel_depth, replies.size());
+      std::printf("%d|%zu", lib.depth, replies.size());
     });
     chmod(dir_.path().c_str(), 0700);
     EXPECT_EQ(r.exit_code, 0);
@@ -628,7 +628,7 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldFileAndTheDialog) {
     replies = {PAN_KEY_ENTER, PAN_KEY_ESC};
     mem::push_keys({PAN_KEY_F3});
     edit_step();
-    std::printf("%s|%d|%s", shots.back().c_str(), panel_depth, save_message);
+    std::printf("%s|%d|%s", shots.back().c_str(), lib.depth, save_message);
   });
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, cells52("Unable to write work.pan.") + "|2|Unable to write work.pan.");
@@ -702,7 +702,7 @@ TEST_F(SaveTest, BackgroundRepaintsAsTheLoaderWouldPaint) {
     EXPECT_EQ(shots[0], "1");  // the current colour, offered
     EXPECT_EQ(attrs(3, 4, 5, 20), expected);
     EXPECT_EQ(fields(), table);
-    EXPECT_EQ(panel_depth, 2);
+    EXPECT_EQ(lib.depth, 2);
     // The next save takes the colour from the top-left cell.
     shoot = [] { return std::string(); };
     run({PAN_KEY_F3}, {PAN_KEY_ENTER});
@@ -814,14 +814,14 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
     const std::string looks = attrs(5, 10, 7, 21);
     run({c.command}, c.keys);
     EXPECT_EQ(mem::bells(), c.bells);
-    EXPECT_EQ(top_row, c.top);
-    EXPECT_EQ(left_col, c.left);
-    EXPECT_EQ(bottom_row, c.bottom);
-    EXPECT_EQ(right_col, c.right);
-    EXPECT_EQ(panel_depth, 2);
+    EXPECT_EQ(lib.active.area.top, c.top);
+    EXPECT_EQ(lib.active.area.left, c.left);
+    EXPECT_EQ(lib.active.area.bottom, c.bottom);
+    EXPECT_EQ(lib.active.area.right, c.right);
+    EXPECT_EQ(lib.depth, 2);
     // The loop puts the editing cursor on the corner the command is about.
-    EXPECT_EQ(edit_row, c.command == PAN_KEY_F2 ? top_row : bottom_row);
-    EXPECT_EQ(edit_col, c.command == PAN_KEY_F2 ? left_col : right_col);
+    EXPECT_EQ(edit_row, c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
+    EXPECT_EQ(edit_col, c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
     const std::string text = file("work.pan");
     if (!c.saved) {
       EXPECT_EQ(text, before);
@@ -843,7 +843,7 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
 
 TEST_F(SaveTest, TheMovedPanelLeavesTheDesktopBehind) {
   start(geometry_pan);
-  shoot = [] { return std::to_string(hw_cursor.row) + "," + std::to_string(hw_cursor.col); };
+  shoot = [] { return std::to_string(lib.cursor.row) + "," + std::to_string(lib.cursor.col); };
   run({PAN_KEY_F2}, {PAN_KEY_DOWN, PAN_KEY_RIGHT, PAN_KEY_ENTER, PAN_KEY_ENTER});
   // The pointer is shown where it stands, from row 0, column 0.
   ASSERT_GE(shots.size(), 3U);
@@ -853,9 +853,9 @@ TEST_F(SaveTest, TheMovedPanelLeavesTheDesktopBehind) {
   EXPECT_EQ(screen_text(1, 1, 3, 12), geometry_text);
   // The old place shows the desktop again.
   EXPECT_EQ(get_attr(6, 20) >> 4, 3);
-  EXPECT_EQ(field_count, 4);
-  EXPECT_EQ(field_table[3].row, 3);
-  EXPECT_EQ(field_table[3].col, 1);
+  EXPECT_EQ(lib.active.count, 4);
+  EXPECT_EQ(lib.active.table[3].row, 3);
+  EXPECT_EQ(lib.active.table[3].col, 1);
 }
 
 TEST_F(SaveTest, GrowingAndShrinkingThePanel) {
@@ -881,13 +881,13 @@ TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
       "-ab=cd\n"
       " xx    =ef\n"
       "-gh=ij\n");
-  ASSERT_EQ(field_count, 5);
-  EXPECT_STREQ(field_table[2].name, "B");
+  ASSERT_EQ(lib.active.count, 5);
+  EXPECT_STREQ(lib.active.table[2].name, "B");
   std::vector<uint16_t> keys(6, PAN_KEY_LEFT);
   keys.push_back(PAN_KEY_ENTER);
   keys.push_back(PAN_KEY_ENTER);
   run({PAN_KEY_F9}, keys);
-  EXPECT_EQ(right_col, 15);
+  EXPECT_EQ(lib.active.area.right, 15);
   EXPECT_EQ(fields(),
             (std::vector<cell_field>{
                 {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"B", "U", 7, 13}}));
@@ -994,21 +994,27 @@ struct snapshot {
 };
 
 snapshot take() {
-  snapshot s{"", fields(), {}, top_row, left_col, bottom_row, right_col};
+  snapshot s{"",
+             fields(),
+             {},
+             lib.active.area.top,
+             lib.active.area.left,
+             lib.active.area.bottom,
+             lib.active.area.right};
   for (int r = 0; r < screen_rows; ++r)
     for (int c = 0; c < screen_cols; ++c) {
       s.cells += static_cast<char>(get_char(r, c));
       s.cells += static_cast<char>(get_attr(r, c));
     }
-  for (int k = 0; k < field_count; ++k) s.protection.push_back(field_table[k].protected_);
+  for (int k = 0; k < lib.active.count; ++k) s.protection.push_back(lib.active.table[k].protected_);
   return s;
 }
 
 // The text cells of the edited panel (no start cell), in reading order.
 std::vector<std::pair<int, int>> text_cells() {
   std::vector<std::pair<int, int>> cells;
-  for (int r = top_row; r <= bottom_row; ++r)
-    for (int c = left_col; c <= right_col; ++c)
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
       if (get_char(r, c) != field_marker) cells.push_back({r, c});
   return cells;
 }
@@ -1019,8 +1025,8 @@ bool leave_free_symbols(std::size_t keep, std::mt19937 &rng) {
   std::string missing;
   for (const char *s = candidate_symbols; *s != '\0'; ++s) {
     bool found = false;
-    for (int r = top_row; !found && r <= bottom_row; ++r)
-      for (int c = left_col; !found && c <= right_col; ++c)
+    for (int r = lib.active.area.top; !found && r <= lib.active.area.bottom; ++r)
+      for (int c = lib.active.area.left; !found && c <= lib.active.area.right; ++c)
         found = get_char(r, c) == static_cast<uint8_t>(*s);
     if (!found) missing += *s;
   }
@@ -1054,7 +1060,8 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
       // As many free symbols as the panel needs tag lines, and no more: a
       // first save tells how many that is.
       mem::push_keys({PAN_KEY_ENTER});
-      save_panel(top_row, left_col, bottom_row, right_col, 1);
+      save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+                 lib.active.area.right, 1);
       const std::string text = file("work.pan");
       std::size_t tags = 0;
       for (std::size_t at = 0; (at = text.find("\ntag ", at)) != std::string::npos; ++at) ++tags;
@@ -1079,7 +1086,8 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
       before.cells[static_cast<std::size_t>((r * screen_cols + c) * 2)] = ' ';
 
     mem::push_keys({PAN_KEY_ENTER});
-    save_panel(top_row, left_col, bottom_row, right_col, 1);
+    save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+               lib.active.area.right, 1);
     const snapshot after = take();
     EXPECT_EQ(after.table, before.table);
     EXPECT_EQ(after.protection, before.protection);
@@ -1096,7 +1104,8 @@ TEST_F(SaveTest, RandomPanelsComeBackTheSameAfterSaveAndLoad) {
     // Saving what was loaded back writes the same bytes again.
     const std::string first = file("work.pan");
     mem::push_keys({PAN_KEY_ENTER});
-    save_panel(top_row, left_col, bottom_row, right_col, 0);
+    save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+               lib.active.area.right, 0);
     EXPECT_EQ(file("work.pan"), first);
     if (HasFailure()) return;
   }

@@ -58,38 +58,39 @@ storm *current = nullptr;
 
 int markers() {
   int n = 0;
-  for (int r = top_row; r <= bottom_row; ++r)
-    for (int c = left_col; c <= right_col; ++c) n += get_char(r, c) == field_marker;
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
+      n += get_char(r, c) == field_marker;
   return n;
 }
 
 void check_editing_state(storm &s) {
   ++s.checks;
   if (s.rect_may_change) {
-    s.rect[0] = top_row;
-    s.rect[1] = left_col;
-    s.rect[2] = bottom_row;
-    s.rect[3] = right_col;
+    s.rect[0] = lib.active.area.top;
+    s.rect[1] = lib.active.area.left;
+    s.rect[2] = lib.active.area.bottom;
+    s.rect[3] = lib.active.area.right;
     s.rect_may_change = false;
   }
-  ASSERT_EQ(top_row, s.rect[0]);
-  ASSERT_EQ(left_col, s.rect[1]);
-  ASSERT_EQ(bottom_row, s.rect[2]);
-  ASSERT_EQ(right_col, s.rect[3]);
-  ASSERT_GT(field_count, 0);
-  ASSERT_EQ(field_table[0].row, top_row);
-  ASSERT_EQ(field_table[0].col, left_col);
-  for (int k = 1; k < field_count; ++k)
-    ASSERT_LT(compare_pos(field_table[k - 1].row, field_table[k - 1].col, field_table[k].row,
-                          field_table[k].col),
+  ASSERT_EQ(lib.active.area.top, s.rect[0]);
+  ASSERT_EQ(lib.active.area.left, s.rect[1]);
+  ASSERT_EQ(lib.active.area.bottom, s.rect[2]);
+  ASSERT_EQ(lib.active.area.right, s.rect[3]);
+  ASSERT_GT(lib.active.count, 0);
+  ASSERT_EQ(lib.active.table[0].row, lib.active.area.top);
+  ASSERT_EQ(lib.active.table[0].col, lib.active.area.left);
+  for (int k = 1; k < lib.active.count; ++k)
+    ASSERT_LT(compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col,
+                          lib.active.table[k].row, lib.active.table[k].col),
               0);
-  ASSERT_EQ(field_count, markers());
-  ASSERT_GE(edit_row, top_row);
-  ASSERT_LE(edit_row, bottom_row);
-  ASSERT_GE(edit_col, left_col);
-  ASSERT_LE(edit_col, right_col);
-  ASSERT_EQ(hw_cursor.row, edit_row);
-  ASSERT_EQ(hw_cursor.col, edit_col);
+  ASSERT_EQ(lib.active.count, markers());
+  ASSERT_GE(edit_row, lib.active.area.top);
+  ASSERT_LE(edit_row, lib.active.area.bottom);
+  ASSERT_GE(edit_col, lib.active.area.left);
+  ASSERT_LE(edit_col, lib.active.area.right);
+  ASSERT_EQ(lib.cursor.row, edit_row);
+  ASSERT_EQ(lib.cursor.col, edit_col);
 }
 
 // Before each key is read: at the editing loop's level (the edited panel
@@ -97,13 +98,13 @@ void check_editing_state(storm &s) {
 // document, then hand over the next key.
 void feed() {
   storm &s = *current;
-  if (panel_depth == 2 && get_char(top_row, left_col) == field_marker) {
+  if (lib.depth == 2 && get_char(lib.active.area.top, lib.active.area.left) == field_marker) {
     check_editing_state(s);
     if (::testing::Test::HasFatalFailure()) throw storm_over{};
   }
   if (s.left <= 0) throw storm_over{};
   uint16_t key = s.next();
-  if (panel_depth == 2 && (key == PAN_KEY_F2 || key == PAN_KEY_F9)) s.rect_may_change = true;
+  if (lib.depth == 2 && (key == PAN_KEY_F2 || key == PAN_KEY_F9)) s.rect_may_change = true;
   mem::push_keys({key});
 }
 

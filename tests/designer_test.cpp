@@ -37,7 +37,10 @@ const std::string sample_start =
     "♦uvwxyz    Q";
 
 // The active panel's rectangle as text.
-std::string panel_text() { return screen_text(top_row, left_col, bottom_row, right_col); }
+std::string panel_text() {
+  return screen_text(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+                     lib.active.area.right);
+}
 
 class DesignerTest : public LibraryTest {
  protected:
@@ -91,12 +94,12 @@ std::string attrs() {
 
 TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   ASSERT_EQ(start_up(nullptr), 0);
-  EXPECT_EQ(panel_depth, 2);
-  EXPECT_EQ(top_row, 0);
-  EXPECT_EQ(left_col, 0);
-  EXPECT_EQ(bottom_row, 24);
-  EXPECT_EQ(right_col, 79);
-  ASSERT_EQ(field_count, 1);
+  EXPECT_EQ(lib.depth, 2);
+  EXPECT_EQ(lib.active.area.top, 0);
+  EXPECT_EQ(lib.active.area.left, 0);
+  EXPECT_EQ(lib.active.area.bottom, 24);
+  EXPECT_EQ(lib.active.area.right, 79);
+  ASSERT_EQ(lib.active.count, 1);
   EXPECT_STREQ(panel_name, "");
   EXPECT_EQ(screen_row(0), "♦" + std::string(79, ' '));
   for (int r = 1; r < screen_rows; ++r) EXPECT_EQ(screen_row(r), std::string(80, ' '));
@@ -112,7 +115,7 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
   start(sample_pan);
   EXPECT_STREQ(panel_name, "work");
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
   EXPECT_EQ(panel_text(), sample_start);
   EXPECT_EQ(edit_row, 5);
   EXPECT_EQ(edit_col, 10);
@@ -156,7 +159,7 @@ TEST_F(DesignerTest, TheProgramQuitsWithStatusZero) {
     if (start_up(nullptr) != 0) std::exit(2);
     int status = edit_loop();
     // Every panel gone, the screen left cleared.
-    std::exit(panel_depth == 0 && screen_row(0) == std::string(80, ' ') ? status : 3);
+    std::exit(lib.depth == 0 && screen_row(0) == std::string(80, ' ') ? status : 3);
   });
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
@@ -243,8 +246,8 @@ TEST_F(DesignerTest, MovementKeysWrapInsideThePanel) {
     // The loop shows the cursor where the next key will act.
     mem::push_keys({PAN_KEY_HOME});
     edit_step();
-    EXPECT_EQ(hw_cursor.row, c.to_row);
-    EXPECT_EQ(hw_cursor.col, c.to_col);
+    EXPECT_EQ(lib.cursor.row, c.to_row);
+    EXPECT_EQ(lib.cursor.col, c.to_col);
   }
   EXPECT_EQ(panel_text(), sample_start);
   EXPECT_EQ(mem::bells(), 0);
@@ -286,14 +289,14 @@ TEST_F(DesignerTest, KeysWithoutACharacterAndCharacterFourAreRefused) {
     EXPECT_EQ(edit_col, 12);
   }
   EXPECT_EQ(panel_text(), sample_start);
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
 }
 
 TEST_F(DesignerTest, InsertModeShiftsTheRegionUpToTheNextMarker) {
   start(sample_pan);
   place(5, 15);
   EXPECT_TRUE(run({PAN_KEY_INSERT, 'Z'}));
-  EXPECT_EQ(hw_cursor.shape, 1);
+  EXPECT_EQ(lib.cursor.shape, 1);
   // "defg" -> "Zdef": the region's last character is dropped, the marker stays.
   EXPECT_EQ(screen_text(5, 10, 5, 21), "♦abc♦Zdef♦hi");
 
@@ -317,7 +320,7 @@ TEST_F(DesignerTest, InsertModeShiftsTheRegionUpToTheNextMarker) {
   EXPECT_EQ(get_char(5, 10), field_marker);
 
   EXPECT_TRUE(run({PAN_KEY_INSERT, 'o'}));
-  EXPECT_EQ(hw_cursor.shape, 0);
+  EXPECT_EQ(lib.cursor.shape, 0);
   EXPECT_EQ(screen_text(7, 10, 7, 21), "♦Vovwxyz    ");
   EXPECT_EQ(mem::bells(), 0);
 }
@@ -401,7 +404,7 @@ TEST_F(DesignerTest, TryOutKeepsTypedTextAndBringsTheMarkersBack) {
             "♦abc♦WXYZ♦hi\n"
             " jklmnopqrst\n"
             "♦Qvwxyz    Q");
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
   // The editing cursor is where it was.
   EXPECT_EQ(edit_row, 6);
   EXPECT_EQ(edit_col, 12);
@@ -413,7 +416,7 @@ TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   EXPECT_EQ(shots.size(), 1U);  // no quit question after the Esc
   EXPECT_EQ(panel_text(), sample_start);
   // The designer's insert mode outlasts the try-out, cursor shape included.
-  EXPECT_EQ(hw_cursor.shape, 1);
+  EXPECT_EQ(lib.cursor.shape, 1);
   place(5, 11);
   EXPECT_TRUE(run({'_'}));
   EXPECT_EQ(screen_text(5, 10, 5, 13), "♦_ab");
@@ -435,7 +438,7 @@ TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
     EXPECT_NE(shots[0].find("Exit to DOS? (Y/N)"), std::string::npos);
     EXPECT_EQ(screen_text(), screen);
     EXPECT_EQ(attrs(), looks);
-    EXPECT_EQ(panel_depth, 2);
+    EXPECT_EQ(lib.depth, 2);
     EXPECT_EQ(edit_row, 6);
     EXPECT_EQ(edit_col, 13);
   }
@@ -451,7 +454,7 @@ TEST_F(DesignerTest, YesClearsTheScreenAndEndsTheLoop) {
     mem::set_on_empty(answer_waiting_command);
     start(sample_pan);
     EXPECT_FALSE(run({PAN_KEY_ESC}, {answer}));
-    EXPECT_EQ(panel_depth, 0);
+    EXPECT_EQ(lib.depth, 0);
     for (int r = 0; r < screen_rows; ++r)
       for (int c = 0; c < screen_cols; ++c) {
         ASSERT_EQ(get_char(r, c), ' ');
@@ -466,8 +469,8 @@ TEST_F(DesignerTest, YesClearsTheScreenAndEndsTheLoop) {
 // field's start cell.
 std::string help_sample() {
   std::string s;
-  for (int k = 0; k < field_count; ++k) {
-    const field_entry &f = field_table[k];
+  for (int k = 0; k < lib.active.count; ++k) {
+    const field_entry &f = lib.active.table[k];
     if (std::string(f.name).rfind("SF", 0) != 0) continue;
     append_utf8(s, cp437_glyph(get_char(f.row, f.col + 1)));
   }
@@ -488,7 +491,7 @@ TEST_F(DesignerTest, HelpShowsTheSampleAndF10CyclesTheSets) {
   EXPECT_EQ(current_set, 0);
   // The Esc closed the window and did not reach the loop.
   EXPECT_EQ(screen_text(), screen);
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
   EXPECT_EQ(edit_row, 6);
   EXPECT_EQ(edit_col, 11);
 }
@@ -512,7 +515,7 @@ TEST_F(DesignerTest, HelpWindowStandsWhereItsDefinitionSays) {
   EXPECT_EQ(rows[9], " ║  [F5]  - Execute panel                     ╠     ╬     ╣        ║ ");
   EXPECT_EQ(rows[16], bottom + "╝ ");
   EXPECT_EQ(panel_text(), sample_start);
-  EXPECT_EQ(panel_depth, 2);
+  EXPECT_EQ(lib.depth, 2);
 }
 
 TEST_F(DesignerTest, TheSetChosenInHelpStaysForShiftF1) {
@@ -601,10 +604,10 @@ TEST_F(DesignerTest, BuiltInScreensLoadAtTheirPlaces) {
   for (const auto &b : builtins) {
     SCOPED_TRACE(b.file);
     pan_activate(b.text);
-    EXPECT_EQ(top_row, b.top);
-    EXPECT_EQ(left_col, b.left);
-    EXPECT_EQ(bottom_row, b.bottom);
-    EXPECT_EQ(right_col, b.right);
+    EXPECT_EQ(lib.active.area.top, b.top);
+    EXPECT_EQ(lib.active.area.left, b.left);
+    EXPECT_EQ(lib.active.area.bottom, b.bottom);
+    EXPECT_EQ(lib.active.area.right, b.right);
     pan_destroy();
   }
   // The dialogs' named fields are there to be filled.

@@ -44,14 +44,16 @@ std::string read_file(const std::string &path) {
 
 // The edited panel as the document: rectangle, field table and cells.
 std::string document() {
-  std::string d = std::to_string(top_row) + " " + std::to_string(left_col) + " " +
-                  std::to_string(bottom_row) + " " + std::to_string(right_col) + "\n";
-  for (int k = 0; k < field_count; ++k)
-    d += std::string(field_table[k].name) + "/" + field_table[k].attr_letters + "/" +
-         std::to_string(field_table[k].protected_) + "@" + std::to_string(field_table[k].row) +
-         "," + std::to_string(field_table[k].col) + "\n";
-  for (int r = top_row; r <= bottom_row; ++r)
-    for (int c = left_col; c <= right_col; ++c) {
+  std::string d = std::to_string(lib.active.area.top) + " " + std::to_string(lib.active.area.left) +
+                  " " + std::to_string(lib.active.area.bottom) + " " +
+                  std::to_string(lib.active.area.right) + "\n";
+  for (int k = 0; k < lib.active.count; ++k)
+    d += std::string(lib.active.table[k].name) + "/" + lib.active.table[k].attr_letters + "/" +
+         std::to_string(lib.active.table[k].protected_) + "@" +
+         std::to_string(lib.active.table[k].row) + "," + std::to_string(lib.active.table[k].col) +
+         "\n";
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c) {
       d += static_cast<char>(get_char(r, c));
       d += static_cast<char>(get_attr(r, c));
     }
@@ -176,8 +178,8 @@ TEST_F(DesignerUtf8Test, MoveKeepsUtf8) {
   start(mark + form_pan);
   run({PAN_KEY_F2}, {PAN_KEY_DOWN, PAN_KEY_ENTER, PAN_KEY_ENTER});
   // The pointer starts top-left: one row down.
-  EXPECT_EQ(top_row, 1);  // moved and loaded again from the file written
-  EXPECT_EQ(left_col, 0);
+  EXPECT_EQ(lib.active.area.top, 1);  // moved and loaded again from the file written
+  EXPECT_EQ(lib.active.area.left, 0);
   const std::string moved = read_file(dir_.path() + "/work.pan");
   ASSERT_EQ(moved.substr(0, 3), mark);
   EXPECT_EQ(moved.substr(3, 14), "size 1 0 5 23\n");

@@ -152,7 +152,7 @@ TEST_F(FieldsTest, AttributeLettersRepaintTheFieldAndSetProtection) {
     pan_activate(d.c_str());
     const uint8_t panel = get_attr(0, 0);
     pan_field_attr("name", 1, c.letters);
-    const field_entry &f = field_table[1];
+    const field_entry &f = lib.active.table[1];
     EXPECT_EQ(f.protected_, c.protected_) << c.letters;
     EXPECT_STREQ(f.attr_letters, c.stored);
     EXPECT_STREQ(f.name, "NAME");
@@ -172,10 +172,10 @@ TEST_F(FieldsTest, AttributeChangesDoNotAccumulate) {
   EXPECT_EQ(get_attr(3, 8), 0x70);
   pan_field_attr("three", 1, "p7");
   EXPECT_EQ(get_attr(3, 8), 0x07);
-  EXPECT_EQ(field_table[5].protected_, 1);
-  EXPECT_STREQ(field_table[5].attr_letters, "P7");
+  EXPECT_EQ(lib.active.table[5].protected_, 1);
+  EXPECT_STREQ(lib.active.table[5].attr_letters, "P7");
   pan_field_attr("label", 1, "u");  // protected fields are reachable too
-  EXPECT_EQ(field_table[0].protected_, 0);
+  EXPECT_EQ(lib.active.table[0].protected_, 0);
 }
 
 TEST_F(FieldsTest, NewProtectionTakesEffectInTheInputLoop) {
@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FieldsTest, LettersOfTwentyThreeCharactersAreAccepted) {
   pan_field_attr("three", 1, ("p" + std::string(21, ' ') + "x").c_str());
-  EXPECT_EQ(field_table[5].protected_, 1);
-  EXPECT_STREQ(field_table[5].attr_letters, "P");
+  EXPECT_EQ(lib.active.table[5].protected_, 1);
+  EXPECT_STREQ(lib.active.table[5].attr_letters, "P");
 }
 
 }  // namespace

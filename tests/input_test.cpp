@@ -63,16 +63,16 @@ TEST_F(InputTest, InsertModeShapesAndIsNotCarriedIntoNextCall) {
   load(abcd);
   mem::set_on_empty([] {
     // Looked at while the loop waits after Insert.
-    EXPECT_EQ(insert_mode, 1);
-    EXPECT_EQ(hw_cursor.shape, 1);
+    EXPECT_EQ(lib.insert_mode, 1);
+    EXPECT_EQ(lib.cursor.shape, 1);
     mem::push_keys({esc});
   });
   mem::push_keys({PAN_KEY_INSERT});
   pan_execute("", 1, 0);
   mem::set_on_empty(nullptr);
-  EXPECT_EQ(insert_mode, 0);
-  EXPECT_EQ(hw_cursor.shape, 0);
-  EXPECT_EQ(hw_cursor.row, 25);  // hidden at the end
+  EXPECT_EQ(lib.insert_mode, 0);
+  EXPECT_EQ(lib.cursor.shape, 0);
+  EXPECT_EQ(lib.cursor.row, 25);  // hidden at the end
   run({'Z'});
   EXPECT_EQ(text(0, 0, 4), " ZBCD");  // overtype again
 }
@@ -255,7 +255,7 @@ TEST_F(InputTest, ResponseListsBuiltInOwnAndRestored) {
   EXPECT_EQ(get_char(0, 1), 0x1B);
 
   pan_resp_keys(nullptr);
-  EXPECT_EQ(resp_key_list, default_resp_keys);
+  EXPECT_EQ(lib.resp_keys, default_resp_keys);
   mem::push_keys({PAN_KEY_TAB, esc});
   EXPECT_EQ(pan_execute("", 1, 0), esc);
 }

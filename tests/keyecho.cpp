@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
     }
     // Insert shows the cursor on the echo row and toggles its shape.
     if (key == PAN_KEY_INSERT) {
-      panel::set_cursor_shape(panel::hw_cursor.shape == 0 ? 1 : 0);
+      panel::set_cursor_shape(panel::lib.cursor.shape == 0 ? 1 : 0);
       panel::set_cursor(echo_row, 30);
     }
     if (to_stdout) {

@@ -56,8 +56,8 @@ class ListTest : public test::LibraryTest {
   // The rows painted with the highlight (70h), from 1.
   std::vector<int> highlighted() const {
     std::vector<int> rows;
-    for (int k = 0; k < field_count; ++k) {
-      const field_entry &f = field_table[k];
+    for (int k = 0; k < lib.active.count; ++k) {
+      const field_entry &f = lib.active.table[k];
       if (std::strcmp(f.name, "OPT") != 0) continue;
       int16_t r = f.row, c = f.col;
       cursor_next(r, c);
@@ -194,11 +194,11 @@ TEST_F(ListTest, FramedLayoutOnTheScreen) {
   texts_[1] = "a text longer than ten";
   l->head->next->text = texts_[1].c_str();
   pan_lact(l);
-  EXPECT_EQ(top_row, 5);
-  EXPECT_EQ(left_col, 20);
-  EXPECT_EQ(bottom_row, 9);
-  EXPECT_EQ(right_col, 35);
-  EXPECT_EQ(field_count, 2 * 3 + 2);
+  EXPECT_EQ(lib.active.area.top, 5);
+  EXPECT_EQ(lib.active.area.left, 20);
+  EXPECT_EQ(lib.active.area.bottom, 9);
+  EXPECT_EQ(lib.active.area.right, 35);
+  EXPECT_EQ(lib.active.count, 2 * 3 + 2);
   EXPECT_EQ(screen_text(4, 19, 10, 36),
             "..................\n"
             ". ┌────────────┐ .\n"
@@ -219,7 +219,7 @@ TEST_F(ListTest, FramedLayoutOnTheScreen) {
   for (int c = 23; c <= 32; ++c) EXPECT_EQ(get_attr(6, c), 0x70) << c;
   EXPECT_EQ(get_attr(6, 22), 0x07);  // the field's start cell
   EXPECT_EQ(get_attr(6, 33), 0x07);  // the "#" start cell after the row
-  for (int16_t k = 0; k < field_count; ++k) EXPECT_EQ(field_table[k].protected_, 1);
+  for (int16_t k = 0; k < lib.active.count; ++k) EXPECT_EQ(lib.active.table[k].protected_, 1);
 
   pan_destroy();
   EXPECT_EQ(get_char(7, 25), '.');  // the screen beneath comes back
@@ -228,9 +228,9 @@ TEST_F(ListTest, FramedLayoutOnTheScreen) {
 TEST_F(ListTest, UnframedDefaultsAndFewerItemsThanRows) {
   pan_list *l = make(7);
   pan_lact(l);
-  EXPECT_EQ(bottom_row, 2);
-  EXPECT_EQ(right_col, 11);
-  EXPECT_EQ(field_count, 6);
+  EXPECT_EQ(lib.active.area.bottom, 2);
+  EXPECT_EQ(lib.active.area.right, 11);
+  EXPECT_EQ(lib.active.count, 6);
   EXPECT_EQ(screen_text(0, 0, 3, 12),
             " item 1      \n"
             " item 2      \n"
@@ -242,7 +242,7 @@ TEST_F(ListTest, UnframedDefaultsAndFewerItemsThanRows) {
   l = make(2);
   pan_lact(l);
   EXPECT_EQ(l->height, 2);
-  EXPECT_EQ(bottom_row, 1);
+  EXPECT_EQ(lib.active.area.bottom, 1);
   EXPECT_EQ(window(), (std::vector<int>{1, 2}));
 }
 

@@ -99,15 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoaderTest, SmallestDefinitionIsFullScreenWithOneField) {
   activate("tag $\n$\n");
-  EXPECT_EQ(top_row, 0);
-  EXPECT_EQ(left_col, 0);
-  EXPECT_EQ(bottom_row, 24);
-  EXPECT_EQ(right_col, 79);
-  ASSERT_EQ(field_count, 1);
-  EXPECT_EQ(field_table[0].row, 0);
-  EXPECT_EQ(field_table[0].col, 0);
-  EXPECT_EQ(field_table[0].protected_, 0);
-  EXPECT_STREQ(field_table[0].name, "");
+  EXPECT_EQ(lib.active.area.top, 0);
+  EXPECT_EQ(lib.active.area.left, 0);
+  EXPECT_EQ(lib.active.area.bottom, 24);
+  EXPECT_EQ(lib.active.area.right, 79);
+  ASSERT_EQ(lib.active.count, 1);
+  EXPECT_EQ(lib.active.table[0].row, 0);
+  EXPECT_EQ(lib.active.table[0].col, 0);
+  EXPECT_EQ(lib.active.table[0].protected_, 0);
+  EXPECT_STREQ(lib.active.table[0].name, "");
   EXPECT_EQ(get_char(0, 0), 0);
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
@@ -115,8 +115,8 @@ TEST_F(LoaderTest, SmallestDefinitionIsFullScreenWithOneField) {
       ASSERT_EQ(get_char(r, c), ' ');
       ASSERT_EQ(get_attr(r, c), 0x07);
     }
-  EXPECT_EQ(hw_cursor.row, 25);  // hidden after painting
-  EXPECT_EQ(panel_depth, 1);
+  EXPECT_EQ(lib.cursor.row, 25);  // hidden after painting
+  EXPECT_EQ(lib.depth, 1);
 }
 
 TEST_F(LoaderTest, QuitPromptPaintsFrameFieldsAndBlink) {
@@ -131,16 +131,16 @@ TEST_F(LoaderTest, QuitPromptPaintsFrameFieldsAndBlink) {
             " ╔════════════════════╗ \n"
             " ║ Exit to DOS? (Y/N) ║ \n"
             " ╚════════════════════╝ ");
-  ASSERT_EQ(field_count, 3);
+  ASSERT_EQ(lib.active.count, 3);
   int expected[3][2] = {{22, 28}, {23, 30}, {23, 49}};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(field_table[k].row, expected[k][0]);
-    EXPECT_EQ(field_table[k].col, expected[k][1]);
-    EXPECT_EQ(field_table[k].protected_, 0);
+    EXPECT_EQ(lib.active.table[k].row, expected[k][0]);
+    EXPECT_EQ(lib.active.table[k].col, expected[k][1]);
+    EXPECT_EQ(lib.active.table[k].protected_, 0);
     EXPECT_EQ(get_char(expected[k][0], expected[k][1]), 0);
     EXPECT_EQ(get_attr(expected[k][0], expected[k][1]), 0x07);
   }
-  EXPECT_STREQ(field_table[1].attr_letters, "B");
+  EXPECT_STREQ(lib.active.table[1].attr_letters, "B");
   EXPECT_EQ(get_attr(23, 29), 0x07);  // frame
   for (int c = 31; c <= 48; ++c) EXPECT_EQ(get_attr(23, c), 0x87) << c;
   EXPECT_EQ(get_attr(23, 50), 0x07);
@@ -172,24 +172,24 @@ TEST_F(LoaderTest, AttributeLettersTable) {
         "background " + std::to_string(c.background) + "\ntag $\ntag # " + c.letters + "\n$#x\n";
     activate(d);
     EXPECT_EQ(get_attr(0, 2), c.attr) << c.letters << " on " << c.background;
-    EXPECT_EQ(field_table[1].protected_, c.protected_) << c.letters;
+    EXPECT_EQ(lib.active.table[1].protected_, c.protected_) << c.letters;
     std::string upper = c.letters;
     for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(field_table[1].attr_letters, upper);
+    EXPECT_EQ(lib.active.table[1].attr_letters, upper);
   }
 }
 
 TEST_F(LoaderTest, HeaderKeywordsInAnyCase) {
   activate("SIZE 2 3 6 20\nBackground 1\nTAG $ P\nTag # u\n$ab#cd\n");
-  EXPECT_EQ(top_row, 2);
-  EXPECT_EQ(left_col, 3);
-  EXPECT_EQ(bottom_row, 6);
-  EXPECT_EQ(right_col, 20);
+  EXPECT_EQ(lib.active.area.top, 2);
+  EXPECT_EQ(lib.active.area.left, 3);
+  EXPECT_EQ(lib.active.area.bottom, 6);
+  EXPECT_EQ(lib.active.area.right, 20);
   EXPECT_EQ(get_attr(2, 3), 0x17);  // start cell: panel attribute on blue
   EXPECT_EQ(get_attr(6, 20), 0x17);
-  ASSERT_EQ(field_count, 2);
-  EXPECT_EQ(field_table[0].protected_, 1);
-  EXPECT_EQ(field_table[1].protected_, 0);
+  ASSERT_EQ(lib.active.count, 2);
+  EXPECT_EQ(lib.active.table[0].protected_, 1);
+  EXPECT_EQ(lib.active.table[1].protected_, 0);
 }
 
 TEST_F(LoaderTest, BackgroundUsesFirstCharacterOnly) {
@@ -211,24 +211,24 @@ TEST_F(LoaderTest, MonochromeAcceptsAnyBackgroundAsZero) {
 
 TEST_F(LoaderTest, NamesAreHandedOutInOrderAndTheLastOneRepeats) {
   activate("tag $ P7 SF1 sf2 Sf3\ntag # u\n$#$#$#$#$#\n");
-  ASSERT_EQ(field_count, 10);
+  ASSERT_EQ(lib.active.count, 10);
   const char *names[] = {"SF1", "SF2", "SF3", "SF3", "SF3"};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_STREQ(field_table[2 * i].name, names[i]);
-    EXPECT_EQ(field_table[2 * i].protected_, 1);
-    EXPECT_STREQ(field_table[2 * i + 1].name, "");
+    EXPECT_STREQ(lib.active.table[2 * i].name, names[i]);
+    EXPECT_EQ(lib.active.table[2 * i].protected_, 1);
+    EXPECT_STREQ(lib.active.table[2 * i + 1].name, "");
   }
   activate("tag $ p abc1 abcdefgh\n$$$\n");
-  EXPECT_STREQ(field_table[0].name, "ABC1");
-  EXPECT_STREQ(field_table[1].name, "ABCDEFGH");
-  EXPECT_STREQ(field_table[2].name, "ABCDEFGH");
+  EXPECT_STREQ(lib.active.table[0].name, "ABC1");
+  EXPECT_STREQ(lib.active.table[1].name, "ABCDEFGH");
+  EXPECT_STREQ(lib.active.table[2].name, "ABCDEFGH");
 }
 
 TEST_F(LoaderTest, FirstDefinitionOfASymbolWins) {
   activate("tag $ p one\ntag $ u two\n$x$\n");
-  EXPECT_STREQ(field_table[0].name, "ONE");
-  EXPECT_STREQ(field_table[1].name, "ONE");
-  EXPECT_EQ(field_table[1].protected_, 1);
+  EXPECT_STREQ(lib.active.table[0].name, "ONE");
+  EXPECT_STREQ(lib.active.table[1].name, "ONE");
+  EXPECT_EQ(lib.active.table[1].protected_, 1);
 }
 
 TEST_F(LoaderTest, BodyPaddingPunctuationAndTabs) {
@@ -287,7 +287,7 @@ TEST_F(LoaderTest, NextTokenSkipsBlanksAndDropsControls) {
 TEST_F(LoaderTest, CharactersPastTheRectangleAreIgnored) {
   activate("size 0 0 1 4\ntag $\n$abcdefgh\nijklmnop\nqrst\n");
   EXPECT_EQ(screen_text(0, 0, 2, 6), " abcd  \nijklm  \n       ");
-  EXPECT_EQ(field_count, 1);
+  EXPECT_EQ(lib.active.count, 1);
 }
 
 TEST_F(LoaderTest, InMemoryLinesLongerThan81AreCut) {
@@ -331,7 +331,7 @@ TEST_F(LoaderFileTest, CrLfFileReadsLikeLfFile) {
   test::scoped_env env(dir.path(), "");
   pan_activate("crlf");
   std::string crlf = screen_text(0, 0, 2, 9);
-  EXPECT_STREQ(field_table[0].name, "NAME");
+  EXPECT_STREQ(lib.active.table[0].name, "NAME");
   pan_activate("lf");
   EXPECT_EQ(screen_text(0, 0, 2, 9), crlf);
   EXPECT_EQ(crlf, " ab       \ncd        \n          ");

@@ -55,7 +55,7 @@ TEST_P(Misuse, EndsWithNumberedReportAndTerminalRestored) {
     std::atexit([] {
       // Runs after the report: the display must have been given back, or
       // never taken.
-      std::fputs(mem::closed() || !library_started ? "restored" : "left raw", stdout);
+      std::fputs(mem::closed() || !lib.started ? "restored" : "left raw", stdout);
     });
     c.call();
   });
@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                     11, "name"},
         misuse_case{"GetKeyBeforeInit",
                     [] {
-                      library_started = false;
+                      lib.started = false;
                       pan_get_key();
                     },
                     19, "pan_get_key"},
         misuse_case{"ExecuteBeforeInit",
                     [] {
-                      library_started = false;
+                      lib.started = false;
                       pan_activate(one_field);
                       pan_execute("", 1, 0);
                     },

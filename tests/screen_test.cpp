@@ -24,12 +24,12 @@ TEST_F(ScreenTest, NegativeRowOrColumnHidesCursorBelowScreen) {
   for (auto [r, c] : {std::pair{-1, 5}, std::pair{3, -1}}) {
     set_cursor(7, 7);
     set_cursor(r, c);
-    EXPECT_EQ(hw_cursor.row, 25);
-    EXPECT_EQ(hw_cursor.col, 0);
+    EXPECT_EQ(lib.cursor.row, 25);
+    EXPECT_EQ(lib.cursor.col, 0);
   }
   set_cursor(3, 4);
-  EXPECT_EQ(hw_cursor.row, 3);
-  EXPECT_EQ(hw_cursor.col, 4);
+  EXPECT_EQ(lib.cursor.row, 3);
+  EXPECT_EQ(lib.cursor.col, 4);
 }
 
 TEST_F(ScreenTest, ClearScreenBlanksHomesAndResetsShape) {
@@ -45,18 +45,18 @@ TEST_F(ScreenTest, ClearScreenBlanksHomesAndResetsShape) {
       ASSERT_EQ(get_char(r, c), ' ');
       ASSERT_EQ(get_attr(r, c), 0x07);
     }
-  EXPECT_EQ(hw_cursor.row, 0);
-  EXPECT_EQ(hw_cursor.col, 0);
-  EXPECT_EQ(hw_cursor.shape, 0);
+  EXPECT_EQ(lib.cursor.row, 0);
+  EXPECT_EQ(lib.cursor.col, 0);
+  EXPECT_EQ(lib.cursor.shape, 0);
 }
 
 TEST_F(ScreenTest, InitInstallsBuiltInResponseKeysAndColour) {
-  resp_key_list = nullptr;
+  lib.resp_keys = nullptr;
   pan_init();
-  EXPECT_EQ(resp_key_list, default_resp_keys);
-  EXPECT_EQ(colour_adapter, 1);
+  EXPECT_EQ(lib.resp_keys, default_resp_keys);
+  EXPECT_EQ(lib.colour_adapter, 1);
   test::reset_library(false);
-  EXPECT_EQ(colour_adapter, 0);
+  EXPECT_EQ(lib.colour_adapter, 0);
 }
 
 TEST_F(ScreenTest, InitWithoutUsableTerminalIsError1) {
@@ -80,7 +80,7 @@ TEST_F(ScreenTest, IdleFunctionRunsOnlyWhileNoKeyWaits) {
   EXPECT_EQ(pan_get_key(), 0x3B00);
   EXPECT_EQ(idle_calls, 3);
   pan_idle_func(nullptr);
-  EXPECT_EQ(idle_func, nullptr);
+  EXPECT_EQ(lib.active.idle, nullptr);
 }
 
 TEST_F(ScreenTest, PanGetKeyNeverGivesMouseEvents) {

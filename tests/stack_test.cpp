@@ -21,41 +21,41 @@ class StackTest : public test::LibraryTest {};
 TEST_F(StackTest, ThreePanelsComeOffExactly) {
   pan_activate(def("background 1\ntag $ 4 one\ntag # p\n$first panel#╔═╗\n#║x║\n").c_str());
   auto one = snapshot();
-  field_entry *table_one = field_table;
+  field_entry *table_one = lib.active.table;
   pan_activate(def("size 1 5 6 30\nbackground 2\ntag % h\n%second\n").c_str());
   auto two = snapshot();
   pan_activate(def("size 0 0 3 8\ntag @ pr\n@third\n").c_str());
-  EXPECT_EQ(panel_depth, 3);
+  EXPECT_EQ(lib.depth, 3);
   EXPECT_NE(snapshot(), two);
 
   pan_destroy();
   EXPECT_EQ(snapshot(), two);
-  EXPECT_EQ(hw_cursor.row, 25);
-  EXPECT_EQ(top_row, 1);
-  EXPECT_EQ(right_col, 30);
-  EXPECT_EQ(field_count, 1);
+  EXPECT_EQ(lib.cursor.row, 25);
+  EXPECT_EQ(lib.active.area.top, 1);
+  EXPECT_EQ(lib.active.area.right, 30);
+  EXPECT_EQ(lib.active.count, 1);
 
   pan_destroy();
   EXPECT_EQ(snapshot(), one);
-  EXPECT_EQ(hw_cursor.row, 25);
-  EXPECT_EQ(field_table, table_one);
-  EXPECT_EQ(field_count, 3);
-  EXPECT_STREQ(field_table[0].name, "ONE");
-  EXPECT_EQ(bottom_row, 24);
-  EXPECT_EQ(panel_stack_top, nullptr);
+  EXPECT_EQ(lib.cursor.row, 25);
+  EXPECT_EQ(lib.active.table, table_one);
+  EXPECT_EQ(lib.active.count, 3);
+  EXPECT_STREQ(lib.active.table[0].name, "ONE");
+  EXPECT_EQ(lib.active.area.bottom, 24);
+  EXPECT_EQ(lib.stack_top, nullptr);
 
   pan_destroy();
-  EXPECT_EQ(panel_depth, 0);
+  EXPECT_EQ(lib.depth, 0);
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
       ASSERT_EQ(get_char(r, c), ' ');
       ASSERT_EQ(get_attr(r, c), 0x07);
     }
-  EXPECT_EQ(hw_cursor.row, 0);
-  EXPECT_EQ(hw_cursor.col, 0);
-  EXPECT_EQ(hw_cursor.shape, 0);
-  EXPECT_EQ(field_table, nullptr);
-  EXPECT_EQ(field_count, 0);
+  EXPECT_EQ(lib.cursor.row, 0);
+  EXPECT_EQ(lib.cursor.col, 0);
+  EXPECT_EQ(lib.cursor.shape, 0);
+  EXPECT_EQ(lib.active.table, nullptr);
+  EXPECT_EQ(lib.active.count, 0);
 }
 
 TEST_F(StackTest, SameRectangleBringsBackStartCells) {
@@ -68,7 +68,7 @@ TEST_F(StackTest, SameRectangleBringsBackStartCells) {
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(get_char(2, 2), 0);
   EXPECT_EQ(get_char(2, 6), 0);
-  EXPECT_EQ(field_count, 2);
+  EXPECT_EQ(lib.active.count, 2);
 }
 
 int idle_one_calls = 0;
@@ -81,12 +81,12 @@ TEST_F(StackTest, IdleFunctionStepsAsideWhileCovered) {
   pan_activate(def("tag $\n$\n").c_str());
   pan_idle_func(idle_one);
   pan_activate(def("size 1 1 3 3\ntag $\n$\n").c_str());
-  EXPECT_EQ(idle_func, nullptr);
+  EXPECT_EQ(lib.active.idle, nullptr);
   mem::push_keys({'k'});
   EXPECT_EQ(pan_get_key(), 'k');
   EXPECT_EQ(idle_one_calls, 0);
   pan_destroy();
-  EXPECT_EQ(idle_func, idle_one);
+  EXPECT_EQ(lib.active.idle, idle_one);
   EXPECT_EQ(pan_get_key(), 'x');
   EXPECT_EQ(idle_one_calls, 1);
 }
@@ -94,7 +94,7 @@ TEST_F(StackTest, IdleFunctionStepsAsideWhileCovered) {
 TEST_F(StackTest, IdleFunctionBeforeFirstPanelStaysForIt) {
   pan_idle_func(idle_one);
   pan_activate(def("tag $\n$\n").c_str());
-  EXPECT_EQ(idle_func, idle_one);
+  EXPECT_EQ(lib.active.idle, idle_one);
 }
 
 TEST_F(StackTest, TerminalIsGivenBackOnlyWhenTheLastPanelGoes) {
@@ -112,14 +112,14 @@ TEST_F(StackTest, DestroyWithoutPanelOnlyBlanksTheScreen) {
   pan_destroy();
   EXPECT_EQ(get_char(3, 3), ' ');
   EXPECT_EQ(get_attr(3, 3), 0x07);
-  EXPECT_EQ(panel_depth, 0);
-  EXPECT_EQ(hw_cursor.row, 0);
+  EXPECT_EQ(lib.depth, 0);
+  EXPECT_EQ(lib.cursor.row, 0);
 }
 
 TEST_F(StackTest, SavedCellsHoldAttributeFirstThenCharacter) {
   pan_activate(def("tag $ 3\n$AB\n").c_str());
   pan_activate(def("size 0 0 1 2\ntag $\n$\n").c_str());
-  const uint8_t *saved = panel_stack_top->saved_cells;
+  const uint8_t *saved = lib.stack_top->saved_cells;
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved[0], 0x07);  // the start cell
   EXPECT_EQ(saved[1], 0);

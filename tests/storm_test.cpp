@@ -28,30 +28,30 @@ int checked = 0;
 
 int start_cells() {
   int n = 0;
-  for (int r = top_row; r <= bottom_row; ++r)
-    for (int c = left_col; c <= right_col; ++c) n += get_char(r, c) == 0;
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c) n += get_char(r, c) == 0;
   return n;
 }
 
 void check_invariants() {
   ++checked;
-  ASSERT_EQ(top_row, rect[0]);
-  ASSERT_EQ(left_col, rect[1]);
-  ASSERT_EQ(bottom_row, rect[2]);
-  ASSERT_EQ(right_col, rect[3]);
-  ASSERT_GT(field_count, 0);
-  ASSERT_EQ(field_table[0].row, top_row);
-  ASSERT_EQ(field_table[0].col, left_col);
-  for (int k = 1; k < field_count; ++k)
-    ASSERT_LT(compare_pos(field_table[k - 1].row, field_table[k - 1].col, field_table[k].row,
-                          field_table[k].col),
+  ASSERT_EQ(lib.active.area.top, rect[0]);
+  ASSERT_EQ(lib.active.area.left, rect[1]);
+  ASSERT_EQ(lib.active.area.bottom, rect[2]);
+  ASSERT_EQ(lib.active.area.right, rect[3]);
+  ASSERT_GT(lib.active.count, 0);
+  ASSERT_EQ(lib.active.table[0].row, lib.active.area.top);
+  ASSERT_EQ(lib.active.table[0].col, lib.active.area.left);
+  for (int k = 1; k < lib.active.count; ++k)
+    ASSERT_LT(compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col,
+                          lib.active.table[k].row, lib.active.table[k].col),
               0);
-  ASSERT_EQ(field_count, start_cells());
-  for (int k = 0; k < field_count; ++k)
-    ASSERT_EQ(get_char(field_table[k].row, field_table[k].col), 0);
-  bool hidden = hw_cursor.row == 25 && hw_cursor.col == 0;
-  ASSERT_TRUE(hidden || (hw_cursor.row >= 0 && hw_cursor.row < 25 && hw_cursor.col >= 0 &&
-                         hw_cursor.col < 80));
+  ASSERT_EQ(lib.active.count, start_cells());
+  for (int k = 0; k < lib.active.count; ++k)
+    ASSERT_EQ(get_char(lib.active.table[k].row, lib.active.table[k].col), 0);
+  bool hidden = lib.cursor.row == 25 && lib.cursor.col == 0;
+  ASSERT_TRUE(hidden || (lib.cursor.row >= 0 && lib.cursor.row < 25 && lib.cursor.col >= 0 &&
+                         lib.cursor.col < 80));
 }
 
 // Before each key is read: check, then hand over the next key of the storm
@@ -76,10 +76,10 @@ TEST_F(StormTest, InputLoopKeepsItsInvariants) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     const char *d = panels[seed % std::size(panels)];
     pan_activate(def(d).c_str());
-    rect[0] = top_row;
-    rect[1] = left_col;
-    rect[2] = bottom_row;
-    rect[3] = right_col;
+    rect[0] = lib.active.area.top;
+    rect[1] = lib.active.area.left;
+    rect[2] = lib.active.area.bottom;
+    rect[3] = lib.active.area.right;
     pan_resp_keys(seed % 3 == 0 ? own : nullptr);
     storm s{std::mt19937(seed), 3000};
     current = &s;
@@ -89,7 +89,7 @@ TEST_F(StormTest, InputLoopKeepsItsInvariants) {
     mem::set_on_empty(nullptr);
     ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
     EXPECT_GE(checked, 3000) << "seed " << seed;
-    EXPECT_EQ(insert_mode, 0);
+    EXPECT_EQ(lib.insert_mode, 0);
     pan_destroy();
   }
 }
@@ -107,10 +107,10 @@ TEST_F(StormTest, ListLoopStaysOnItsRows) {
     int items = static_cast<int>(seed % 8);
     for (int i = 0; i < items; ++i) pan_ladd(list, texts[i], nullptr);
     pan_lact(list);
-    rect[0] = top_row;
-    rect[1] = left_col;
-    rect[2] = bottom_row;
-    rect[3] = right_col;
+    rect[0] = lib.active.area.top;
+    rect[1] = lib.active.area.left;
+    rect[2] = lib.active.area.bottom;
+    rect[3] = lib.active.area.right;
     pan_resp_keys(seed % 2 == 0 ? enter_esc : nullptr);
     storm s{std::mt19937(seed), 2000};
     current = &s;

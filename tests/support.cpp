@@ -14,14 +14,8 @@
 namespace panel::test {
 
 void reset_library(bool colour) {
-  while (panel_depth > 0) pan_destroy();
-  field_table = nullptr;
-  field_count = 0;
-  panel_stack_top = nullptr;
-  idle_func = nullptr;
-  insert_mode = 0;
-  read_pos = nullptr;
-  top_row = left_col = bottom_row = right_col = 0;
+  while (lib.depth > 0) pan_destroy();
+  lib = library_state{};
   mem::reset();
   mem::set_colour(colour);
   pan_init();

@@ -58,10 +58,11 @@ loaded load(const std::string &definition) {
   test::reset_library();
   pan_activate(definition.c_str());
   loaded l;
-  l.rectangle = std::to_string(top_row) + " " + std::to_string(left_col) + " " +
-                std::to_string(bottom_row) + " " + std::to_string(right_col);
-  for (int k = 0; k < field_count; ++k) {
-    const field_entry &f = field_table[k];
+  l.rectangle = std::to_string(lib.active.area.top) + " " + std::to_string(lib.active.area.left) +
+                " " + std::to_string(lib.active.area.bottom) + " " +
+                std::to_string(lib.active.area.right);
+  for (int k = 0; k < lib.active.count; ++k) {
+    const field_entry &f = lib.active.table[k];
     l.fields += std::string(f.name) + "/" + f.attr_letters + "/" + std::to_string(f.protected_) +
                 "/" + std::to_string(f.marked) + "@" + std::to_string(f.row) + "," +
                 std::to_string(f.col) + " ";
@@ -95,9 +96,9 @@ TEST_F(Utf8DefinitionTest, EveryExampleLoadsAlikeInBothEncodings) {
     test::scoped_env env(dir.path(), "");
     EXPECT_EQ(load("utf8/" + name), load("cp437/" + name)) << name << " as a file";
     EXPECT_EQ(load(utf8), load(cp437)) << name << " as a string";
-    EXPECT_EQ(loaded_utf8, 1);
+    EXPECT_EQ(lib.loaded_utf8, 1);
     load("cp437/" + name);
-    EXPECT_EQ(loaded_utf8, 0);
+    EXPECT_EQ(lib.loaded_utf8, 0);
   }
   EXPECT_GE(examples, 4);
   EXPECT_GT(multibyte, 100u);  // the examples do hold box drawing
@@ -156,7 +157,7 @@ TEST_F(Utf8DefinitionTest, UnmarkedTextLoadsByteForByte) {
   pan_activate("plain");
   EXPECT_EQ(get_char(0, 1), 0xC4);
   EXPECT_EQ(get_char(0, 2), 0xB3);
-  EXPECT_EQ(loaded_utf8, 0);
+  EXPECT_EQ(lib.loaded_utf8, 0);
   pan_activate("tag $\n$\xC4\xB3\n");
   EXPECT_EQ(get_char(0, 1), 0xC4);
   EXPECT_EQ(get_char(0, 2), 0xB3);

@@ -144,7 +144,7 @@ int run_pick(const char *const *texts, std::size_t count) {
   // the paging keys page instead of ending the list.
   static const uint16_t keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER, PAN_KEY_ESC, 0};
   pan_resp_keys(keys);
-  if (panel::colour_adapter != 0) {
+  if (panel::lib.colour_adapter != 0) {
     // Bright white on blue, the bar blue on light grey. The monochrome look
     // keeps the defaults, whose bar is reverse video there too.
     list->background = 1;

@@ -11,16 +11,9 @@ namespace vistrel {
 
 namespace {
 
-bool same_name(const std::string &a, const std::string &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (panel::to_upper(a[i]) != panel::to_upper(b[i])) return false;
-  return true;
-}
-
 std::string name_of(int k) {
-  const char *name = panel::field_table[k].name;
-  return std::string(name, strnlen(name, sizeof panel::field_table[k].name));
+  const char *name = panel::lib.active.table[k].name;
+  return std::string(name, strnlen(name, sizeof panel::lib.active.table[k].name));
 }
 
 // Single quotes keep every character but the quote itself, which is closed,
@@ -73,13 +66,13 @@ void append_json_string(std::string &out, const std::string &text) {
 
 std::vector<named_field> named_fields() {
   std::vector<named_field> out;
-  if (panel::panel_depth == 0 || panel::field_table == nullptr) return out;
-  for (int k = 0; k < panel::field_count; ++k) {
+  if (panel::lib.depth == 0 || panel::lib.active.table == nullptr) return out;
+  for (int k = 0; k < panel::lib.active.count; ++k) {
     std::string name = name_of(k);
     if (name.empty()) continue;
     int sharing = 0;
-    for (int j = 0; j < panel::field_count; ++j)
-      if (same_name(name_of(j), name)) ++sharing;
+    for (int j = 0; j < panel::lib.active.count; ++j)
+      if (panel::names_equal(name_of(j), name)) ++sharing;
     const int sub = panel::field_subscript(k);
     std::string shown = sharing > 1 ? name + "_" + std::to_string(sub) : name;
     out.push_back({std::move(shown), std::move(name), sub});
@@ -108,7 +101,7 @@ void apply_sets(const std::vector<set_value> &sets) {
   for (const auto &s : sets) {
     const named_field *target = nullptr;
     for (const auto &f : fields)
-      if (same_name(f.shown, s.name)) {
+      if (panel::names_equal(f.shown, s.name)) {
         target = &f;
         break;
       }

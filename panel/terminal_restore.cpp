@@ -1,0 +1,180 @@
+// The terminal display's way back (terminal_restore.h): the signal handlers
+// that restore the terminal on every way out or stop, and standard error
+// held aside while panels are shown. Nothing here includes curses.
+#include "panel/terminal_restore.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace panel {
+
+restore_state restore;
+
+namespace {
+
+// Every signal whose default action ends the process; the real-time ones
+// are added when handlers are installed.
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGUSR1,
+                                 SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
+                                 SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+void on_fatal_signal(int sig) {
+  restore_terminal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+// Ctrl+Z: the terminal given back, then stopped by the default action; on
+// continuing, the main loop takes the terminal again and repaints.
+void on_stop_signal(int sig) {
+  const bool ours = restore.active != 0;
+  restore_terminal();
+  struct sigaction dfl {};
+  struct sigaction mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(sig, &mine, nullptr);
+  if (ours) restore.suspended = 1;
+  restore.continued = 1;
+}
+
+bool handler_is_default(int sig) {
+  struct sigaction old {};
+  sigaction(sig, nullptr, &old);
+  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
+}
+
+void install_fatal(int sig) {
+  if (!handler_is_default(sig)) return;
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  sigfillset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void write_all(int fd, const char *p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void write_bounded(int fd, const char *p, std::size_t n) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  for (int waits = 0; n > 0 && waits < 10;) {
+    ssize_t w = write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno != EAGAIN) break;
+    pollfd pf{fd, POLLOUT, 0};
+    poll(&pf, 1, 50);
+    ++waits;
+  }
+  fcntl(fd, F_SETFL, flags);
+}
+
+// Standard error written to the screen would tear the panels apart, so it
+// is kept aside while curses owns the terminal and shown afterwards.
+void hold_stderr() {
+  if (isatty(STDERR_FILENO) == 0) return;
+  int fd = memfd_create("panel-stderr", MFD_CLOEXEC);
+  if (fd < 0) return;
+  restore.real_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (restore.real_stderr < 0 || dup2(fd, STDERR_FILENO) < 0) {
+    close(fd);
+    if (restore.real_stderr >= 0) close(restore.real_stderr);
+    restore.real_stderr = -1;
+    return;
+  }
+  restore.held_stderr = fd;
+}
+
+// Async-signal-safe: only dup2, lseek, read, write and close.
+void release_stderr() {
+  if (restore.held_stderr < 0) return;
+  dup2(restore.real_stderr, STDERR_FILENO);
+  close(restore.real_stderr);
+  restore.real_stderr = -1;
+  char buf[1024];
+  lseek(restore.held_stderr, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(restore.held_stderr, buf, sizeof buf)) > 0)
+    write_all(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+  close(restore.held_stderr);
+  restore.held_stderr = -1;
+}
+
+// The one restore: attributes, cursor shown with the terminal's own shape,
+// keypad off, main screen back, tty modes as found. Async-signal-safe, and
+// idempotent so every way out can call it.
+void restore_terminal() {
+  if (restore.active == 0) return;
+  restore.active = 0;
+  write_bounded(restore.tty_fd, restore.reset_seq, restore.reset_len);
+  // Not TCSADRAIN: output the terminal never takes would block it for ever.
+  tcsetattr(restore.tty_fd, TCSANOW, &restore.saved_modes);
+  release_stderr();
+}
+
+// Installed before curses starts, so curses leaves these signals to us. A
+// signal the program ignores or handles itself stays its own.
+void install_handlers() {
+  for (int sig : fatal_signals) install_fatal(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_fatal(sig);
+  restore.tstp_was_default = handler_is_default(SIGTSTP);
+  restore.winch_was_default = handler_is_default(SIGWINCH);
+  if (restore.tstp_was_default) {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigfillset(&sa.sa_mask);
+    sigdelset(&sa.sa_mask, SIGCONT);
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
+  if (handler_is_default(SIGCONT)) {
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { restore.continued = 1; };
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGCONT, &sa, nullptr);
+  }
+}
+
+void restore_at_exit() {
+  // A signal in the middle would find the terminal half restored.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  restore_terminal();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace panel
