@@ -167,6 +167,38 @@ void clear_to_end(int16_t row, int16_t col) {
   }
 }
 
+namespace {
+
+// A typed character goes into an unprotected field's cell (in insert mode
+// the rest of the field moves on first); the cursor steps on, into the next
+// field past the last cell. Anywhere else it is refused.
+void type_char(int16_t &row, int16_t &col, uint8_t ch) {
+  if (lib.active.table[field_at(row, col)].protected_ != 0 || get_char(row, col) == 0 || ch == 0) {
+    refuse();
+    return;
+  }
+  if (lib.insert_mode != 0) insert_blank(row, col);
+  put_char(row, col, ch);
+  cursor_next(row, col);
+  if (get_char(row, col) == 0) next_field(row, col);
+}
+
+// A response key ends the loop: insert mode off, the cursor hidden, and
+// where it was reported in the public variables.
+void report_leaving(int16_t row, int16_t col) {
+  lib.insert_mode = 0;
+  set_cursor_shape(0);
+  set_cursor(-1, -1);
+  pan_col = col;
+  pan_row = row;
+  int k = field_at(row, col);
+  std::memcpy(pan_field_name, lib.active.table[k].name, sizeof pan_field_name);
+  pan_field_name[8] = '\0';
+  pan_field_sub = static_cast<int16_t>(field_subscript(k));
+}
+
+}  // namespace
+
 }  // namespace panel
 
 using namespace panel;
@@ -212,15 +244,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
     }
     const uint16_t key = in.key;
     if (is_response_key(key)) {
-      lib.insert_mode = 0;
-      set_cursor_shape(0);
-      set_cursor(-1, -1);
-      pan_col = col;
-      pan_row = row;
-      int k = field_at(row, col);
-      std::memcpy(pan_field_name, lib.active.table[k].name, sizeof pan_field_name);
-      pan_field_name[8] = '\0';
-      pan_field_sub = static_cast<int16_t>(field_subscript(k));
+      report_leaving(row, col);
       return key;
     }
     switch (key) {
@@ -270,19 +294,9 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
       case PAN_KEY_CTRL_END:
         clear_to_end(row, col);
         break;
-      default: {
-        auto ch = static_cast<uint8_t>(key & 0xFF);
-        if (lib.active.table[field_at(row, col)].protected_ != 0 || get_char(row, col) == 0 ||
-            ch == 0) {
-          refuse();
-          break;
-        }
-        if (lib.insert_mode != 0) insert_blank(row, col);
-        put_char(row, col, ch);
-        cursor_next(row, col);
-        if (get_char(row, col) == 0) next_field(row, col);
+      default:
+        type_char(row, col, static_cast<uint8_t>(key & 0xFF));
         break;
-      }
     }
     set_cursor(row, col);
   }
