@@ -55,6 +55,12 @@ void remove_space(int16_t row, int16_t col) {
   shift_cells_back(row, col);
 }
 
+// The editing cursor to at.
+void move_to(pos at) {
+  edit_row = at.row;
+  edit_col = at.col;
+}
+
 void type_char(uint8_t ch) {
   if (get_char(edit_row, edit_col) == field_marker || ch == field_marker || ch == 0) {
     refuse();
@@ -63,7 +69,7 @@ void type_char(uint8_t ch) {
   if (edit_insert) make_space(edit_row, edit_col);
   // put_char keeps the cell's attribute: text takes the look of its field.
   put_char(edit_row, edit_col, ch);
-  cursor_next(edit_row, edit_col);
+  move_to(cursor_next({edit_row, edit_col}));
 }
 
 void begin_editing() {
@@ -90,11 +96,11 @@ bool edit_step() {
   const uint16_t key = in.key;
   switch (key) {
     case PAN_KEY_RIGHT:
-      cursor_next(edit_row, edit_col);
+      move_to(cursor_next({edit_row, edit_col}));
       break;
     case PAN_KEY_LEFT:
     case PAN_KEY_BACKSPACE:  // moves only; Delete is the key that removes
-      cursor_prev(edit_row, edit_col);
+      move_to(cursor_prev({edit_row, edit_col}));
       break;
     case PAN_KEY_UP:
       if (--edit_row < lib.active.area.top) edit_row = lib.active.area.bottom;

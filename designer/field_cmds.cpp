@@ -66,9 +66,8 @@ void delete_field(int16_t row, int16_t col) {
   // The text joins the field before, in the colours its start cell now has;
   // the top-left marker always ends the walk, even from the last field.
   const uint8_t attr = get_attr(row, col);
-  int16_t r = row, c = col;
-  for (cursor_next(r, c); get_char(r, c) != field_marker; cursor_next(r, c))
-    put_cell(r, c, get_char(r, c), attr);
+  for (pos at = cursor_next({row, col}); get_char(at) != field_marker; at = cursor_next(at))
+    put_cell(at, get_char(at), attr);
 }
 
 void edit_field(int16_t row, int16_t col) {

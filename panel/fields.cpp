@@ -13,15 +13,15 @@ namespace {
 // Room after "tag $ " in the 30-byte tag line.
 constexpr std::size_t max_letters = 23;
 
-// The named field of the active panel and its start cell; errors 10 and 11.
-field_entry &find_start(const char *name, int subscript, int16_t &row, int16_t &col) {
+// The named field of the active panel; errors 10 and 11.
+field_entry &find_start(const char *name, int subscript) {
   if (lib.depth == 0 || lib.active.table == nullptr) pan_error(err_not_active, 0, "");
   int k = find_field(name, subscript);
   if (k < 0) pan_error(err_undefined_field, 0, name);
-  row = lib.active.table[k].row;
-  col = lib.active.table[k].col;
   return lib.active.table[k];
 }
+
+pos start_of(const field_entry &field) { return {field.row, field.col}; }
 
 // Error 5 for letters too long for the tag line, reported upper-cased.
 [[noreturn]] void letters_too_long(const char *letters) {
@@ -43,12 +43,11 @@ extern "C" {
 void pan_get_field(const char *name, int subscript, char *buffer) {
   require(name, "pan_get_field: name");
   require(buffer, "pan_get_field: buffer");
-  int16_t row, col;
-  find_start(name, subscript, row, col);
+  pos at = start_of(find_start(name, subscript));
   // The next start cell's character 0 becomes the terminator.
   for (std::size_t i = 0;; ++i) {
-    cursor_next(row, col);
-    uint8_t ch = get_char(row, col);
+    at = cursor_next(at);
+    uint8_t ch = get_char(at);
     buffer[i] = static_cast<char>(ch);
     if (ch == 0) return;
   }
@@ -57,24 +56,20 @@ void pan_get_field(const char *name, int subscript, char *buffer) {
 void pan_put_field(const char *name, int subscript, const char *text) {
   require(name, "pan_put_field: name");
   require(text, "pan_put_field: text");
-  int16_t row, col;
-  find_start(name, subscript, row, col);
-  cursor_next(row, col);
-  while (get_char(row, col) != 0) {
+  for (pos at = cursor_next(start_of(find_start(name, subscript))); get_char(at) != 0;
+       at = cursor_next(at)) {
     uint8_t ch = ' ';
     if (*text != '\0') ch = static_cast<uint8_t>(*text++);
-    put_char(row, col, ch);
-    cursor_next(row, col);
+    put_char(at, ch);
   }
 }
 
 void pan_field_attr(const char *name, int subscript, const char *letters) {
   require(name, "pan_field_attr: name");
   require(letters, "pan_field_attr: letters");
-  int16_t row, col;
-  field_entry &field = find_start(name, subscript, row, col);
+  field_entry &field = find_start(name, subscript);
   // The start cell always carries the panel attribute.
-  const int background = (get_attr(row, col) >> 4) & 0x07;
+  const int background = (get_attr(start_of(field)) >> 4) & 0x07;
 
   if (std::strlen(letters) > max_letters) letters_too_long(letters);
   char line[30] = "tag $ ";
@@ -89,11 +84,8 @@ void pan_field_attr(const char *name, int subscript, const char *letters) {
   std::memcpy(field.attr_letters, tag.attr_letters, sizeof field.attr_letters);
   field.attr_letters[sizeof field.attr_letters - 1] = '\0';
 
-  cursor_next(row, col);
-  while (get_char(row, col) != 0) {
-    put_cell(row, col, get_char(row, col), tag.attr);
-    cursor_next(row, col);
-  }
+  for (pos at = cursor_next(start_of(field)); get_char(at) != 0; at = cursor_next(at))
+    put_cell(at, get_char(at), tag.attr);
 }
 
 }  // extern "C"

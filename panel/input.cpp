@@ -30,45 +30,42 @@ static_assert(shift_f(10) == PAN_KEY_SHIFT_F10);
 namespace {
 
 // The first cell of field k: its start cell stepped once.
-void first_cell_of(int k, int16_t &row, int16_t &col) {
-  row = lib.active.table[k].row;
-  col = lib.active.table[k].col;
-  cursor_next(row, col);
-}
+pos first_cell_of(int k) { return cursor_next({lib.active.table[k].row, lib.active.table[k].col}); }
 
 void refuse() { pan_sound(click_hertz, click_hundredths); }
 
 // A click on a cell of an unprotected field moves the cursor there; any
-// other mouse event, or a click elsewhere, does nothing.
-void click_to_cell(const mouse_report &m, int16_t &row, int16_t &col) {
-  if (m.type != mouse_report::kind::press || m.button != 0) return;
+// other mouse event, or a click elsewhere, leaves it at at.
+pos click_to_cell(const mouse_report &m, pos at) {
+  if (m.type != mouse_report::kind::press || m.button != 0) return at;
   if (m.row < lib.active.area.top || m.row > lib.active.area.bottom ||
       m.col < lib.active.area.left || m.col > lib.active.area.right)
-    return;
+    return at;
   if (get_char(m.row, m.col) == 0 || lib.active.table[field_at(m.row, m.col)].protected_ != 0)
-    return;
-  row = m.row;
-  col = m.col;
+    return at;
+  return {m.row, m.col};
 }
 
 }  // namespace
 
-void cursor_next(int16_t &row, int16_t &col) {
-  ++col;
-  if (col > lib.active.area.right) {
-    col = lib.active.area.left;
-    ++row;
-    if (row > lib.active.area.bottom) row = lib.active.area.top;
+pos cursor_next(pos at) {
+  ++at.col;
+  if (at.col > lib.active.area.right) {
+    at.col = lib.active.area.left;
+    ++at.row;
+    if (at.row > lib.active.area.bottom) at.row = lib.active.area.top;
   }
+  return at;
 }
 
-void cursor_prev(int16_t &row, int16_t &col) {
-  --col;
-  if (col < lib.active.area.left) {
-    col = lib.active.area.right;
-    --row;
-    if (row < lib.active.area.top) row = lib.active.area.bottom;
+pos cursor_prev(pos at) {
+  --at.col;
+  if (at.col < lib.active.area.left) {
+    at.col = lib.active.area.right;
+    --at.row;
+    if (at.row < lib.active.area.top) at.row = lib.active.area.bottom;
   }
+  return at;
 }
 
 bool is_response_key(uint16_t key) {
@@ -108,39 +105,30 @@ int find_field(const char *name, int subscript) {
   return -1;
 }
 
-void next_field(int16_t &row, int16_t &col) {
-  int a = field_at(row, col) + 1;
+pos next_field(pos at) {
+  int a = field_at(at) + 1;
   for (int i = 0; i < lib.active.count; ++i) {
     int k = (a + i) % lib.active.count;
-    if (lib.active.table[k].protected_ == 0) {
-      first_cell_of(k, row, col);
-      return;
-    }
+    if (lib.active.table[k].protected_ == 0) return first_cell_of(k);
   }
+  return at;
 }
 
-void prev_field(int16_t &row, int16_t &col) {
-  int a = field_at(row, col) - 1;
+pos prev_field(pos at) {
+  int a = field_at(at) - 1;
   if (a < 0) a = lib.active.count - 1;
   for (int i = 0; i < lib.active.count; ++i) {
     int k = a - i;
     if (k < 0) k += lib.active.count;
-    if (lib.active.table[k].protected_ == 0) {
-      first_cell_of(k, row, col);
-      return;
-    }
+    if (lib.active.table[k].protected_ == 0) return first_cell_of(k);
   }
+  return at;
 }
 
-void first_field(int16_t &row, int16_t &col) {
-  row = 0;
-  col = 0;
-  for (int k = 0; k < lib.active.count; ++k) {
-    if (lib.active.table[k].protected_ == 0) {
-      first_cell_of(k, row, col);
-      return;
-    }
-  }
+pos first_field() {
+  for (int k = 0; k < lib.active.count; ++k)
+    if (lib.active.table[k].protected_ == 0) return first_cell_of(k);
+  return {0, 0};
 }
 
 void delete_char(int16_t row, int16_t col) {
@@ -160,12 +148,40 @@ void clear_to_end(int16_t row, int16_t col) {
     refuse();
     return;
   }
-  int16_t r = row, c = col;
-  while (get_char(r, c) != 0) {
-    put_char(r, c, ' ');
-    cursor_next(r, c);
-  }
+  for (pos at{row, col}; get_char(at) != 0; at = cursor_next(at)) put_char(at, ' ');
 }
+
+namespace {
+
+// A typed character goes into an unprotected field's cell (in insert mode
+// the rest of the field moves on first); the cursor steps on, into the next
+// field past the last cell. Anywhere else it is refused.
+pos type_char(pos at, uint8_t ch) {
+  if (lib.active.table[field_at(at)].protected_ != 0 || get_char(at) == 0 || ch == 0) {
+    refuse();
+    return at;
+  }
+  if (lib.insert_mode != 0) insert_blank(at.row, at.col);
+  put_char(at, ch);
+  at = cursor_next(at);
+  return get_char(at) == 0 ? next_field(at) : at;
+}
+
+// A response key ends the loop: insert mode off, the cursor hidden, and
+// where it was reported in the public variables.
+void report_leaving(pos at) {
+  lib.insert_mode = 0;
+  set_cursor_shape(0);
+  set_cursor(-1, -1);
+  pan_col = at.col;
+  pan_row = at.row;
+  int k = field_at(at);
+  std::memcpy(pan_field_name, lib.active.table[k].name, sizeof pan_field_name);
+  pan_field_name[8] = '\0';
+  pan_field_sub = static_cast<int16_t>(field_subscript(k));
+}
+
+}  // namespace
 
 }  // namespace panel
 
@@ -189,15 +205,15 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   lib.insert_mode = 0;
   set_cursor_shape(0);
 
-  int16_t row = 0, col = 0;
+  pos at{0, 0};
   if (name != nullptr && name[0] != '\0') {
     int k = find_field(name, subscript);
     if (k < 0) pan_error(err_undefined_field, 0, name);
-    first_cell_of(k, row, col);
+    at = first_cell_of(k);
   } else {
-    first_field(row, col);
+    at = first_field();
   }
-  set_cursor(row, col);
+  set_cursor(at.row, at.col);
   if (sound != 0) pan_sound(opening_hertz, opening_hundredths);
 
   const uint32_t running = lib.active.id;
@@ -206,58 +222,50 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
     // An idle function may have destroyed this panel or covered it.
     if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
     if (in.is_mouse) {
-      click_to_cell(in.mouse, row, col);
-      set_cursor(row, col);
+      at = click_to_cell(in.mouse, at);
+      set_cursor(at.row, at.col);
       continue;
     }
     const uint16_t key = in.key;
     if (is_response_key(key)) {
-      lib.insert_mode = 0;
-      set_cursor_shape(0);
-      set_cursor(-1, -1);
-      pan_col = col;
-      pan_row = row;
-      int k = field_at(row, col);
-      std::memcpy(pan_field_name, lib.active.table[k].name, sizeof pan_field_name);
-      pan_field_name[8] = '\0';
-      pan_field_sub = static_cast<int16_t>(field_subscript(k));
+      report_leaving(at);
       return key;
     }
     switch (key) {
       case PAN_KEY_BACKSPACE:
       case PAN_KEY_LEFT:
-        cursor_prev(row, col);
+        at = cursor_prev(at);
         break;
       case PAN_KEY_RIGHT:
-        cursor_next(row, col);
+        at = cursor_next(at);
         break;
       case PAN_KEY_UP:
-        if (--row < lib.active.area.top) row = lib.active.area.bottom;
+        if (--at.row < lib.active.area.top) at.row = lib.active.area.bottom;
         break;
       case PAN_KEY_DOWN:
-        if (++row > lib.active.area.bottom) row = lib.active.area.top;
+        if (++at.row > lib.active.area.bottom) at.row = lib.active.area.top;
         break;
       case PAN_KEY_TAB:
       case PAN_KEY_KP_ENTER:
       case PAN_KEY_PASTE_LINE_END:  // the next pasted line goes into the next field
-        next_field(row, col);
+        at = next_field(at);
         break;
       case PAN_KEY_ENTER:
-        col = lib.active.area.right;
-        next_field(row, col);
+        at.col = lib.active.area.right;
+        at = next_field(at);
         break;
       case PAN_KEY_SHIFT_TAB:
-        prev_field(row, col);
+        at = prev_field(at);
         break;
       case PAN_KEY_HOME:
-        first_field(row, col);
+        at = first_field();
         break;
       case PAN_KEY_END: {
-        int k = field_at(row, col);
+        int k = field_at(at);
         if (lib.active.table[k].protected_ != 0)
           refuse();
         else
-          last_cell_of(k, row, col);
+          at = last_cell_of(k);
         break;
       }
       case PAN_KEY_INSERT:
@@ -265,26 +273,16 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         set_cursor_shape(lib.insert_mode);
         break;
       case PAN_KEY_DELETE:
-        delete_char(row, col);
+        delete_char(at.row, at.col);
         break;
       case PAN_KEY_CTRL_END:
-        clear_to_end(row, col);
+        clear_to_end(at.row, at.col);
         break;
-      default: {
-        auto ch = static_cast<uint8_t>(key & 0xFF);
-        if (lib.active.table[field_at(row, col)].protected_ != 0 || get_char(row, col) == 0 ||
-            ch == 0) {
-          refuse();
-          break;
-        }
-        if (lib.insert_mode != 0) insert_blank(row, col);
-        put_char(row, col, ch);
-        cursor_next(row, col);
-        if (get_char(row, col) == 0) next_field(row, col);
+      default:
+        at = type_char(at, static_cast<uint8_t>(key & 0xFF));
         break;
-      }
     }
-    set_cursor(row, col);
+    set_cursor(at.row, at.col);
   }
 }
 

@@ -170,6 +170,10 @@ void put_cell(int row, int col, uint8_t ch, uint8_t attr);
 void put_char(int row, int col, uint8_t ch);
 uint8_t get_char(int row, int col);
 uint8_t get_attr(int row, int col);
+inline void put_cell(pos at, uint8_t ch, uint8_t attr) { put_cell(at.row, at.col, ch, attr); }
+inline void put_char(pos at, uint8_t ch) { put_char(at.row, at.col, ch); }
+inline uint8_t get_char(pos at) { return get_char(at.row, at.col); }
+inline uint8_t get_attr(pos at) { return get_attr(at.row, at.col); }
 void set_cursor(int row, int col);  // a negative row or column hides it
 void set_cursor_shape(int shape);
 void clear_screen();
@@ -210,17 +214,22 @@ void restore_under();
 void pop_panel();
 
 // Positions and fields.
-void cursor_next(int16_t &row, int16_t &col);
-void cursor_prev(int16_t &row, int16_t &col);
+// The cell after or before at, row by row through the active panel, round
+// from its bottom-right to its top-left.
+pos cursor_next(pos at);
+pos cursor_prev(pos at);
 int compare_pos(int row1, int col1, int row2, int col2);
 int field_at(int row, int col);
+inline int field_at(pos at) { return field_at(at.row, at.col); }
 int field_subscript(int k);
 int find_field(const char *name, int subscript);
 // Whether key is in the response-key list in force.
 bool is_response_key(uint16_t key);
-void next_field(int16_t &row, int16_t &col);
-void prev_field(int16_t &row, int16_t &col);
-void first_field(int16_t &row, int16_t &col);
+// The first cell of the unprotected field after or before the one at at
+// (at itself when there is none); of the first one (0, 0 when none is).
+pos next_field(pos at);
+pos prev_field(pos at);
+pos first_field();
 void delete_char(int16_t row, int16_t col);
 void insert_blank(int16_t row, int16_t col);
 void clear_to_end(int16_t row, int16_t col);

@@ -13,7 +13,7 @@
 namespace panel {
 
 // The curses key codes the decoder needs, filled in by the terminal display
-// (the curses headers stay out of everything but terminal.cpp).
+// (the curses headers stay out of everything but the terminal display).
 struct key_codes {
   int f0 = 0;  // KEY_F0: function key n is f0 + n
   int up = 0, down = 0, left = 0, right = 0;

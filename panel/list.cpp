@@ -125,6 +125,57 @@ uint16_t choosing_key() {
   return 0;
 }
 
+// A movement key: the bar moves over the rows (first and last are the items
+// on the first and last row), the list scrolls at either end.
+void move_bar(pan_list &list, uint16_t key, int &sel, pan_list_item *first, pan_list_item *last,
+              int h) {
+  switch (key) {
+    case PAN_KEY_HOME:
+      sel = 1;
+      list.top = list.head;
+      break;
+    case PAN_KEY_UP:
+      if (sel > 1)
+        --sel;
+      else if (first != nullptr && first->prev != nullptr)
+        list.top = first->prev;
+      break;
+    case PAN_KEY_PGUP:
+      sel = 1;
+      if (list.top != list.head && list.top != nullptr) list.top = back(list.top, h);
+      break;
+    case PAN_KEY_END:
+      sel = h;
+      if (last != list.tail && list.tail != nullptr) list.top = back(list.tail, h - 1);
+      break;
+    case PAN_KEY_DOWN:
+      if (sel < h)
+        ++sel;
+      else if (last != nullptr && last->next != nullptr)
+        list.top = list.top->next;
+      break;
+    case PAN_KEY_PGDN:
+      sel = h;
+      if (last != list.tail && last != nullptr) {
+        pan_list_item *q = last;
+        for (int i = 0; i < h && q->next != nullptr; ++i) q = q->next;
+        list.top = back(q, h - 1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The rows again from top on, after a scroll.
+void show_from(pan_list_item *top, pan_list_item **rows, int h) {
+  for (int i = 1; i <= h; ++i) {
+    rows[i - 1] = top;
+    pan_put_field("opt", i, text_of(top));
+    if (top != nullptr) top = top->next;
+  }
+}
+
 }  // namespace
 
 std::string list_definition(const pan_list &list) {
@@ -275,14 +326,7 @@ uint16_t pan_lexec(pan_list *list) {
 
   const uint32_t running = lib.active.id;
   for (;;) {
-    if (h > 0 && rows[0] != list->top) {
-      p = list->top;
-      for (int i = 1; i <= h; ++i) {
-        rows[i - 1] = p;
-        pan_put_field("opt", i, text_of(p));
-        if (p != nullptr) p = p->next;
-      }
-    }
+    if (h > 0 && rows[0] != list->top) show_from(list->top, rows, h);
     if (sel != shown) {
       pan_field_attr("opt", shown, item_attr.text);
       pan_field_attr("opt", sel, select_attr.text);
@@ -326,44 +370,7 @@ uint16_t pan_lexec(pan_list *list) {
     // Characters never search the list; a list without rows has nothing to move.
     if ((key & 0xFF) != 0 || h == 0) continue;
 
-    pan_list_item *first = rows[0];
-    pan_list_item *last = rows[h - 1];
-    switch (key) {
-      case PAN_KEY_HOME:
-        sel = 1;
-        list->top = list->head;
-        break;
-      case PAN_KEY_UP:
-        if (sel > 1)
-          --sel;
-        else if (first != nullptr && first->prev != nullptr)
-          list->top = first->prev;
-        break;
-      case PAN_KEY_PGUP:
-        sel = 1;
-        if (list->top != list->head && list->top != nullptr) list->top = back(list->top, h);
-        break;
-      case PAN_KEY_END:
-        sel = h;
-        if (last != list->tail && list->tail != nullptr) list->top = back(list->tail, h - 1);
-        break;
-      case PAN_KEY_DOWN:
-        if (sel < h)
-          ++sel;
-        else if (last != nullptr && last->next != nullptr)
-          list->top = list->top->next;
-        break;
-      case PAN_KEY_PGDN:
-        sel = h;
-        if (last != list->tail && last != nullptr) {
-          pan_list_item *q = last;
-          for (int i = 0; i < h && q->next != nullptr; ++i) q = q->next;
-          list->top = back(q, h - 1);
-        }
-        break;
-      default:
-        break;
-    }
+    move_bar(*list, key, sel, rows[0], rows[h - 1], h);
   }
 }
 

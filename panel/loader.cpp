@@ -276,6 +276,173 @@ void add_field(tag_entry &tag, int row, int col) {
   ++lib.active.count;
 }
 
+namespace {
+
+// A new panel goes on top of the active one, or onto a cleared screen.
+void enter_new_panel() {
+  if (lib.depth > 0) {
+    push_panel();
+    ++lib.depth;
+  } else {
+    clear_screen();
+    lib.depth = 1;
+  }
+  if (++last_panel_id == 0) ++last_panel_id;
+  lib.active.id = last_panel_id;
+}
+
+// The lines of one definition, from a string or from its file; a file's
+// lines are counted for the error messages.
+struct definition_lines {
+  const bool in_memory;
+  const char *text;
+  std::string converted;
+  // Closed on every way out, the error paths included.
+  file_ptr file{nullptr, std::fclose};
+  bool first_read = true;
+  bool line_ended = true;
+  char line[line_size];
+
+  explicit definition_lines(const char *definition)
+      : in_memory(std::strchr(definition, '\n') != nullptr), text(definition) {
+    if (in_memory) return;
+    file.reset(pan_open(definition));
+    if (file == nullptr) pan_error(err_not_found, 0, definition);
+  }
+
+  // A UTF-8 definition is converted to code page 437 before anything is
+  // read; from then on it reads as that code page 437 text would.
+  bool convert() {
+    if (!in_memory) return open_as_cp437(file, converted);
+    if (!has_utf8_mark(text)) return false;
+    converted = definition_from_utf8(text);
+    text = converted.c_str();
+    return true;
+  }
+
+  bool next() {
+    if (in_memory) {
+      bool ok = pan_gets(line, first_read ? text : nullptr) != nullptr;
+      first_read = false;
+      return ok;
+    }
+    bool ok = read_file_line(file.get(), line);
+    if (lib.loading.path != nullptr) {
+      // The file's own lines, as an editor numbers them, not the
+      // 81-character pieces a longer one is read in.
+      if (line_ended) ++lib.loading.line;
+      line_ended = ok && std::strchr(line, '\n') != nullptr;
+      lib.loading.text = ok ? line : nullptr;
+    }
+    return ok;
+  }
+
+  // The header lines may not be the last: a panel has a body.
+  void next_or_empty() {
+    if (!next()) pan_error(err_empty, 0, "");
+  }
+
+  void close() { file.reset(); }
+};
+
+// "size top left bottom right": a panel must lie on the screen, as well as
+// be at least 2 x 2. Without the line the panel is the whole screen.
+void read_size(definition_lines &lines) {
+  lib.active.area = {0, 0, static_cast<int16_t>(screen_rows - 1),
+                     static_cast<int16_t>(screen_cols - 1)};
+  if (!starts_with_keyword(lines.line, "size ")) return;
+  char word[line_size];
+  int at = 5;
+  int v[4];
+  for (int &x : v) {
+    at = next_token(lines.line, at, word);
+    x = read_number(word);
+  }
+  if (v[0] >= v[2] || v[1] >= v[3] || v[0] < 0 || v[1] < 0 || v[2] >= screen_rows ||
+      v[3] >= screen_cols)
+    pan_error(err_size, 0, lines.line);
+  lib.active.area = {static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]),
+                     static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3])};
+  lines.next_or_empty();
+}
+
+// "background n", read on a colour adapter only (the line is skipped on others).
+int read_background(definition_lines &lines) {
+  int background = 0;
+  if (!starts_with_keyword(lines.line, "background ")) return background;
+  if (lib.colour_adapter != 0) {
+    char word[line_size];
+    next_token(lines.line, 11, word);
+    if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, lines.line);
+    background = word[0] - '0';
+  }
+  lines.next_or_empty();
+  return background;
+}
+
+// The header: size, what lies under the panel saved, background, the
+// panel's rectangle filled, the tag lines. Leaves the first body line read;
+// gives the panel's attribute.
+uint8_t read_header(definition_lines &lines, tag_entry *tags) {
+  tags[0].symbol = 0;
+  read_size(lines);
+  if (lib.depth > 1) save_under();
+  const int background = read_background(lines);
+  const uint8_t attr_of_panel = panel_attr(background);
+  fill_window(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
+              lib.active.area.right, attr_of_panel);
+  while (starts_with_keyword(lines.line, "tag ")) {
+    parse_tag(lines.line, tags, background);
+    lines.next_or_empty();
+  }
+  if (find_tag(lines.line[0], tags) < 0) pan_error(err_first_tag, 0, "");
+  return attr_of_panel;
+}
+
+// The body, one line per row of the panel, straight into video memory (it
+// is most of the work of a panel); each tag character starts a field.
+void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel) {
+  // The tag of each byte, looked up once rather than for every cell.
+  int8_t tag_of[256];
+  for (int c = 0; c < 256; ++c)
+    tag_of[c] = static_cast<int8_t>(
+        is_tag_punct(static_cast<uint8_t>(c)) ? find_tag(static_cast<char>(c), tags) : -1);
+
+  char *line = lines.line;
+  bool end_of_definition = false;
+  uint8_t current = attr_of_panel;
+  const int width = lib.active.area.right - lib.active.area.left + 1;
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+    // The line's characters, then blanks in the attribute reached.
+    int n = 0;
+    if (!end_of_definition) {
+      expand_tabs(line);
+      while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
+    }
+    uint8_t *cell = video_base + (row * screen_cols + lib.active.area.left) * 2;
+    for (int j = 0; j < n; ++j, cell += 2) {
+      auto ch = static_cast<uint8_t>(line[j]);
+      int t = tag_of[ch];
+      if (t >= 0) {
+        cell[0] = 0;
+        cell[1] = attr_of_panel;
+        add_field(tags[t], row, lib.active.area.left + j);
+        current = tags[t].attr;
+      } else {
+        cell[0] = ch;
+        cell[1] = current;
+      }
+    }
+    for (int j = n; j < width; ++j, cell += 2) {
+      cell[0] = ' ';
+      cell[1] = current;
+    }
+    if (!end_of_definition && !lines.next()) end_of_definition = true;
+  }
+}
+
+}  // namespace
+
 }  // namespace panel
 
 using namespace panel;
@@ -325,154 +492,25 @@ char *pan_gets(char *buffer, const char *definition) {
 
 void pan_activate(const char *definition) {
   require(definition, "pan_activate: definition");
-  tag_entry tags[max_tags];
-  tags[0].symbol = 0;
+  enter_new_panel();
 
-  if (lib.depth > 0) {
-    push_panel();
-    ++lib.depth;
-  } else {
-    clear_screen();
-    lib.depth = 1;
-  }
-  if (++last_panel_id == 0) ++last_panel_id;
-  lib.active.id = last_panel_id;
-
-  const bool in_memory = std::strchr(definition, '\n') != nullptr;
-  // A UTF-8 definition is converted to code page 437 before anything is
-  // read; from then on it reads as that code page 437 text would.
-  std::string converted;
-  const char *text = definition;
-  bool utf8 = false;
-  // Closed on every way out, the error paths included.
-  file_ptr file(nullptr, std::fclose);
-  if (!in_memory) {
-    file.reset(pan_open(definition));
-    if (file == nullptr) pan_error(err_not_found, 0, definition);
-  }
+  definition_lines lines(definition);
   // Before the conversion, so that its error names the file and line too.
-  loading_scope place(!in_memory);
-  if (!in_memory) {
-    utf8 = open_as_cp437(file, converted);
-  } else if (has_utf8_mark(definition)) {
-    converted = definition_from_utf8(definition);
-    text = converted.c_str();
-    utf8 = true;
-  }
+  loading_scope place(!lines.in_memory);
+  const bool utf8 = lines.convert();
   lib.loaded_utf8 = utf8 ? 1 : 0;
   const utf8_reading reading(utf8);
-  bool first_read = true;
-  bool line_ended = true;
-  char line[line_size];
-  auto next_line = [&]() -> bool {
-    if (in_memory) {
-      bool ok = pan_gets(line, first_read ? text : nullptr) != nullptr;
-      first_read = false;
-      return ok;
-    }
-    bool ok = read_file_line(file.get(), line);
-    if (lib.loading.path != nullptr) {
-      // The file's own lines, as an editor numbers them, not the
-      // 81-character pieces a longer one is read in.
-      if (line_ended) ++lib.loading.line;
-      line_ended = ok && std::strchr(line, '\n') != nullptr;
-      lib.loading.text = ok ? line : nullptr;
-    }
-    return ok;
-  };
 
   lib.active.table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
   if (lib.active.table == nullptr) pan_error(err_memory, 0, "");
   lib.active.count = 0;
 
-  if (!next_line()) pan_error(err_empty, 0, "");
-  lib.active.area.top = 0;
-  lib.active.area.left = 0;
-  lib.active.area.bottom = screen_rows - 1;
-  lib.active.area.right = screen_cols - 1;
+  lines.next_or_empty();
+  tag_entry tags[max_tags];
+  const uint8_t attr_of_panel = read_header(lines, tags);
+  paint_body(lines, tags, attr_of_panel);
 
-  if (starts_with_keyword(line, "size ")) {
-    char word[line_size];
-    int pos = 5;
-    int v[4];
-    for (int &x : v) {
-      pos = next_token(line, pos, word);
-      x = read_number(word);
-    }
-    // A panel must lie on the screen, as well as be at least 2 x 2.
-    if (v[0] >= v[2] || v[1] >= v[3] || v[0] < 0 || v[1] < 0 || v[2] >= screen_rows ||
-        v[3] >= screen_cols)
-      pan_error(err_size, 0, line);
-    lib.active.area.top = static_cast<int16_t>(v[0]);
-    lib.active.area.left = static_cast<int16_t>(v[1]);
-    lib.active.area.bottom = static_cast<int16_t>(v[2]);
-    lib.active.area.right = static_cast<int16_t>(v[3]);
-    if (!next_line()) pan_error(err_empty, 0, "");
-  }
-
-  if (lib.depth > 1) save_under();
-
-  int background = 0;
-  if (starts_with_keyword(line, "background ")) {
-    if (lib.colour_adapter != 0) {
-      char word[line_size];
-      next_token(line, 11, word);
-      if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, line);
-      background = word[0] - '0';
-    }
-    if (!next_line()) pan_error(err_empty, 0, "");
-  }
-
-  const uint8_t attr_of_panel = panel_attr(background);
-  fill_window(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
-              lib.active.area.right, attr_of_panel);
-
-  while (starts_with_keyword(line, "tag ")) {
-    parse_tag(line, tags, background);
-    if (!next_line()) pan_error(err_empty, 0, "");
-  }
-
-  if (find_tag(line[0], tags) < 0) pan_error(err_first_tag, 0, "");
-
-  // The tag of each byte, looked up once rather than for every cell.
-  int8_t tag_of[256];
-  for (int c = 0; c < 256; ++c)
-    tag_of[c] = static_cast<int8_t>(
-        is_tag_punct(static_cast<uint8_t>(c)) ? find_tag(static_cast<char>(c), tags) : -1);
-
-  bool end_of_definition = false;
-  uint8_t current = attr_of_panel;
-  const int width = lib.active.area.right - lib.active.area.left + 1;
-  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
-    // The line's characters, then blanks in the attribute reached.
-    int n = 0;
-    if (!end_of_definition) {
-      expand_tabs(line);
-      while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
-    }
-    // Straight into video memory: the body is most of the work of a panel.
-    uint8_t *cell = video_base + (row * screen_cols + lib.active.area.left) * 2;
-    for (int j = 0; j < n; ++j, cell += 2) {
-      auto ch = static_cast<uint8_t>(line[j]);
-      int t = tag_of[ch];
-      if (t >= 0) {
-        cell[0] = 0;
-        cell[1] = attr_of_panel;
-        add_field(tags[t], row, lib.active.area.left + j);
-        current = tags[t].attr;
-      } else {
-        cell[0] = ch;
-        cell[1] = current;
-      }
-    }
-    for (int j = n; j < width; ++j, cell += 2) {
-      cell[0] = ' ';
-      cell[1] = current;
-    }
-    if (!end_of_definition && !next_line()) end_of_definition = true;
-  }
-
-  file.reset();
+  lines.close();
   lib.read_pos = nullptr;
   set_cursor(-1, -1);
 }

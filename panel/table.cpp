@@ -18,10 +18,9 @@ int entry_starting_at(int row, int col) {
 }
 
 int insert_entry(int16_t row, int16_t col, uint8_t marker) {
-  int16_t behind_row = row, behind_col = col;
-  cursor_prev(behind_row, behind_col);
+  const pos behind = cursor_prev({row, col});
   if (lib.active.count >= max_fields || entry_starting_at(row, col) >= 0 ||
-      entry_starting_at(behind_row, behind_col) >= 0)
+      entry_starting_at(behind.row, behind.col) >= 0)
     return -1;
   const int k = field_at(row, col);
   std::memmove(&lib.active.table[k + 2], &lib.active.table[k + 1],
@@ -41,9 +40,7 @@ int insert_entry(int16_t row, int16_t col, uint8_t marker) {
 bool remove_entry_at(int16_t row, int16_t col) {
   const int k = entry_starting_at(row, col);
   if (k <= 0) return false;
-  int16_t r = row, c = col;
-  cursor_prev(r, c);
-  put_cell(row, col, ' ', get_attr(r, c));
+  put_cell(row, col, ' ', get_attr(cursor_prev({row, col})));
   std::memmove(&lib.active.table[k], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   --lib.active.count;
@@ -56,36 +53,33 @@ void set_entry_name(int k, const char *name) {
 
 void set_entry_marked(int k, int16_t marked) { lib.active.table[k].marked = marked; }
 
-void last_cell_of(int k, int16_t &row, int16_t &col) {
-  int next = (k + 1) % lib.active.count;
-  row = lib.active.table[next].row;
-  col = lib.active.table[next].col;
-  cursor_prev(row, col);
+pos last_cell_of(int k) {
+  const field_entry &next = lib.active.table[(k + 1) % lib.active.count];
+  return cursor_prev({next.row, next.col});
 }
 
 void shift_cells_on(int16_t row, int16_t col, uint8_t stop) {
-  int16_t r = row, c = col;
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
+  pos at{row, col};
+  uint8_t carry = get_char(at);
+  put_char(at, ' ');
   for (;;) {
-    cursor_next(r, c);
-    uint8_t held = get_char(r, c);
+    at = cursor_next(at);
+    uint8_t held = get_char(at);
     if (held == stop) break;
-    put_char(r, c, carry);
+    put_char(at, carry);
     carry = held;
   }
 }
 
 void shift_cells_back(int16_t row, int16_t col) {
-  int16_t r, c;
-  last_cell_of(field_at(row, col), r, c);
-  uint8_t carry = get_char(r, c);
-  put_char(r, c, ' ');
+  pos at = last_cell_of(field_at(row, col));
+  uint8_t carry = get_char(at);
+  put_char(at, ' ');
   for (;;) {
-    cursor_prev(r, c);
-    if (compare_pos(r, c, row, col) < 0) break;
-    uint8_t held = get_char(r, c);
-    put_char(r, c, carry);
+    at = cursor_prev(at);
+    if (compare_pos(at.row, at.col, row, col) < 0) break;
+    uint8_t held = get_char(at);
+    put_char(at, carry);
     carry = held;
   }
 }

@@ -32,7 +32,7 @@ void set_entry_marked(int k, int16_t marked);
 
 // The last cell of field k: the cell before the next field's start cell,
 // for the last field the bottom-right cell of the panel.
-void last_cell_of(int k, int16_t &row, int16_t &col);
+pos last_cell_of(int k);
 
 // Opens a blank at (row, col): the characters from there up to the next
 // cell holding stop (a start cell: 0 for the library, the designer's

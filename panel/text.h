@@ -22,6 +22,15 @@ inline bool names_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The same for two terminated names, walked once: the field lookups run it
+// for every field of a panel, where measuring both names first costs more
+// than the comparison.
+inline bool names_equal(const char *a, const char *b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (to_upper(*a) != to_upper(*b)) return false;
+  return *a == *b;
+}
+
 // The length of s[0, n) without the blanks and line feeds that end it; tabs
 // and every other character stay.
 inline std::size_t trimmed_length(const char *s, std::size_t n) {

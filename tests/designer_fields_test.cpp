@@ -354,17 +354,16 @@ TEST_F(FieldCommandsTest, ModifyFieldEditsTheFieldTheCursorIsIn) {
     const int16_t start_row = lib.active.table[c.edited].row,
                   start_col = lib.active.table[c.edited].col;
     const int next = (c.edited + 1) % lib.active.count;
-    int16_t r = start_row, c2 = start_col;
-    for (cursor_next(r, c2); r != lib.active.table[next].row || c2 != lib.active.table[next].col;
-         cursor_next(r, c2))
-      EXPECT_EQ(get_attr(r, c2), 0x15) << r << "," << c2;
+    for (pos at = cursor_next({start_row, start_col});
+         at.row != lib.active.table[next].row || at.col != lib.active.table[next].col;
+         at = cursor_next(at))
+      EXPECT_EQ(get_attr(at), 0x15) << at.row << "," << at.col;
     EXPECT_EQ(get_attr(start_row, start_col), panel_attr_1);
     EXPECT_EQ(get_attr(lib.active.table[next].row, lib.active.table[next].col), panel_attr_1);
     for (int k = 0; k < lib.active.count; ++k)
       if (k != c.edited) {
-        int16_t fr = lib.active.table[k].row, fc = lib.active.table[k].col;
-        cursor_next(fr, fc);
-        EXPECT_NE(get_attr(fr, fc), 0x15) << "field " << k << " repainted";
+        EXPECT_NE(get_attr(cursor_next({lib.active.table[k].row, lib.active.table[k].col})), 0x15)
+            << "field " << k << " repainted";
       }
   }
 }

@@ -59,9 +59,7 @@ class ListTest : public test::LibraryTest {
     for (int k = 0; k < lib.active.count; ++k) {
       const field_entry &f = lib.active.table[k];
       if (std::strcmp(f.name, "OPT") != 0) continue;
-      int16_t r = f.row, c = f.col;
-      cursor_next(r, c);
-      if (get_attr(r, c) == 0x70) rows.push_back(field_subscript(k));
+      if (get_attr(cursor_next({f.row, f.col})) == 0x70) rows.push_back(field_subscript(k));
     }
     return rows;
   }

@@ -140,9 +140,8 @@ TEST_F(TableTest, ShiftOnStopsAtTheStopByteNotAtTheTable) {
 TEST_F(TableTest, LastCellOfAFieldIsBeforeTheNextStartOrTheBottomRight) {
   const std::pair<int, int> expected[] = {{3, 7}, {4, 7}, {4, 14}};
   for (int k = 0; k < 3; ++k) {
-    int16_t row = 0, col = 0;
-    last_cell_of(k, row, col);
-    EXPECT_EQ(std::make_pair(int{row}, int{col}), expected[k]) << "field " << k;
+    const pos last = last_cell_of(k);
+    EXPECT_EQ(std::make_pair(int{last.row}, int{last.col}), expected[k]) << "field " << k;
   }
 }
 

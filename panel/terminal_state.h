@@ -1,0 +1,94 @@
+// The terminal display's state, shared by its two curses-including files
+// (terminal.cpp: set-up, modes and output; terminal_input.cpp: keys), as
+// one record. Curses-free: only the two files' own types, never curses'.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "panel/display.h"
+#include "panel/internal.h"
+#include "panel/keys.h"
+#include "panel/look.h"
+#include "panel/paint.h"
+
+namespace panel {
+
+constexpr int screen_cells = screen_rows * screen_cols;
+
+// A terminfo string taking one number (a column, a count), each value
+// formatted once: the encoder asks for the same few again and again while it
+// weighs its moves.
+struct cap_by_number {
+  const char *cap = nullptr;
+  std::array<std::string, screen_cols + 1> done{};
+  void reset(const char *c);
+  std::string operator()(int n);
+};
+
+struct terminal_state {
+  // Set-up and modes.
+  FILE *tty_file = nullptr;
+  colour_depth depth = colour_depth::mono;
+  const char *cursor_style = nullptr;  // the Ss capability, when the terminal has it
+  // Modes asked for on top of curses' own (modified-key reporting, bracketed
+  // paste, the mouse): sent whenever the terminal is taken, and undone by
+  // the reset sequence on every way out.
+  std::string modes_on;
+  std::string modes_off;
+  // Given back while no panel is shown; taken again when next needed.
+  bool released = false;
+  termios program_modes{};
+  // The byte that was the interrupt character, delivered as lib.interrupt_key.
+  int interrupt_byte = -1;
+
+  // Key input.
+  key_codes codes;
+  int esc_delay_ms = 25;
+  // How long a lone ESC waits for a sequence behind it. A terminal writes a
+  // key's sequence at once, so a few milliseconds cover a split write.
+  int lone_esc_ms = 5;
+  std::optional<key_event> pushback;
+  std::optional<uint16_t> ready_key;
+  std::optional<mouse_report> mouse_waiting;  // behind a key_mouse_event in ready_key or just read
+  bool in_paste = false;
+  long long paste_seen_ms = 0;  // when the paste last brought something
+  int errors_in_a_row = 0;
+  // Curses may hold input it read ahead while matching a sequence; until it
+  // reports nothing left, it is asked before the terminal is waited on.
+  bool curses_input_clear = true;
+
+  // Output.
+  term_caps caps;
+  paint_state painted;
+  std::array<screen_cell, screen_cells> wanted;
+  // Video memory as last turned into wanted, so unchanged cells cost nothing.
+  uint8_t shown[screen_cells * 2];
+  bool shown_valid = false;
+  bool too_small = false;
+  int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent
+  int shown_style = -1;       // Ss value last sent
+  std::string out_bytes;      // one refresh's output, sent in one write
+  cap_by_number hpa_text, cuf_text, ech_text;
+};
+extern terminal_state display_state;
+
+// A terminfo string that is there (tigetstr gives -1 for a non-string).
+inline bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }
+
+// terminal.cpp: a new size (everything drawn again); the terminal ours again
+// if it should be, on every entry that draws or reads.
+void handle_resize();
+void ensure_taken();
+
+// terminal_input.cpp: the pad keys are read through and the key table
+// (false when out of memory), input state reset; the pad freed.
+bool open_input();
+void close_input();
+
+}  // namespace panel
