@@ -14,6 +14,7 @@
 #include <string>
 
 #include "designer/designer.h"
+#include "panel/posix_io.h"
 
 using namespace panel;
 
@@ -69,15 +70,7 @@ void on_guarded_signal(int sig, siginfo_t *info, void *context) {
       return;
     }
   }
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_with_default_action(sig);
 }
 
 // Installed at the first save, after the library has put in its own
@@ -198,17 +191,6 @@ void close_target(save_target &t) {
   if (t.fd >= 0) close(t.fd);
   t.fd = -1;
   remove_temp();
-}
-
-bool write_all(int fd, const char *p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 // Makes a rename durable: the directory entry is synced as well.

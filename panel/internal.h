@@ -62,7 +62,7 @@ enum : int {
   err_not_started = 19,
   err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
 };
-// Indexed by error number; numbers without a text are null. error_count is
+// Indexed by error number; 0, no error, has the empty text. error_count is
 // the table's length, so a text added at the end is reported at once.
 extern const char *const error_texts[];
 extern const int error_count;

@@ -290,11 +290,8 @@ void pan_lact(pan_list *list) {
   }
   list->top = list->head;
   list->current = list->head;
-  const pan_list_item *p = list->head;
-  for (int i = 1; i <= list->height; ++i) {
-    pan_put_field("opt", i, text_of(p));
-    if (p != nullptr) p = p->next;
-  }
+  pan_list_item *rows[max_list_rows];
+  show_from(list->top, rows, list->height);
 }
 
 uint16_t pan_lexec(pan_list *list) {
@@ -310,18 +307,14 @@ uint16_t pan_lexec(pan_list *list) {
   pan_list_item *rows[max_list_rows] = {};
   int sel = 1, shown = 1;
   bool bar_painted = false;  // a current item off the rows leaves row 1 unbarred
-  pan_list_item *p = list->top;
+  show_from(list->top, rows, h);
   for (int i = 1; i <= h; ++i) {
-    rows[i - 1] = p;
-    if (p != nullptr && p == list->current) {
+    const bool current = rows[i - 1] != nullptr && rows[i - 1] == list->current;
+    if (current) {
       sel = i;
       bar_painted = true;
-      pan_field_attr("opt", i, select_attr.text);
-    } else {
-      pan_field_attr("opt", i, item_attr.text);
     }
-    pan_put_field("opt", i, text_of(p));
-    if (p != nullptr) p = p->next;
+    pan_field_attr("opt", i, current ? select_attr.text : item_attr.text);
   }
 
   const uint32_t running = lib.active.id;

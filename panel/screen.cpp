@@ -182,12 +182,12 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, " Line #%d\n\r", line);
   else
     std::fprintf(stderr, "\n\r");
-  if (detail != nullptr && detail[0] != '\0') {
-    if (lib.reading_utf8)
-      std::fprintf(stderr, "%s\n\r", utf8_from_cp437(detail).c_str());
-    else
-      std::fprintf(stderr, "%s\n\r", detail);
-  }
+  // Text taken from a UTF-8 definition is shown in UTF-8 again.
+  auto as_read = [](std::string_view cp437) {
+    return lib.reading_utf8 ? utf8_from_cp437(cp437) : std::string(cp437);
+  };
+  if (detail != nullptr && detail[0] != '\0')
+    std::fprintf(stderr, "%s\n\r", as_read(detail).c_str());
   if (lib.loading.path != nullptr) {
     // Where the mistake is; the file's control characters are not sent to
     // the terminal as they are.
@@ -200,8 +200,7 @@ void pan_error(int number, int line, const char *detail) {
         auto c = static_cast<unsigned char>(*p);
         shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
       }
-      // A UTF-8 file's line is shown as the file holds it.
-      std::fputs(lib.reading_utf8 ? utf8_from_cp437(shown).c_str() : shown.c_str(), stderr);
+      std::fputs(as_read(shown).c_str(), stderr);
     }
     std::fputs("\n\r", stderr);
   }

@@ -157,8 +157,7 @@ void set_up_output(display_caps &dcaps) {
   display_state.ech_text.reset(tigetstr("ech"));
   display_state.caps.el = cap_text(tigetstr("el"));
   display_state.caps.bce = tigetflag("bce") > 0;
-  const char *term_name = std::getenv("TERM");
-  if (term_name != nullptr && std::strncmp(term_name, "tmux", 4) == 0) {
+  if (term_is(std::getenv("TERM"), "tmux")) {
     // tmux erases in the current background and knows ECH, though its
     // entries, taken from screen's (where bce is optional), say neither.
     display_state.caps.bce = true;
@@ -309,6 +308,12 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
     copy_bounded(dcaps.failure, sizeof dcaps.failure, why.c_str());
     return false;
   };
+  // Before curses has the terminal: only the descriptor to let go of.
+  auto fail_closing = [&](const std::string &why) {
+    close(restore.tty_fd);
+    restore.tty_fd = -1;
+    return fail(why);
+  };
   const char *term_env = std::getenv("TERM");
   const std::string term = term_env != nullptr ? term_env : "";
   const std::string tty = tty_path;
@@ -319,44 +324,29 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   set_locale();
   restore.tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
-  if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0) {
-    close(restore.tty_fd);
-    restore.tty_fd = -1;
-    return fail("no terminal: " + tty + " is not a terminal");
-  }
+  if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
+    return fail_closing("no terminal: " + tty + " is not a terminal");
   // Refuse a small terminal before its screen is touched.
   winsize ws{};
   if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
-      (ws.ws_col < screen_cols || ws.ws_row < screen_rows)) {
-    close(restore.tty_fd);
-    restore.tty_fd = -1;
-    return fail(size_failure(ws.ws_col, ws.ws_row));
-  }
+      (ws.ws_col < screen_cols || ws.ws_row < screen_rows))
+    return fail_closing(size_failure(ws.ws_col, ws.ws_row));
   // The size the terminal reports now, not what LINES and COLUMNS said.
   use_tioctl(TRUE);
   // An unknown TERM is found out here: a newterm that fails on it leaves
   // memory behind that nothing can free.
   int found = 0;
   if (setupterm(nullptr, restore.tty_fd, &found) != OK) {
-    close(restore.tty_fd);
-    restore.tty_fd = -1;
-    if (term.empty()) return fail("TERM is not set");
-    if (found == 0) return fail("TERM=" + term + " is not a known terminal type");
-    return fail("TERM=" + term + ": no terminfo database");
+    if (term.empty()) return fail_closing("TERM is not set");
+    if (found == 0) return fail_closing("TERM=" + term + " is not a known terminal type");
+    return fail_closing("TERM=" + term + ": no terminfo database");
   }
   const bool addressable = valid_cap(tigetstr("cup"));
   del_curterm(cur_term);
-  if (!addressable) {
-    close(restore.tty_fd);
-    restore.tty_fd = -1;
-    return fail("TERM=" + term + " cannot move the cursor");
-  }
+  if (!addressable) return fail_closing("TERM=" + term + " cannot move the cursor");
   display_state.tty_file = fdopen(restore.tty_fd, "r+");
-  if (display_state.tty_file == nullptr) {
-    close(restore.tty_fd);
-    restore.tty_fd = -1;
-    return fail("no terminal: " + tty + " cannot be opened");
-  }
+  if (display_state.tty_file == nullptr)
+    return fail_closing("no terminal: " + tty + " cannot be opened");
 
   install_handlers();
   static bool at_exit_installed = false;

@@ -130,6 +130,14 @@ long long now_ms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
+// What is left of a wait of timeout_ms that ends at deadline: -1 for a wait
+// without end (timeout_ms negative), 0 once the deadline has passed.
+int ms_left(int timeout_ms, long long deadline) {
+  if (timeout_ms < 0) return -1;
+  const long long left = deadline - now_ms();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 // One event from curses, waiting up to timeout_ms for it.
 std::optional<key_event> curses_event(int timeout_ms) {
   long long start = now_ms();
@@ -156,8 +164,7 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
   // A stop may also have come and gone before the wait (one the program
   // sent itself for a reported Ctrl+Z).
   while (restore.continued == 0) {
-    int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
-    if (timeout_ms >= 0 && left < 0) left = 0;
+    int left = ms_left(timeout_ms, deadline);
     pollfd p{restore.tty_fd, POLLIN, 0};
     int n = poll(&p, 1, left);
     if (n > 0) {
@@ -242,8 +249,7 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
   long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
   const key_source more = [](int t) { return next_event(t); };
   for (;;) {
-    int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline - now_ms());
-    if (timeout_ms >= 0 && left < 0) left = 0;
+    int left = ms_left(timeout_ms, deadline);
     // A paste that has gone quiet is looked at again, so its end can pass.
     int wait = left;
     if (display_state.in_paste && (wait < 0 || wait > paste_gap_ms)) wait = paste_gap_ms;

@@ -25,15 +25,7 @@ constexpr int fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, 
 
 void on_fatal_signal(int sig) {
   restore_terminal();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_with_default_action(sig);
 }
 
 // Ctrl+Z: the terminal given back, then stopped by the default action; on
@@ -72,16 +64,6 @@ void install_fatal(int sig) {
 }
 
 }  // namespace
-
-void write_all(int fd, const char *p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
 
 void write_bounded(int fd, const char *p, std::size_t n) {
   int flags = fcntl(fd, F_GETFL);

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstddef>
 
+#include "panel/posix_io.h"
+
 namespace panel {
 
 struct restore_state {
@@ -25,7 +27,6 @@ struct restore_state {
 };
 extern restore_state restore;
 
-void write_all(int fd, const char *p, std::size_t n);
 // Waits at most about half a second for room, then gives up: the restore
 // path must not hang on a terminal that has stopped reading.
 void write_bounded(int fd, const char *p, std::size_t n);
