@@ -22,12 +22,11 @@ bool same_name(const char *a, const char *b) {
 // Blank, or what the loader takes as a name: a letter, then letters and
 // digits, padded with blanks to the dialog's eight cells.
 bool loadable_name(const char *text) {
-  std::size_t n = std::strlen(text);
-  while (n > 0 && text[n - 1] == ' ') --n;
-  if (n == 0) return true;
-  if (!is_ascii_letter(text[0])) return false;
-  for (std::size_t i = 1; i < n; ++i)
-    if (!is_ascii_letter(text[i]) && !(text[i] >= '0' && text[i] <= '9')) return false;
+  const std::string_view name = without_trailing_blanks(text);
+  if (name.empty()) return true;
+  if (!is_ascii_letter(name[0])) return false;
+  for (char c : name.substr(1))
+    if (!is_ascii_letter(c) && !(c >= '0' && c <= '9')) return false;
   return true;
 }
 

@@ -25,17 +25,16 @@ struct option_def {
   bool optional_value = false;
 };
 
+// The options that only switch a setting on.
+template <bool settings::*flag>
+const char *set_flag(settings &s, const char *) {
+  s.*flag = true;
+  return nullptr;
+}
+
 const option_def option_table[] = {
-    {'p', "print", false, false,
-     [](settings &s, const char *) -> const char * {
-       s.print = true;
-       return nullptr;
-     }},
-    {'j', "json", false, false,
-     [](settings &s, const char *) -> const char * {
-       s.json = true;
-       return nullptr;
-     }},
+    {'p', "print", false, false, set_flag<&settings::print>},
+    {'j', "json", false, false, set_flag<&settings::json>},
     {'s', "set", true, false,
      [](settings &s, const char *value) -> const char * {
        const char *eq = std::strchr(value, '=');
@@ -56,21 +55,9 @@ const option_def option_table[] = {
        return nullptr;
      },
      true},
-    {0, "pick", false, true,
-     [](settings &s, const char *) -> const char * {
-       s.pick = true;
-       return nullptr;
-     }},
-    {'h', "help", false, false,
-     [](settings &s, const char *) -> const char * {
-       s.help = true;
-       return nullptr;
-     }},
-    {'V', "version", false, false,
-     [](settings &s, const char *) -> const char * {
-       s.version = true;
-       return nullptr;
-     }},
+    {0, "pick", false, true, set_flag<&settings::pick>},
+    {'h', "help", false, false, set_flag<&settings::help>},
+    {'V', "version", false, false, set_flag<&settings::version>},
 };
 
 const option_def *find_short(char c) {

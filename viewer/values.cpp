@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "panel/cp437.h"
 #include "panel/internal.h"
 
 namespace vistrel {
@@ -70,11 +71,10 @@ std::vector<named_field> named_fields() {
   for (int k = 0; k < panel::lib.active.count; ++k) {
     std::string name = name_of(k);
     if (name.empty()) continue;
-    int sharing = 0;
-    for (int j = 0; j < panel::lib.active.count; ++j)
-      if (panel::names_equal(name_of(j), name)) ++sharing;
+    // A name is shared when a second field holds it.
+    const bool shared = panel::find_field(name.c_str(), 2) >= 0;
     const int sub = panel::field_subscript(k);
-    std::string shown = sharing > 1 ? name + "_" + std::to_string(sub) : name;
+    std::string shown = shared ? name + "_" + std::to_string(sub) : name;
     out.push_back({std::move(shown), std::move(name), sub});
   }
   return out;
@@ -106,9 +106,7 @@ void apply_sets(const std::vector<set_value> &sets) {
         break;
       }
     if (target == nullptr) pan_error(panel::err_undefined_field, 0, s.name.c_str());
-    std::string text(pan_utf8_to_cp437(s.value.c_str(), nullptr, 0), '\0');
-    pan_utf8_to_cp437(s.value.c_str(), text.data(), text.size() + 1);
-    pan_put_field(target->name.c_str(), target->subscript, text.c_str());
+    pan_put_field(target->name.c_str(), target->subscript, panel::cp437_from_utf8(s.value).c_str());
   }
 }
 

@@ -62,13 +62,10 @@ int main(int argc, char **argv) {
   std::string error;
   if (!vistrel::parse_options(argc, argv, s, error) || !vistrel::check_settings(s, error))
     return usage_mistake(error);
-  if (s.help) {
-    std::fputs(vistrel::usage_text, stdout);
-    return 0;
-  }
-  if (s.version) {
-    std::fputs("vistrel " PANEL_VERSION "\n", stdout);
-    return 0;
+  // An answer that cannot be written is status 1, as in tarvex and strafo.
+  if (s.help || s.version) {
+    std::fputs(s.help ? vistrel::usage_text : "vistrel " PANEL_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (s.pick) return vistrel::run_pick(s.operands.data(), s.operands.size());
 

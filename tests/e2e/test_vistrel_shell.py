@@ -163,6 +163,16 @@ class VistrelShellTest(unittest.TestCase):
             err = pane.stderr()
             self.assertTrue(err.startswith(b"vistrel: " + message + b"\nUsage: vistrel"), err)
 
+    def test_an_answer_that_cannot_be_written_is_status_1(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for option in ("--help", "-h", "--version", "-V"):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                r = subprocess.run([harness.build_path("viewer", "vistrel"), option],
+                                   stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE,
+                                   timeout=10, start_new_session=True)
+                self.assertEqual(r.returncode, 1)
+
 
 class ReadmeScriptsTest(unittest.TestCase):
     """The README's two scripts, examples/signup.sh and signup-json.sh, run as
