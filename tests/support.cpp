@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "panel/cp437.h"
 
@@ -40,6 +41,11 @@ std::string screen_text(int top, int left, int bottom, int right) {
 std::string screen_text() { return screen_text(0, 0, screen_rows - 1, screen_cols - 1); }
 
 std::string def(const std::string &utf8) { return cp437_from_utf8(utf8); }
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 const std::vector<uint16_t> &every_key_code() {
   static const std::vector<uint16_t> keys = [] {

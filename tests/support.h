@@ -46,6 +46,9 @@ fatal_result run_fatal(const std::function<void()> &fn);
 // The report pan_error prints for number, line and detail.
 std::string report(int number, int line, const std::string &detail);
 
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string &path);
+
 // A temporary directory, removed with its files when the object goes.
 class temp_dir {
  public:
