@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,27 +89,17 @@ struct place_case {
   int row, col;
 };
 
-class FieldCommandsTest : public LibraryTest {
+class FieldCommandsTest : public DesignerFileTest {
  protected:
   void SetUp() override {
-    LibraryTest::SetUp();
-    reset_answers();
+    DesignerFileTest::SetUp();
     shoot = dialog_state;
-  }
-  void TearDown() override {
-    env_.reset();
-    LibraryTest::TearDown();
   }
 
   // The designer started on a panel file holding the definition.
   void start(const std::string &definition) {
-    reset_library();
-    mem::set_on_empty(answer_waiting_command);
     shots.clear();
-    env_.reset();
-    dir_.write("work.pan", definition);
-    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
-    ASSERT_EQ(start_up("work"), 0);
+    DesignerFileTest::start(definition);
   }
 
   // One command key at (row, col), the dialog answered with the replies.
@@ -165,9 +154,6 @@ class FieldCommandsTest : public LibraryTest {
       }
     }
   }
-
-  temp_dir dir_;
-  std::unique_ptr<scoped_env> env_;
 };
 
 // The text of field k as the library reads it, markers hidden meanwhile.

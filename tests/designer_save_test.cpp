@@ -14,7 +14,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,13 +49,6 @@ std::string cells52(const std::string &text) {
 // The save dialog's message field: 52 cells of row 23 after its start cell.
 std::string msg_field() { return screen_text(23, 14, 23, 65); }
 
-std::string read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> dir_entries(const std::string &dir) {
   std::vector<std::string> names;
   for (const auto &e : std::filesystem::directory_iterator(dir))
@@ -91,40 +83,11 @@ std::string attrs(int top, int left, int bottom, int right) {
   return a;
 }
 
-class SaveTest : public LibraryTest {
+class SaveTest : public DesignerFileTest {
  protected:
-  void SetUp() override {
-    LibraryTest::SetUp();
-    reset_answers();
-  }
-  void TearDown() override {
-    env_.reset();
-    LibraryTest::TearDown();
-  }
-
   // The designer started as the program does, on work.pan holding the
   // definition (given readably in UTF-8).
-  void start(const std::string &utf8) {
-    env_.reset();
-    reset_library();
-    mem::set_on_empty(answer_waiting_command);
-    dir_.write("work.pan", def(utf8));
-    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
-    ASSERT_EQ(start_up("work"), 0);
-  }
-
-  // Keys through the editing loop, with replies for the commands that wait.
-  void run(std::initializer_list<uint16_t> keys, std::vector<uint16_t> answers = {}) {
-    replies = std::move(answers);
-    mem::push_keys(keys);
-    while (mem::keys_left() > 0) ASSERT_TRUE(edit_step());
-    EXPECT_TRUE(replies.empty()) << "replies left over";
-  }
-
-  std::string file(const std::string &name) const { return read_file(dir_.path() + "/" + name); }
-
-  temp_dir dir_;
-  std::unique_ptr<scoped_env> env_;
+  void start(const std::string &utf8) { DesignerFileTest::start(def(utf8)); }
 };
 
 // ---- the file written ---------------------------------------------------------

@@ -56,14 +56,6 @@ struct storm {
 
 storm *current = nullptr;
 
-int markers() {
-  int n = 0;
-  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
-    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
-      n += get_char(r, c) == field_marker;
-  return n;
-}
-
 void check_editing_state(storm &s) {
   ++s.checks;
   if (s.rect_may_change) {
@@ -73,18 +65,7 @@ void check_editing_state(storm &s) {
     s.rect[3] = lib.active.area.right;
     s.rect_may_change = false;
   }
-  ASSERT_EQ(lib.active.area.top, s.rect[0]);
-  ASSERT_EQ(lib.active.area.left, s.rect[1]);
-  ASSERT_EQ(lib.active.area.bottom, s.rect[2]);
-  ASSERT_EQ(lib.active.area.right, s.rect[3]);
-  ASSERT_GT(lib.active.count, 0);
-  ASSERT_EQ(lib.active.table[0].row, lib.active.area.top);
-  ASSERT_EQ(lib.active.table[0].col, lib.active.area.left);
-  for (int k = 1; k < lib.active.count; ++k)
-    ASSERT_LT(compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col,
-                          lib.active.table[k].row, lib.active.table[k].col),
-              0);
-  ASSERT_EQ(lib.active.count, markers());
+  ASSERT_NO_FATAL_FAILURE(check_field_table(s.rect, field_marker));
   ASSERT_GE(edit_row, lib.active.area.top);
   ASSERT_LE(edit_row, lib.active.area.bottom);
   ASSERT_GE(edit_col, lib.active.area.left);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "designer/designer.h"
 #include "panel/mem_display.h"
 #include "tests/support.h"
 
@@ -29,6 +30,26 @@ void reset_answers() {
   shots.clear();
   shoot = [] { return panel::test::screen_text(); };
   panel::mem::set_on_empty(answer_waiting_command);
+}
+
+void DesignerFileTest::start(const std::string &bytes) {
+  env_.reset();
+  panel::test::reset_library();
+  panel::mem::set_on_empty(answer_waiting_command);
+  dir_.write("work.pan", bytes);
+  env_ = std::make_unique<panel::test::scoped_env>(dir_.path(), nullptr);
+  ASSERT_EQ(start_up("work"), 0);
+}
+
+void DesignerFileTest::run(std::initializer_list<uint16_t> keys, std::vector<uint16_t> answers) {
+  replies = std::move(answers);
+  panel::mem::push_keys(keys);
+  while (panel::mem::keys_left() > 0) ASSERT_TRUE(edit_step());
+  EXPECT_TRUE(replies.empty()) << "replies left over";
+}
+
+std::string DesignerFileTest::file(const std::string &name) const {
+  return panel::test::read_file(dir_.path() + "/" + name);
 }
 
 }  // namespace designer::test

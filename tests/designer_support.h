@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support.h"
 
 namespace designer::test {
 
@@ -18,5 +22,29 @@ extern std::string (*shoot)();
 void answer_waiting_command();
 // No replies, no shots, whole-screen recordings, the handler installed.
 void reset_answers();
+
+// A fixture that starts the designer as the program does, on work.pan in a
+// temporary directory made the working one.
+class DesignerFileTest : public panel::test::LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    reset_answers();
+  }
+  void TearDown() override {
+    env_.reset();
+    LibraryTest::TearDown();
+  }
+
+  // The designer started on work.pan holding these bytes.
+  void start(const std::string &bytes);
+  // Keys through the editing loop, with replies for the commands that wait.
+  void run(std::initializer_list<uint16_t> keys, std::vector<uint16_t> answers = {});
+  // The bytes of a file of the directory.
+  std::string file(const std::string &name) const;
+
+  panel::test::temp_dir dir_;
+  std::unique_ptr<panel::test::scoped_env> env_;
+};
 
 }  // namespace designer::test

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,13 +32,6 @@ const char *const form_pan =
     " │ ♥ ░▒▓█ ½ ß          │\n"
     " └─────────────────────┘\n";
 
-std::string read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // The edited panel as the document: rectangle, field table and cells.
 std::string document() {
   std::string d = std::to_string(lib.active.area.top) + " " + std::to_string(lib.active.area.left) +
@@ -60,34 +50,15 @@ std::string document() {
   return d;
 }
 
-class DesignerUtf8Test : public LibraryTest {
+class DesignerUtf8Test : public DesignerFileTest {
  protected:
   void SetUp() override {
-    LibraryTest::SetUp();
+    DesignerFileTest::SetUp();
     save_utf8 = false;
-    reset_answers();
   }
   void TearDown() override {
-    env_.reset();
     save_utf8 = false;
-    LibraryTest::TearDown();
-  }
-
-  // The designer started on work.pan holding these bytes.
-  void start(const std::string &bytes) {
-    env_.reset();
-    reset_library();
-    mem::set_on_empty(answer_waiting_command);
-    dir_.write("work.pan", bytes);
-    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
-    ASSERT_EQ(start_up("work"), 0);
-  }
-
-  void run(std::initializer_list<uint16_t> keys, std::vector<uint16_t> answers = {}) {
-    replies = std::move(answers);
-    mem::push_keys(keys);
-    while (mem::keys_left() > 0) ASSERT_TRUE(edit_step());
-    EXPECT_TRUE(replies.empty()) << "replies left over";
+    DesignerFileTest::TearDown();
   }
 
   // Types into the label and the input field, then saves under the same
@@ -98,7 +69,7 @@ class DesignerUtf8Test : public LibraryTest {
     // é and t over the label's colon and blank, ß into the field.
     run({0x82, 't', PAN_KEY_RIGHT, 0xE1});
     run({PAN_KEY_F3}, {PAN_KEY_ENTER});
-    return read_file(dir_.path() + "/work.pan");
+    return file("work.pan");
   }
 
   // The document after loading the file again, as the designer shows it.
@@ -108,9 +79,6 @@ class DesignerUtf8Test : public LibraryTest {
     field_mark(field_marker);
     return document();
   }
-
-  temp_dir dir_;
-  std::unique_ptr<scoped_env> env_;
 };
 
 TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
@@ -168,7 +136,7 @@ TEST_F(DesignerUtf8Test, Utf8OptionSavesACp437PanelInUtf8) {
   const std::string loaded = document();
   save_utf8 = true;  // as --utf8 sets it
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
-  const std::string saved = read_file(dir_.path() + "/work.pan");
+  const std::string saved = file("work.pan");
   ASSERT_EQ(saved.substr(0, 3), mark);
   EXPECT_NE(saved.find("┌─────"), std::string::npos) << saved;
   EXPECT_EQ(reloaded(), loaded);
@@ -180,12 +148,12 @@ TEST_F(DesignerUtf8Test, MoveKeepsUtf8) {
   // The pointer starts top-left: one row down.
   EXPECT_EQ(lib.active.area.top, 1);  // moved and loaded again from the file written
   EXPECT_EQ(lib.active.area.left, 0);
-  const std::string moved = read_file(dir_.path() + "/work.pan");
+  const std::string moved = file("work.pan");
   ASSERT_EQ(moved.substr(0, 3), mark);
   EXPECT_EQ(moved.substr(3, 14), "size 1 0 5 23\n");
   EXPECT_TRUE(save_utf8);
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
-  EXPECT_EQ(read_file(dir_.path() + "/work.pan"), moved);
+  EXPECT_EQ(file("work.pan"), moved);
 }
 
 }  // namespace

@@ -26,27 +26,9 @@ storm *current = nullptr;
 int16_t rect[4];
 int checked = 0;
 
-int start_cells() {
-  int n = 0;
-  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
-    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c) n += get_char(r, c) == 0;
-  return n;
-}
-
 void check_invariants() {
   ++checked;
-  ASSERT_EQ(lib.active.area.top, rect[0]);
-  ASSERT_EQ(lib.active.area.left, rect[1]);
-  ASSERT_EQ(lib.active.area.bottom, rect[2]);
-  ASSERT_EQ(lib.active.area.right, rect[3]);
-  ASSERT_GT(lib.active.count, 0);
-  ASSERT_EQ(lib.active.table[0].row, lib.active.area.top);
-  ASSERT_EQ(lib.active.table[0].col, lib.active.area.left);
-  for (int k = 1; k < lib.active.count; ++k)
-    ASSERT_LT(compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col,
-                          lib.active.table[k].row, lib.active.table[k].col),
-              0);
-  ASSERT_EQ(lib.active.count, start_cells());
+  ASSERT_NO_FATAL_FAILURE(test::check_field_table(rect, 0));
   for (int k = 0; k < lib.active.count; ++k)
     ASSERT_EQ(get_char(lib.active.table[k].row, lib.active.table[k].col), 0);
   bool hidden = lib.cursor.row == 25 && lib.cursor.col == 0;

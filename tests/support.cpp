@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "panel/cp437.h"
 
@@ -40,6 +41,33 @@ std::string screen_text(int top, int left, int bottom, int right) {
 std::string screen_text() { return screen_text(0, 0, screen_rows - 1, screen_cols - 1); }
 
 std::string def(const std::string &utf8) { return cp437_from_utf8(utf8); }
+
+int cells_holding(uint8_t ch) {
+  int n = 0;
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c) n += get_char(r, c) == ch;
+  return n;
+}
+
+void check_field_table(const int16_t (&rect)[4], uint8_t marker) {
+  ASSERT_EQ(lib.active.area.top, rect[0]);
+  ASSERT_EQ(lib.active.area.left, rect[1]);
+  ASSERT_EQ(lib.active.area.bottom, rect[2]);
+  ASSERT_EQ(lib.active.area.right, rect[3]);
+  ASSERT_GT(lib.active.count, 0);
+  ASSERT_EQ(lib.active.table[0].row, lib.active.area.top);
+  ASSERT_EQ(lib.active.table[0].col, lib.active.area.left);
+  for (int k = 1; k < lib.active.count; ++k)
+    ASSERT_LT(compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col,
+                          lib.active.table[k].row, lib.active.table[k].col),
+              0);
+  ASSERT_EQ(lib.active.count, cells_holding(marker));
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 const std::vector<uint16_t> &every_key_code() {
   static const std::vector<uint16_t> keys = [] {

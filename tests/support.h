@@ -46,6 +46,16 @@ fatal_result run_fatal(const std::function<void()> &fn);
 // The report pan_error prints for number, line and detail.
 std::string report(int number, int line, const std::string &detail);
 
+// Cells of the active panel's rectangle that hold ch.
+int cells_holding(uint8_t ch);
+// The active panel's rectangle is rect (top, left, bottom, right) and its
+// field table runs in screen order from the rectangle's first cell, one
+// entry for each cell holding marker. Stops at the first fatal failure.
+void check_field_table(const int16_t (&rect)[4], uint8_t marker);
+
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string &path);
+
 // A temporary directory, removed with its files when the object goes.
 class temp_dir {
  public:

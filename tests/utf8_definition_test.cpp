@@ -2,8 +2,6 @@
 // form would, characters (not bytes) count for the line rules, unmarked text
 // stays byte for byte, and bad or unmappable text is error 20.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,11 +69,6 @@ loaded load(const std::string &definition) {
   return l;
 }
 
-std::string read_file(const std::filesystem::path &p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 class Utf8DefinitionTest : public test::LibraryTest {
  protected:
   test::temp_dir dir;
@@ -88,7 +81,7 @@ TEST_F(Utf8DefinitionTest, EveryExampleLoadsAlikeInBothEncodings) {
     if (entry.path().extension() != ".pan") continue;
     ++examples;
     const std::string name = entry.path().stem().string();
-    const std::string cp437 = read_file(entry.path());
+    const std::string cp437 = test::read_file(entry.path());
     const std::string utf8 = mark + to_utf8(cp437);
     multibyte += utf8.size() - mark.size() - cp437.size();
     dir.write("cp437/" + name + ".pan", cp437);
@@ -129,7 +122,7 @@ TEST_F(Utf8DefinitionTest, MarkedStringsCountCharactersNotBytes) {
 }
 
 TEST_F(Utf8DefinitionTest, StrafoHeaderShowsWhatItsFileShows) {
-  const std::string file = read_file(PANEL_SOURCE_DIR "/tests/strafo/utf8_form.pan");
+  const std::string file = test::read_file(PANEL_SOURCE_DIR "/tests/strafo/utf8_form.pan");
   ASSERT_EQ(file.substr(0, 3), mark);
   EXPECT_EQ(std::string(utf8_form), file);
   const loaded from_file = load(PANEL_SOURCE_DIR "/tests/strafo/utf8_form");

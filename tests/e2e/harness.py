@@ -36,6 +36,34 @@ def test_panel(name):
         return f.read()
 
 
+def scratch_dir(test, prefix, files=None):
+    """A temporary directory that goes when test ends, holding files: name
+    to its text (str) or bytes."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, path, True)
+    for name, data in (files or {}).items():
+        mode = "wb" if isinstance(data, bytes) else "w"
+        with open(os.path.join(path, name), mode) as f:
+            f.write(data)
+    return path
+
+
+def in_dir(directory, argv):
+    """The argv of a Pane running argv from directory."""
+    return ["sh", "-c", f"cd {shlex.quote(directory)} && exec " +
+            " ".join(shlex.quote(a) for a in argv)]
+
+
+def start_in(test, directory, argv, wait=None, **kw):
+    """A Pane running argv from directory, closed when test ends, after
+    wait is on the screen if given."""
+    pane = Pane(in_dir(directory, argv), **kw)
+    test.addCleanup(pane.close)
+    if wait:
+        pane.wait_text(wait)
+    return pane
+
+
 def have_terminfo(term):
     return subprocess.run(["infocmp", term], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode == 0

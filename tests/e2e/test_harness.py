@@ -1,5 +1,6 @@
 """The end-to-end harness cleans up after itself: a pane's tmux server
-leaves neither its socket file nor its directory behind, however it ended."""
+leaves neither its socket file nor its directory behind, however it ended,
+and a scratch directory goes with the test that made it."""
 
 import os
 import sys
@@ -23,6 +24,17 @@ class HarnessHygiene(unittest.TestCase):
                 p.close()
                 self.assertFalse(os.path.exists(socket), "tmux socket left behind")
                 self.assertFalse(os.path.exists(directory), "pane directory left behind")
+
+    def test_scratch_dir_holds_its_files_and_goes_with_its_test(self):
+        case = unittest.TestCase()
+        d = harness.scratch_dir(case, "panel-scratch-", {"a.pan": "tag $\n", "b": b"\x00\xff"})
+        with open(os.path.join(d, "a.pan")) as f:
+            self.assertEqual(f.read(), "tag $\n")
+        with open(os.path.join(d, "b"), "rb") as f:
+            self.assertEqual(f.read(), b"\x00\xff")
+        os.mkdir(os.path.join(d, "sub"))  # what a program left, too
+        case.doCleanups()
+        self.assertFalse(os.path.exists(d), "scratch directory left behind")
 
 
 if __name__ == "__main__":

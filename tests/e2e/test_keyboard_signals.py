@@ -5,11 +5,9 @@ designer asks its quit question for Ctrl+C. A FIFO named like a panel file
 never hangs a program."""
 
 import os
-import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,22 +23,11 @@ class KeyboardSignals(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")
         self.tarvex = harness.build_path("designer", "tarvex")
-        self.dir = tempfile.mkdtemp(prefix="signals-e2e-")
-        with open(os.path.join(self.dir, "form.pan"), "w") as f:
-            f.write(PANEL)
-
-    def tearDown(self):
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
+        self.dir = harness.scratch_dir(self, "signals-e2e-", {"form.pan": PANEL})
 
     def start(self, program, name, wait="Field:", **kw):
-        cmd = f"cd {shlex.quote(self.dir)} && exec {shlex.quote(program)} {name}"
-        pane = harness.Pane(["sh", "-c", cmd], job_control=True, prelude="ulimit -c 0; ", **kw)
-        self.addCleanup(pane.close)
-        if wait:
-            pane.wait_text(wait)
-        return pane
+        return harness.start_in(self, self.dir, [program, name], wait,
+                                job_control=True, prelude="ulimit -c 0; ", **kw)
 
     def assert_given_back(self, p):
         self.assertEqual(p.fmt("alternate_on"), "0", "alternate screen left on")

@@ -3,11 +3,8 @@ the quit question, the help window and its drawing sets, and the ways the
 program ends with status 1; its options, which need no terminal."""
 
 import os
-import shlex
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -22,19 +19,12 @@ RULER = "┬┬┬┼┬┬┬┬1┬┬┬┬┼┬┬┬┬2"
 class TarvexTest(unittest.TestCase):
     def setUp(self):
         self.program = harness.build_path("designer", "tarvex")
-        self.dir = tempfile.mkdtemp(prefix="tarvex-e2e-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        with open(os.path.join(self.dir, "small.pan"), "w") as f:
-            f.write(SMALL)
+        self.dir = harness.scratch_dir(self, "tarvex-e2e-", {"small.pan": SMALL})
 
     def start(self, *args):
         """tarvex in the directory of small.pan; the wrapper stays after it
         so the terminal it left can be looked at."""
-        cmd = (f"cd {shlex.quote(self.dir)} && exec "
-               + " ".join(shlex.quote(a) for a in [self.program, *args]))
-        pane = harness.Pane(["sh", "-c", cmd], hold=True)
-        self.addCleanup(pane.close)
-        return pane
+        return harness.start_in(self, self.dir, [self.program, *args], hold=True)
 
     def assert_ended_clean(self, pane, status):
         pane.wait_held()
@@ -134,8 +124,7 @@ class TarvexOptionsTest(unittest.TestCase):
 
     def setUp(self):
         self.program = harness.build_path("designer", "tarvex")
-        self.dir = tempfile.mkdtemp(prefix="tarvex-options-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = harness.scratch_dir(self, "tarvex-options-")
 
     def run_tarvex(self, *args, stdout=subprocess.PIPE):
         return subprocess.run([self.program, *args], cwd=self.dir, stdin=subprocess.DEVNULL,

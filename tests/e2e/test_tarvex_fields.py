@@ -3,10 +3,7 @@ its protection, colour and name through the attribute dialog, F8 takes it
 away again, each seen on the screen tmux shows."""
 
 import os
-import shlex
-import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,18 +24,10 @@ RED = 31  # PC colour 4 on a 16-colour terminal
 class TarvexFieldsTest(unittest.TestCase):
     def setUp(self):
         self.program = harness.build_path("designer", "tarvex")
-        self.dir = tempfile.mkdtemp(prefix="tarvex-fields-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        with open(os.path.join(self.dir, "form.pan"), "w") as f:
-            f.write(FORM)
+        self.dir = harness.scratch_dir(self, "tarvex-fields-", {"form.pan": FORM})
 
     def start(self):
-        cmd = (f"cd {shlex.quote(self.dir)} && exec "
-               + " ".join(shlex.quote(a) for a in [self.program, "form"]))
-        pane = harness.Pane(["sh", "-c", cmd])
-        self.addCleanup(pane.close)
-        pane.wait_text("♦Name:♦")
-        return pane
+        return harness.start_in(self, self.dir, [self.program, "form"], "♦Name:♦")
 
     def cell(self, pane, row, col):
         return harness.cells(pane)[row][col]

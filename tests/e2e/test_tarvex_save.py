@@ -3,10 +3,7 @@ the keys and saved, then shown by vistrel; move through the save dialog;
 Esc in the dialog; a target that cannot be written."""
 
 import os
-import shlex
-import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,18 +21,11 @@ CYAN, BLUE_BG = 36, 44  # PC colours 3 and 1 on a 16-colour terminal
 class TarvexSaveTest(unittest.TestCase):
     def setUp(self):
         self.program = harness.build_path("designer", "tarvex")
-        self.dir = tempfile.mkdtemp(prefix="tarvex-save-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        for name, text in (("small.pan", SMALL), ("blank.pan", BLANK)):
-            with open(os.path.join(self.dir, name), "w") as f:
-                f.write(text)
+        self.dir = harness.scratch_dir(self, "tarvex-save-",
+                                       {"small.pan": SMALL, "blank.pan": BLANK})
 
     def run_in_dir(self, program, *args):
-        cmd = (f"cd {shlex.quote(self.dir)} && exec "
-               + " ".join(shlex.quote(a) for a in [program, *args]))
-        pane = harness.Pane(["sh", "-c", cmd])
-        self.addCleanup(pane.close)
-        return pane
+        return harness.start_in(self, self.dir, [program, *args])
 
     def start(self, name):
         pane = self.run_in_dir(self.program, name)

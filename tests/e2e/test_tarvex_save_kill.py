@@ -7,7 +7,6 @@ import shlex
 import shutil
 import signal
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -19,13 +18,9 @@ SMALL = harness.test_panel("small")
 class TarvexSaveKillTest(unittest.TestCase):
     def setUp(self):
         self.program = harness.build_path("designer", "tarvex")
-        self.dir = tempfile.mkdtemp(prefix="tarvex-kill-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = harness.scratch_dir(self, "tarvex-kill-", {"work.pan": SMALL})
         # Kept apart from the panel's directory, whose listing is checked.
-        self.aside = tempfile.mkdtemp(prefix="tarvex-kill-pid-")
-        self.addCleanup(shutil.rmtree, self.aside, True)
-        with open(os.path.join(self.dir, "work.pan"), "w") as f:
-            f.write(SMALL)
+        self.aside = harness.scratch_dir(self, "tarvex-kill-pid-")
 
     def start(self, wrapper=""):
         pid_file = os.path.join(self.aside, "pid")

@@ -3,10 +3,7 @@ panel edited and saved as UTF-8 with the mark, a code page 437 one saved so
 with --utf8, and kept in code page 437 without it."""
 
 import os
-import shlex
-import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -18,20 +15,14 @@ MARK = b"\xef\xbb\xbf"
 class TarvexUtf8Test(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")
-        self.dir = tempfile.mkdtemp(prefix="tarvex-utf8-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = harness.scratch_dir(self, "tarvex-utf8-")
 
     def write(self, name, data):
         with open(os.path.join(self.dir, name), "wb") as f:
             f.write(data)
 
     def run_in_dir(self, argv, wait):
-        cmd = f"cd {shlex.quote(self.dir)} && exec " + " ".join(shlex.quote(a) for a in argv)
-        pane = harness.Pane(["sh", "-c", cmd])
-        self.addCleanup(pane.close)
-        if wait:
-            pane.wait_text(wait)
-        return pane
+        return harness.start_in(self, self.dir, argv, wait)
 
     FORM = ("size 5 10 8 33\n"
             "background 1\n"

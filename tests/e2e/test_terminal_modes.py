@@ -6,7 +6,6 @@ import os
 import shlex
 import signal
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,21 +35,11 @@ def click(row, col, button=0):
 class Modes(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")
-        self.dir = tempfile.mkdtemp(prefix="modes-e2e-")
-        with open(os.path.join(self.dir, "form.pan"), "w") as f:
-            f.write(PANEL)
-
-    def tearDown(self):
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
+        self.dir = harness.scratch_dir(self, "modes-e2e-", {"form.pan": PANEL})
 
     def form(self, term="tmux-256color", conf="", env=None):
-        cmd = f"cd {shlex.quote(self.dir)} && exec {shlex.quote(self.vistrel)} form"
-        pane = harness.Pane(["sh", "-c", cmd], term=term, conf=conf, env=env)
-        self.addCleanup(pane.close)
-        pane.wait_text("Mail:")
-        return pane
+        return harness.start_in(self, self.dir, [self.vistrel, "form"], "Mail:",
+                                term=term, conf=conf, env=env)
 
     def field(self, pane, row):
         return pane.line(row).ljust(80)[FIELD_COL:FIELD_COL + 10]

@@ -4,10 +4,7 @@ page 437 cannot hold; examples/contact puts UTF-8 arguments into its fields
 and prints what was typed as UTF-8."""
 
 import os
-import shlex
-import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,20 +22,14 @@ class Utf8Test(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")
         self.examples = os.path.join(os.environ["PANEL_SOURCE"], "examples")
-        self.dir = tempfile.mkdtemp(prefix="utf8-e2e-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.dir = harness.scratch_dir(self, "utf8-e2e-")
 
     def write(self, name, data):
         with open(os.path.join(self.dir, name), "wb") as f:
             f.write(data)
 
     def run_in_dir(self, argv, wait):
-        cmd = f"cd {shlex.quote(self.dir)} && exec " + " ".join(shlex.quote(a) for a in argv)
-        pane = harness.Pane(["sh", "-c", cmd])
-        self.addCleanup(pane.close)
-        if wait:
-            pane.wait_text(wait)
-        return pane
+        return harness.start_in(self, self.dir, argv, wait)
 
     def test_vistrel_shows_a_utf8_panel_as_its_cp437_original(self):
         with open(os.path.join(self.examples, "welcome.pan"), "rb") as f:

@@ -3,7 +3,6 @@ the usage message, the error report for a missing panel, PATH search, and
 editing seen on the screen."""
 
 import os
-import shlex
 import sys
 import tempfile
 import unittest
@@ -22,23 +21,11 @@ PANEL = ("size 2 5 6 40\n"
 class VistrelTest(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")
-        self.dir = tempfile.mkdtemp(prefix="vistrel-e2e-")
-        with open(os.path.join(self.dir, "form.pan"), "w") as f:
-            f.write(PANEL)
-
-    def tearDown(self):
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
+        self.dir = harness.scratch_dir(self, "vistrel-e2e-", {"form.pan": PANEL})
 
     def start(self, args, cwd=None, env=None, hold=False, wait="Field:"):
-        cmd = f"cd {shlex.quote(cwd or self.dir)} && exec " + " ".join(
-            shlex.quote(a) for a in [self.vistrel, *args])
-        pane = harness.Pane(["sh", "-c", cmd], env=env, hold=hold)
-        self.addCleanup(pane.close)
-        if wait:
-            pane.wait_text(wait)
-        return pane
+        return harness.start_in(self, cwd or self.dir, [self.vistrel, *args], wait,
+                                env=env, hold=hold)
 
     def field(self, pane):
         row = pane.line(2).ljust(80)  # capture-pane drops trailing blanks

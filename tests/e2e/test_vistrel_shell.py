@@ -10,7 +10,6 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -40,10 +39,7 @@ def project_version():
 class VistrelShellTest(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")
-        self.dir = tempfile.mkdtemp(prefix="vistrel-shell-e2e-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        with open(os.path.join(self.dir, "form.pan"), "w") as f:
-            f.write(PANEL)
+        self.dir = harness.scratch_dir(self, "vistrel-shell-e2e-", {"form.pan": PANEL})
 
     def start(self, args, wait="Name:", prelude="", **options):
         cmd = f"cd {shlex.quote(self.dir)} && {prelude}exec " + " ".join(
