@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "panel/info_option.h"
 #include "panel/text.h"
 
 namespace {
@@ -23,7 +24,7 @@ char fn_pan[80];  // "%.60s.pan": 60 characters of the name, ".pan" and the term
 char fn_h[80];
 char buffer[4 * piece_size];  // one piece of a panel line: UTF-8 takes up to 4 bytes a character
 char line[4 * sizeof buffer + 1];  // the piece escaped
-FILE *source;  // the panel file
+FILE *source;                      // the panel file
 FILE *header;
 
 // An octal escape is four characters for one.
@@ -171,20 +172,6 @@ constexpr char help_text[] =
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n";
 
-// Answers --help and --version on standard output; any other option gets the
-// help on standard error and status 1. A failed write of the answer is status 1.
-int answer_option(const char *option) {
-  if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
-    std::fputs(help_text, stdout);
-  } else if (std::strcmp(option, "-V") == 0 || std::strcmp(option, "--version") == 0) {
-    std::fputs("strafo " PANEL_VERSION "\n", stdout);
-  } else {
-    std::fputs(help_text, stderr);
-    return 1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 // The variable the header defines needs a name a compiler takes: an
 // identifier, and no keyword of C or C++.
 bool c_identifier(const char *name) {
@@ -223,7 +210,8 @@ int header_failed() {
 int main(int argc, char **argv) {
   // Panel names are C identifiers, so a first argument with a leading '-' is
   // an option, never a panel.
-  if (argc > 1 && argv[1][0] == '-') return answer_option(argv[1]);
+  if (argc > 1 && argv[1][0] == '-')
+    return panel::answer_info_option(argv[1], help_text, "strafo " PANEL_VERSION "\n");
   if (argc < 2) {
     std::printf("Usage:  strafo <panel file name>\n");
     return 1;

@@ -1,10 +1,8 @@
 // tarvex, the panel designer: paints a panel on the screen, tries it out,
 // and saves it as a panel definition file. Usage: tarvex [--utf8] [panel name];
 // -h/--help and -V/--version answer without taking the terminal.
-#include <cstdio>
-#include <cstring>
-
 #include "designer/designer.h"
+#include "panel/info_option.h"
 
 namespace {
 
@@ -17,26 +15,13 @@ constexpr char help_text[] =
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n";
 
-// Answers --help and --version on standard output; any other option gets the
-// help on standard error and status 1. A failed write of the answer is status 1.
-int answer_option(const char *option) {
-  if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
-    std::fputs(help_text, stdout);
-  } else if (std::strcmp(option, "-V") == 0 || std::strcmp(option, "--version") == 0) {
-    std::fputs("tarvex " PANEL_VERSION "\n", stdout);
-  } else {
-    std::fputs(help_text, stderr);
-    return 1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
   const char *first = designer::read_command_line(argc, argv);
   // A panel name never starts with '-', so such an argument is an option.
-  if (first != nullptr && first[0] == '-') return answer_option(first);
+  if (first != nullptr && first[0] == '-')
+    return panel::answer_info_option(first, help_text, "tarvex " PANEL_VERSION "\n");
   // Returning from main lets the library restore the terminal at exit.
   if (designer::start_up(first) != 0) return 1;
   return designer::edit_loop();
