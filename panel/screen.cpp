@@ -182,25 +182,28 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, " Line #%d\n\r", line);
   else
     std::fprintf(stderr, "\n\r");
-  // Text taken from a UTF-8 definition is shown in UTF-8 again.
+  // Text taken from a file is shown with its control characters as '?', so
+  // a hostile file cannot send escape sequences to the terminal; text from a
+  // UTF-8 definition is shown in UTF-8 again.
   auto as_read = [](std::string_view cp437) {
-    return lib.reading_utf8 ? utf8_from_cp437(cp437) : std::string(cp437);
+    std::string shown;
+    for (char ch : cp437) {
+      auto c = static_cast<unsigned char>(ch);
+      bool control = (c < 0x20 && c != '\n') || c == 0x7F;  // a detail may end its line
+      shown += lib.loading.path != nullptr && control ? '?' : ch;
+    }
+    return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
   };
   if (detail != nullptr && detail[0] != '\0')
     std::fprintf(stderr, "%s\n\r", as_read(detail).c_str());
   if (lib.loading.path != nullptr) {
-    // Where the mistake is; the file's control characters are not sent to
-    // the terminal as they are.
+    // Where the mistake is.
     std::fprintf(stderr, "%s:%d: ", lib.loading.path, lib.loading.line);
     if (lib.loading.text == nullptr) {
       std::fputs("(end of file)", stderr);
     } else {
-      std::string shown;
-      for (const char *p = lib.loading.text; *p != '\0' && *p != '\n'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-      }
-      std::fputs(as_read(shown).c_str(), stderr);
+      std::string_view line_text = lib.loading.text;
+      std::fputs(as_read(line_text.substr(0, line_text.find('\n'))).c_str(), stderr);
     }
     std::fputs("\n\r", stderr);
   }

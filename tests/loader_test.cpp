@@ -358,6 +358,9 @@ TEST_F(LoaderFileTest, ErrorInFileNamesFileAndLine) {
       {"first", "tag $\ntag #\nplain\n", 2, "", "first.pan:3: plain"},
       {"short", "size 1 1 5 40\ntag $\n", 13, "", "short.pan:3: (end of file)"},
       {"ctrl", "tag $ \x1b[2J\n$\n", 5, "[2J", "ctrl.pan:1: tag $ ?[2J"},
+      // A detail quoting the file's line shows its controls as the location does.
+      {"ctrlbg", "background 9\x1b[2J\ntag $\n$\n", 14, "background 9?[2J\n",
+       "ctrlbg.pan:1: background 9?[2J"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
