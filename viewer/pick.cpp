@@ -62,7 +62,7 @@ bool read_all(int fd, std::vector<char> &out) {
     out.reserve(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t used = 0;
   for (;;) {
-    // The vector's capacity grows by doubling; only what is read is touched.
+    // Room for the next read; the vector's capacity grows by doubling.
     if (out.size() - used < 65536) out.resize(used + 131072);
     const ssize_t n = read(fd, out.data() + used, out.size() - used);
     if (n == 0) break;
