@@ -422,7 +422,7 @@ void display_refresh() {
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      uint8_t ch = video_base[i * 2];
+      uint8_t ch = cell_marks[i] != 0 ? marker_glyph : video_base[i * 2];
       uint8_t attr = video_base[i * 2 + 1];
       if (display_state.shown_valid && display_state.shown[i * 2] == ch &&
           display_state.shown[i * 2 + 1] == attr)
