@@ -48,7 +48,7 @@ cell_mask render_mask;
 bool render_masking = false;
 
 screen_cell cell(int row, int col, colour_depth depth) {
-  uint8_t ch = get_char(row, col);
+  uint8_t ch = shown_char(row, col);
   if (render_masking && render_mask[static_cast<std::size_t>(row * screen_cols + col)])
     ch = masked_glyph;
   return shown_cell(ch, get_attr(row, col), depth);
@@ -112,8 +112,8 @@ void render_html(const area &a, colour_depth depth, const char *title, std::stri
   out +=
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"generator\" content=\"panelkit\">\n<title>";
-  for (const char *p = title; *p != '\0'; ++p) {
-    char ch = *p;
+  // A name from the command line: no control character or broken UTF-8 in the page.
+  for (char ch : printable_text(title)) {
     if (ch == '&' || ch == '<' || ch == '>' || ch == '"')
       append_html_text(out, static_cast<char32_t>(ch));
     else
