@@ -73,6 +73,10 @@ void pan_error_status(int status);
 /* 1 when the display shows colours, 0 for the monochrome look (no colours,
  * or NO_COLOR set); known after pan_init. */
 int pan_colour_display(void);
+/* The terminal's size in character cells, after pan_init: it may be smaller
+ * or larger than the 80 x 25 screen (the screen is then shown through a
+ * view, centred on a larger terminal). 25 x 80 without a terminal. */
+void pan_terminal_size(int *rows, int *cols);
 
 /* Loading panels: a panel name (NAME.pan in the current directory or along
  * PATH), or a whole definition when the string contains a line feed. */
