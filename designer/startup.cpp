@@ -19,8 +19,8 @@ const char *read_command_line(int argc, char **argv) {
 }
 
 int start_up(const char *name) {
-  // Ctrl+C would throw unsaved work away: it asks the quit question, as Esc
-  // does, and cancels a dialog as Esc does there.
+  // Ctrl+C and Ctrl+\ would throw unsaved work away: they ask the quit
+  // question, as Esc does, and cancel a dialog as Esc does there.
   panel::lib.interrupt_key = PAN_KEY_ESC;
   pan_init();
   pan_resp_keys(dialog_keys);

@@ -438,7 +438,7 @@ TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
     shots.clear();
     EXPECT_TRUE(run({PAN_KEY_ESC}, {answer}));
     ASSERT_EQ(shots.size(), 1U);
-    EXPECT_NE(shots[0].find("Exit to DOS? (Y/N)"), std::string::npos);
+    EXPECT_NE(shots[0].find("Quit tarvex? (Y/N)"), std::string::npos);
     EXPECT_EQ(screen_text(), screen);
     EXPECT_EQ(attrs(), looks);
     EXPECT_EQ(lib.depth, 2);
@@ -575,7 +575,7 @@ TEST(DesignerScreens, BuiltInScreensAreTheirPanelFilesByteForByte) {
             "tag $\n"
             "tag % b\n"
             "$╔════════════════════╗\n"
-            " ║%Exit to DOS? (Y/N)$║\n"
+            " ║%Quit tarvex? (Y/N)$║\n"
             " ╚════════════════════╝\n");
   EXPECT_STREQ(blank_panel, "tag $\n$\n");
 }

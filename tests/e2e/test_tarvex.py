@@ -46,7 +46,7 @@ class TarvexTest(unittest.TestCase):
     def escape(self, pane):
         """Esc, then the quit question it opens."""
         pane.keys("Escape")
-        pane.wait_text("Exit to DOS? (Y/N)")
+        pane.wait_text("Quit tarvex? (Y/N)")
 
     def test_without_a_name_the_default_panel_fills_the_screen(self):
         pane = self.start()
@@ -83,7 +83,7 @@ class TarvexTest(unittest.TestCase):
         self.assertEqual(pane.stderr(), b"")
         self.assertEqual(pane.stdout(), b"")
         screen = "\n".join(pane.lines())
-        for trace in ("♦", "┬", "Tarvex", "Exit to DOS"):
+        for trace in ("♦", "┬", "Tarvex", "Quit tarvex"):
             self.assertNotIn(trace, screen)
 
     def test_help_shows_the_set_and_f10_changes_what_shift_f1_types(self):
@@ -104,7 +104,7 @@ class TarvexTest(unittest.TestCase):
         pane.keys("S-F1")
         pane.wait_for(lambda: pane.line(6)[10:12] == "─.", "a single horizontal line")
         # The Esc closed the help window only.
-        self.assertNotIn("Exit to DOS", "\n".join(pane.lines()))
+        self.assertNotIn("Quit tarvex", "\n".join(pane.lines()))
 
     def test_a_name_of_81_characters_is_refused(self):
         pane = self.start("a" * 81)
