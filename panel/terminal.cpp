@@ -322,7 +322,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            "; 80 x 25 is needed";
   };
   set_locale();
-  restore.tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
     return fail_closing("no terminal: " + tty + " is not a terminal");
@@ -478,6 +478,20 @@ void display_bell() {
     send_cap(bel);
   else
     write_all(restore.tty_fd, "\a", 1);
+}
+
+void display_size(int &rows, int &cols) {
+  rows = screen_rows;
+  cols = screen_cols;
+  if (restore.tty_fd < 0) return;  // rendering only
+  winsize ws{};
+  if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = display_state.caps.rows;
+    cols = display_state.caps.cols;
+  }
 }
 
 void display_release() {
