@@ -425,6 +425,27 @@ TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   EXPECT_EQ(screen_text(5, 10, 5, 13), "♦_ab");
 }
 
+// The insert shape came back after F5 and F7 only: the move and size
+// prompts and the save and background dialogs left the overtype shape.
+TEST_F(DesignerTest, InsertModeKeepsItsCursorShapeThroughEveryCommand) {
+  start(sample_pan);
+  ASSERT_TRUE(run({PAN_KEY_INSERT}));
+  const struct {
+    uint16_t key;
+    std::vector<uint16_t> answers;
+  } commands[] = {
+      {PAN_KEY_F1, {PAN_KEY_ESC}}, {PAN_KEY_F2, {PAN_KEY_ESC}}, {PAN_KEY_F3, {PAN_KEY_ESC}},
+      {PAN_KEY_F4, {PAN_KEY_ESC}}, {PAN_KEY_F5, {PAN_KEY_ESC}}, {PAN_KEY_F7, {PAN_KEY_ESC}},
+      {PAN_KEY_F9, {PAN_KEY_ESC}}, {PAN_KEY_ESC, {'n'}},
+  };
+  for (const auto &c : commands) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(run({c.key}, c.answers));
+    EXPECT_EQ(lib.cursor.shape, 1);
+  }
+  EXPECT_EQ(panel_text(), sample_start);
+}
+
 // ---- quit question ------------------------------------------------------------
 
 TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
