@@ -45,6 +45,13 @@ extern char *save_dialog;        // F3: the file name and a message line
 extern char *move_prompt;        // F2: while pointing at the new top-left corner
 extern char *size_prompt;        // F9: while pointing at the new bottom-right corner
 
+// The background colour the file gave or F4 chose last, kept for a
+// monochrome display, whose cells do not show it.
+extern int16_t panel_background;
+// The panel's background colour: the top-left cell's on a colour display,
+// panel_background on a monochrome one.
+int background_colour();
+
 // The editing cursor and the designer's own insert mode (not the input
 // engine's).
 extern int16_t edit_row;

@@ -79,6 +79,7 @@ void begin_editing() {
   edit_row = lib.active.area.top;
   edit_col = lib.active.area.left;
   edit_insert = false;
+  panel_background = lib.loaded_background;
   show_markers(true);
 }
 

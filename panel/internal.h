@@ -143,6 +143,9 @@ struct library_state {
   // Whether the definition pan_activate read last was UTF-8 (the designer
   // saves such a panel in UTF-8 again).
   int16_t loaded_utf8 = 0;
+  // Its background line's colour (0 without one), also where a monochrome
+  // display paints without it: the designer saves what the file said.
+  int16_t loaded_background = 0;
   // Set while a UTF-8 definition is read: error details, taken from its
   // converted lines, are reported in UTF-8 again.
   bool reading_utf8 = false;
