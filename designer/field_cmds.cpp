@@ -107,6 +107,7 @@ void edit_field(int16_t row, int16_t col) {
     pan_get_field("name", 1, new_name);
     // A name the loader refuses would give a file that cannot be read back.
     if (loadable_name(new_name)) break;
+    pan_put_field("msg", 1, "A name is a letter, then letters and digits.");
     refuse();
   }
 
