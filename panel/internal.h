@@ -3,6 +3,7 @@
 // namespace so that programs linking the library never meet these names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -254,6 +255,13 @@ void clear_to_end(int16_t row, int16_t col);
 // click that refuses a key, and for pan_execute's opening sound.
 constexpr int click_hertz = 100, click_hundredths = 0;
 constexpr int opening_hertz = 500, opening_hundredths = 10;
+
+// Masked fields (letter M): the cells drawn as masked_glyph instead of their
+// character, over every panel the screen shows; false when none is.
+using cell_mask = std::array<bool, screen_rows * screen_cols>;
+constexpr uint8_t masked_glyph = '*';
+bool find_masked_cells(cell_mask &mask);
+bool is_masked_panel(const active_panel &p);
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.
