@@ -22,6 +22,9 @@ struct settings {
   bool version = false;
   int render = -1;              // PAN_RENDER_TEXT, _ANSI or _HTML with --render; -1 without
   std::vector<set_value> sets;  // in the order given
+  std::vector<set_value> checks;  // --check NAME=RULE, in the order given
+  bool no_checks = false;         // the panel's own checks dropped
+  bool validate = false;          // the checks run on the --set values, no terminal
   std::vector<uint16_t> keys;   // -k: the response keys; empty keeps the built-in list
   std::vector<uint16_t> accept;  // -a: the keys that accept; they end the panel too
   bool line_editing = false;     // -e

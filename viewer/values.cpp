@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "panel/pan.h"
+#include "panel/checks.h"
 
 extern char **environ;
 
@@ -251,6 +252,29 @@ const struct {
 };
 
 }  // namespace
+
+void apply_checks(const settings &s) {
+  const std::vector<named_field> fields = named_fields();
+  if (s.no_checks)
+    for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
+  for (const auto &c : s.checks) {
+    const named_field *target = nullptr;
+    for (const auto &f : fields)
+      if (same_name(f.shown, c.name)) {
+        target = &f;
+        break;
+      }
+    if (target == nullptr) pan_error(11, 0, c.name.c_str());
+    pan_check(target->name.c_str(), target->subscript, field_text_of(c.value).c_str());
+  }
+}
+
+std::string failed_check_lines() {
+  std::string out;
+  for (const auto &f : panel::failed_checks(true))
+    out += utf8_of((panel::print_name(f.field) + ": " + f.message).c_str()) + "\n";
+  return out;
+}
 
 std::string key_name(uint16_t key) {
   for (const auto &n : key_names)

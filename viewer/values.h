@@ -51,6 +51,13 @@ std::vector<uint16_t> response_keys(const settings &s);
 // The key a name (as key_name gives it, in any case) stands for.
 bool key_code(std::string_view name, uint16_t &key);
 
+// Drops the panel's checks with --no-checks, then adds each --check rule
+// (UTF-8) to the field named as --print names it; an unknown name is error 11.
+void apply_checks(const settings &s);
+
+// "NAME: message" lines (UTF-8) for every field whose checks fail.
+std::string failed_check_lines();
+
 // Esc, Enter, F10, Shift+F1, PgUp, ...; any other code as 0x2E00.
 std::string key_name(uint16_t key);
 
