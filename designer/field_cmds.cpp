@@ -66,7 +66,7 @@ void delete_field(int16_t row, int16_t col) {
   // the top-left marker always ends the walk, even from the last field.
   const uint8_t attr = get_attr(row, col);
   for (pos at = cursor_next({row, col}); get_char(at) != field_marker; at = cursor_next(at))
-    put_cell(at, get_char(at), attr);
+    put_code_cell(at, get_code(at), attr);
 }
 
 void edit_field(int16_t row, int16_t col) {

@@ -92,7 +92,7 @@ void edit_background() {
       } else {
         a = static_cast<uint8_t>((a & ~0x70) | (c << 4));
       }
-      put_cell(row, col, ch, a);
+      put_code_cell(row, col, get_code(row, col), a);
     }
   }
 }

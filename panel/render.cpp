@@ -44,7 +44,7 @@ colour_depth render_depth() {
 }
 
 screen_cell cell(int row, int col, colour_depth depth) {
-  return shown_cell(get_char(row, col), get_attr(row, col), depth);
+  return shown_cell(get_code(row, col), get_attr(row, col), depth);
 }
 
 void append_html_text(std::string &out, char32_t c) {

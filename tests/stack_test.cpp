@@ -9,10 +9,10 @@ namespace {
 
 using test::def;
 
-using screen_copy = std::array<uint8_t, 4000>;
+using screen_copy = std::array<video_cell, 2000>;
 screen_copy snapshot() {
   screen_copy s;
-  std::memcpy(s.data(), video_base, s.size());
+  std::copy(video_base, video_base + s.size(), s.begin());
   return s;
 }
 
@@ -116,17 +116,17 @@ TEST_F(StackTest, DestroyWithoutPanelOnlyBlanksTheScreen) {
   EXPECT_EQ(lib.cursor.row, 0);
 }
 
-TEST_F(StackTest, SavedCellsHoldAttributeFirstThenCharacter) {
+TEST_F(StackTest, SavedCellsHoldEachCellsCharacterAndAttribute) {
   pan_activate(def("tag $ 3\n$AB\n").c_str());
   pan_activate(def("size 0 0 1 2\ntag $\n$\n").c_str());
-  const uint8_t *saved = lib.stack_top->saved_cells;
+  const video_cell *saved = lib.stack_top->saved_cells;
   ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(saved[0], 0x07);  // the start cell
-  EXPECT_EQ(saved[1], 0);
-  EXPECT_EQ(saved[2], 0x03);
-  EXPECT_EQ(saved[3], 'A');
-  EXPECT_EQ(saved[4], 0x03);
-  EXPECT_EQ(saved[5], 'B');
+  EXPECT_EQ(saved[0].attr, 0x07);  // the start cell
+  EXPECT_EQ(saved[0].ch, 0U);
+  EXPECT_EQ(saved[1].attr, 0x03);
+  EXPECT_EQ(saved[1].ch, U'A');
+  EXPECT_EQ(saved[2].attr, 0x03);
+  EXPECT_EQ(saved[2].ch, U'B');
 }
 
 }  // namespace
