@@ -150,6 +150,13 @@ uint16_t pan_get_key(void) {
   }
 }
 
+void pan_terminal_size(int *rows, int *cols) {
+  require(rows, "pan_terminal_size: rows");
+  require(cols, "pan_terminal_size: cols");
+  if (!lib.started) pan_error(err_not_started, 0, "pan_terminal_size");
+  display_size(*rows, *cols);
+}
+
 void pan_idle_func(void (*func)(void)) { lib.active.idle = func; }
 
 void pan_sound(int frequency, int hundredths) {

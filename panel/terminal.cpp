@@ -468,6 +468,20 @@ void display_bell() {
     write_all(restore.tty_fd, "\a", 1);
 }
 
+void display_size(int &rows, int &cols) {
+  rows = screen_rows;
+  cols = screen_cols;
+  if (restore.tty_fd < 0) return;  // rendering only
+  winsize ws{};
+  if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = display_state.caps.rows;
+    cols = display_state.caps.cols;
+  }
+}
+
 void display_release() {
   if (restore.active == 0) return;
   tcgetattr(restore.tty_fd, &display_state.program_modes);
