@@ -109,11 +109,17 @@ struct active_panel {
   uint32_t id = 0;
 };
 
+// A cell a covering panel hides, with its start-cell mark.
+struct saved_cell {
+  video_cell cell;
+  uint8_t mark;
+};
+
 // One covered panel on the stack, and the screen cells its cover hides.
 struct panel_frame {
   active_panel saved;
   panel_frame *prev;
-  video_cell *saved_cells;
+  saved_cell *saved_cells;
 };
 
 // The hardware cursor as the display shows it: row 25 hides it.
@@ -196,6 +202,20 @@ inline void put_cell(pos at, uint8_t ch, uint8_t attr) { put_cell(at.row, at.col
 inline void put_char(pos at, uint8_t ch) { put_char(at.row, at.col, ch); }
 inline uint8_t get_char(pos at) { return get_char(at.row, at.col); }
 inline uint8_t get_attr(pos at) { return get_attr(at.row, at.col); }
+// Start-cell markers, drawn over a cell, never stored in it: the designer
+// marks its panel's start cells (which keep character 0) and the display
+// draws marker_glyph there. A panel painted over a cell (fill_window)
+// clears its mark; the panel stack saves and gives it back with the cell.
+constexpr uint8_t marker_glyph = 4;  // the diamond of code page 437
+extern uint8_t cell_marks[screen_rows * screen_cols];
+void set_marked(int row, int col, bool on);
+bool is_marked(int row, int col);
+// The character the display draws for a cell: its own, or the marker.
+inline uint8_t shown_char(int row, int col) {
+  return cell_marks[row * screen_cols + col] != 0 ? marker_glyph : get_char(row, col);
+}
+// The same as a code point.
+char32_t shown_code(int row, int col);
 void set_cursor(int row, int col);  // a negative row or column hides it
 void set_cursor_shape(int shape);
 void clear_screen();

@@ -44,7 +44,7 @@ colour_depth render_depth() {
 }
 
 screen_cell cell(int row, int col, colour_depth depth) {
-  return shown_cell(get_code(row, col), get_attr(row, col), depth);
+  return shown_cell(shown_code(row, col), get_attr(row, col), depth);
 }
 
 void append_html_text(std::string &out, char32_t c) {
@@ -105,8 +105,8 @@ void render_html(const area &a, colour_depth depth, const char *title, std::stri
   out +=
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"generator\" content=\"panelkit\">\n<title>";
-  for (const char *p = title; *p != '\0'; ++p) {
-    char ch = *p;
+  // A name from the command line: no control character or broken UTF-8 in the page.
+  for (char ch : printable_text(title)) {
     if (ch == '&' || ch == '<' || ch == '>' || ch == '"')
       append_html_text(out, static_cast<char32_t>(ch));
     else

@@ -57,6 +57,16 @@ static inline char32_t stored(char32_t ch) {
   return ch < 0x20 || ch == 0x7F ? cp437_unicode[ch] : ch;
 }
 
+uint8_t cell_marks[screen_rows * screen_cols];
+
+void set_marked(int row, int col, bool on) {
+  cell_marks[row * screen_cols + col] = on ? 1 : 0;
+}
+bool is_marked(int row, int col) { return cell_marks[row * screen_cols + col] != 0; }
+char32_t shown_code(int row, int col) {
+  return is_marked(row, col) ? cp437_code(marker_glyph) : get_code(row, col);
+}
+
 void put_code_cell(int row, int col, char32_t ch, uint8_t attr) {
   *cell(row, col) = {stored(ch), attr};
 }
@@ -86,7 +96,10 @@ void set_cursor_shape(int shape) { lib.cursor.shape = static_cast<int16_t>(shape
 void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
   if (top > bottom || left > right) return;
   const std::size_t n = static_cast<std::size_t>(right - left + 1);
-  for (int r = top; r <= bottom; ++r) std::fill_n(cell(r, left), n, video_cell{U' ', attr});
+  for (int r = top; r <= bottom; ++r) {
+    std::fill_n(cell(r, left), n, video_cell{U' ', attr});
+    std::memset(cell_marks + r * screen_cols + left, 0, n);
+  }
 }
 
 void clear_screen() {
@@ -194,13 +207,14 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, "\n\r");
   // Text taken from a file is shown with its control characters as '?', so
   // a hostile file cannot send escape sequences to the terminal; text from a
-  // UTF-8 definition is shown in UTF-8 again.
+  // UTF-8 definition is shown in UTF-8 again. Any other detail may quote a
+  // name from the command line: shown with the same care.
   auto as_read = [](std::string_view cp437) {
     std::string shown;
     for (char ch : cp437) {
       auto c = static_cast<unsigned char>(ch);
       bool control = (c < 0x20 && c != '\n') || c == 0x7F;  // a detail may end its line
-      shown += lib.loading.path != nullptr && control ? '?' : ch;
+      shown += control ? '?' : ch;
     }
     return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
   };
@@ -208,7 +222,7 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, "%s\n\r", as_read(detail).c_str());
   if (lib.loading.path != nullptr) {
     // Where the mistake is.
-    std::fprintf(stderr, "%s:%d: ", lib.loading.path, lib.loading.line);
+    std::fprintf(stderr, "%s:%d: ", printable_text(lib.loading.path).c_str(), lib.loading.line);
     if (lib.loading.text == nullptr) {
       std::fputs("(end of file)", stderr);
     } else {

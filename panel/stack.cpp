@@ -19,20 +19,24 @@ void save_under() {
   const rect &a = lib.active.area;
   std::size_t cells = static_cast<std::size_t>(a.bottom - a.top + 1) *
                       static_cast<std::size_t>(a.right - a.left + 1);
-  auto *block = static_cast<video_cell *>(std::malloc(cells * sizeof(video_cell)));
+  auto *block = static_cast<saved_cell *>(std::malloc(cells * sizeof(saved_cell)));
   if (block == nullptr) pan_error(err_memory, 0, "");
   lib.stack_top->saved_cells = block;
-  video_cell *p = block;
+  saved_cell *p = block;
   for (int r = a.top; r <= a.bottom; ++r)
-    for (int c = a.left; c <= a.right; ++c) *p++ = video_base[r * screen_cols + c];
+    for (int c = a.left; c <= a.right; ++c)
+      *p++ = {video_base[r * screen_cols + c], static_cast<uint8_t>(is_marked(r, c) ? 1 : 0)};
 }
 
 void restore_under() {
-  const video_cell *p = lib.stack_top->saved_cells;
+  const saved_cell *p = lib.stack_top->saved_cells;
   const rect &a = lib.active.area;
   if (p != nullptr) {
     for (int r = a.top; r <= a.bottom; ++r)
-      for (int c = a.left; c <= a.right; ++c) video_base[r * screen_cols + c] = *p++;
+      for (int c = a.left; c <= a.right; ++c, ++p) {
+        video_base[r * screen_cols + c] = p->cell;
+        set_marked(r, c, p->mark != 0);
+      }
   }
   std::free(lib.stack_top->saved_cells);
   lib.stack_top->saved_cells = nullptr;

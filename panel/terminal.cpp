@@ -322,7 +322,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            "; 80 x 25 is needed";
   };
   set_locale();
-  restore.tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
     return fail_closing("no terminal: " + tty + " is not a terminal");
@@ -422,7 +422,8 @@ void display_refresh() {
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      const video_cell v = video_base[i];
+      video_cell v = video_base[i];
+      if (cell_marks[i] != 0) v.ch = shown_code(r, c);
       if (display_state.shown_valid && display_state.shown[i] == v) continue;
       if (!(v == last)) {
         last_cell = shown_cell(v.ch, v.attr, display_state.depth);

@@ -109,7 +109,8 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   // The cursor stands on the marker: typing there is refused.
   EXPECT_TRUE(run({'a'}));
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_EQ(get_char(0, 0), field_marker);
+  EXPECT_EQ(shown_char(0, 0), field_marker);
+  EXPECT_EQ(get_char(0, 0), 0);
 }
 
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
@@ -269,7 +270,8 @@ TEST_F(DesignerTest, TypingOverwritesAndKeepsTheFieldsLook) {
   // Now on field 1's marker: refused, and the cursor stays.
   EXPECT_TRUE(run({'Z'}));
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_EQ(get_char(5, 14), field_marker);
+  EXPECT_EQ(shown_char(5, 14), field_marker);
+  EXPECT_EQ(get_char(5, 14), 0);
   EXPECT_EQ(edit_col, 14);
 }
 
@@ -317,7 +319,8 @@ TEST_F(DesignerTest, InsertModeShiftsTheRegionUpToTheNextMarker) {
   place(7, 11);
   EXPECT_TRUE(run({'V'}));
   EXPECT_EQ(screen_text(7, 10, 7, 21), "♦Vuvwxyz    ");
-  EXPECT_EQ(get_char(5, 10), field_marker);
+  EXPECT_EQ(shown_char(5, 10), field_marker);
+  EXPECT_EQ(get_char(5, 10), 0);
 
   EXPECT_TRUE(run({PAN_KEY_INSERT, 'o'}));
   EXPECT_EQ(lib.cursor.shape, 0);

@@ -34,7 +34,7 @@ void reset_library(bool colour) {
 
 std::string screen_row(int row) {
   std::string out;
-  for (int c = 0; c < screen_cols; ++c) append_glyph(out, get_code(row, c));
+  for (int c = 0; c < screen_cols; ++c) append_glyph(out, shown_code(row, c));
   return out;
 }
 
@@ -42,7 +42,7 @@ std::string screen_text(int top, int left, int bottom, int right) {
   std::string out;
   for (int r = top; r <= bottom; ++r) {
     if (r != top) out += '\n';
-    for (int c = left; c <= right; ++c) append_glyph(out, get_code(r, c));
+    for (int c = left; c <= right; ++c) append_glyph(out, shown_code(r, c));
   }
   return out;
 }
