@@ -35,15 +35,15 @@ extern const uint16_t dialog_keys[3];
 
 // The built-in screens (screens.cpp), CP437 definitions for pan_activate,
 // embedded from the .pan files of designer/.
-extern char *desktop;            // behind the edited panel: ruler, title, key summary
-extern char *blank_panel;        // the whole screen, one field: no panel named
-extern char *quit_dialog;        // Esc: the quit question
-extern char *help_window;        // F1: key summary and the drawing set
-extern char *field_dialog;       // F7: attributes and name of a field
-extern char *background_dialog;  // F4: background colour
-extern char *save_dialog;        // F3: the file name and a message line
-extern char *move_prompt;        // F2: while pointing at the new top-left corner
-extern char *size_prompt;        // F9: while pointing at the new bottom-right corner
+extern const char *desktop;            // behind the edited panel: ruler, title, key summary
+extern const char *blank_panel;        // the whole screen, one field: no panel named
+extern const char *quit_dialog;        // Esc: the quit question
+extern const char *help_window;        // F1: key summary and the drawing set
+extern const char *field_dialog;       // F7: attributes and name of a field
+extern const char *background_dialog;  // F4: background colour
+extern const char *save_dialog;        // F3: the file name and a message line
+extern const char *move_prompt;        // F2: while pointing at the new top-left corner
+extern const char *size_prompt;        // F9: while pointing at the new bottom-right corner
 
 // The editing cursor and the designer's own insert mode (not the input
 // engine's).

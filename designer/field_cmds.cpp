@@ -36,7 +36,7 @@ struct switch_letter {
   char letter;
 };
 constexpr switch_letter switches[] = {
-    {"under", '_'}, {"high", 'H'}, {"dark", 'D'}, {"blink", 'B'}, {"rev", 'R'},
+    {"under", '_'}, {"high", 'H'}, {"dark", 'D'}, {"blink", 'B'}, {"rev", 'R'}, {"masked", 'M'},
 };
 
 }  // namespace
@@ -112,7 +112,7 @@ void edit_field(int16_t row, int16_t col) {
     refuse();
   }
 
-  // Fixed order, at most seven letters: P or U, _ H D B R, the digit.
+  // Fixed order, at most eight letters: P or U, _ H D B R M, the digit.
   char chosen[sizeof letters] = "";
   std::size_t n = 0;
   chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';

@@ -3,6 +3,7 @@
 // namespace so that programs linking the library never meet these names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@ constexpr int screen_cols = 80;
 constexpr int max_fields = 500;
 constexpr int max_tags = 25;
 constexpr int line_size = 82;  // 81 characters and the terminator
+
+struct panel_checks;
 
 struct field_entry {
   char name[9];
@@ -61,6 +64,12 @@ enum : int {
   err_null_argument = 18,
   err_not_started = 19,
   err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
+  err_check_line_long = 21,
+  err_bad_rule = 22,
+  err_bad_check_number = 23,
+  err_bad_pattern = 24,
+  err_check_no_field = 25,
+  err_bad_skip_key = 26,
 };
 // Indexed by error number; 0, no error, has the empty text. error_count is
 // the table's length, so a text added at the end is reported at once.
@@ -107,6 +116,8 @@ struct active_panel {
   // pan_lexec) checks it after every key, since an idle function may have
   // destroyed the panel or activated another.
   uint32_t id = 0;
+  // The panel's field checks and skip keys (panel/checks.h); null for none.
+  panel_checks *checks = nullptr;
 };
 
 // A cell a covering panel hides, with its start-cell mark.
@@ -280,6 +291,13 @@ void clear_to_end(int16_t row, int16_t col);
 // click that refuses a key, and for pan_execute's opening sound.
 constexpr int click_hertz = 100, click_hundredths = 0;
 constexpr int opening_hertz = 500, opening_hundredths = 10;
+
+// Masked fields (letter M): the cells drawn as masked_glyph instead of their
+// character, over every panel the screen shows; false when none is.
+using cell_mask = std::array<bool, screen_rows * screen_cols>;
+constexpr uint8_t masked_glyph = '*';
+bool find_masked_cells(cell_mask &mask);
+bool is_masked_panel(const active_panel &p);
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.

@@ -419,11 +419,18 @@ void display_refresh() {
   // Neighbouring cells mostly hold the same: the last one converted is kept.
   video_cell last{wide_tail + 1, 0};
   screen_cell last_cell;
+  // What is compared and kept in shown is the character as drawn, so a
+  // masked cell's real character never reaches the terminal.
+  static cell_mask masked;
+  const bool masking = find_masked_cells(masked);
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
       video_cell v = video_base[i];
-      if (cell_marks[i] != 0) v.ch = shown_code(r, c);
+      if (cell_marks[i] != 0)
+        v.ch = shown_code(r, c);
+      else if (masking && masked[i])
+        v.ch = masked_glyph;
       if (display_state.shown_valid && display_state.shown[i] == v) continue;
       if (!(v == last)) {
         last_cell = shown_cell(v.ch, v.attr, display_state.depth);

@@ -412,6 +412,28 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
   }
 }
 
+TEST_F(FieldCommandsTest, TheMaskedSwitchShowsAndSetsTheLetterM) {
+  shoot = [] {
+    char text[4] = "";
+    pan_get_field("masked", 1, text);
+    return std::string(text);
+  };
+  start(letters_pan("pm2"));
+  command(PAN_KEY_F7, 5, 12, {PAN_KEY_ENTER});
+  EXPECT_EQ(shots.at(0), "Y");
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "PM2");
+
+  // Tab past the seven switches and the name onto Masked.
+  start(letters_pan(""));
+  std::vector<uint16_t> keys(8, PAN_KEY_TAB);
+  keys.push_back('y');
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 12, keys);
+  EXPECT_EQ(shots.at(0), "N");
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "UM7");
+  EXPECT_EQ(lib.active.table[0].protected_, 0);
+}
+
 TEST_F(FieldCommandsTest, EscInTheDialogChangesNothing) {
   start(sample_pan);
   const auto before = table();
