@@ -157,8 +157,9 @@ struct library_state {
   panel_frame *stack_top = nullptr;  // the panel the active one covers
   bool started = false;              // pan_init has opened the display
   int16_t colour_adapter = 0;        // the display shows colours
-  // When not 0 before pan_init, the terminal's interrupt character (Ctrl+C)
-  // arrives as this key instead of raising SIGINT (the designer's quit question).
+  // When not 0 before pan_init, the terminal's interrupt and quit characters
+  // (Ctrl+C, Ctrl+\) arrive as this key instead of raising SIGINT or SIGQUIT
+  // (the designer's quit question).
   uint16_t interrupt_key = 0;
   const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
   int16_t insert_mode = 0;
@@ -168,6 +169,9 @@ struct library_state {
   // Whether the definition pan_activate read last was UTF-8 (the designer
   // saves such a panel in UTF-8 again).
   int16_t loaded_utf8 = 0;
+  // Its background line's colour (0 without one), also where a monochrome
+  // display paints without it: the designer saves what the file said.
+  int16_t loaded_background = 0;
   // Set while a UTF-8 definition is read: error details, taken from its
   // converted lines, are reported in UTF-8 again.
   bool reading_utf8 = false;

@@ -375,11 +375,14 @@ void read_size(definition_lines &lines) {
 // "background n", read on a colour adapter only (the line is skipped on others).
 int read_background(definition_lines &lines) {
   int background = 0;
+  lib.loaded_background = 0;
   if (!starts_with_keyword(lines.line, "background ")) return background;
+  char word[line_size];
+  next_token(lines.line, 11, word);
+  const bool digit = word[0] >= '0' && word[0] <= '7';
+  if (digit) lib.loaded_background = static_cast<int16_t>(word[0] - '0');
   if (lib.colour_adapter != 0) {
-    char word[line_size];
-    next_token(lines.line, 11, word);
-    if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, lines.line);
+    if (!digit) pan_error(err_background, 0, lines.line);
     background = word[0] - '0';
   }
   lines.next_or_empty();
