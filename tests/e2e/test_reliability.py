@@ -6,6 +6,7 @@ import os
 import shlex
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -132,6 +133,56 @@ class NamesThatReachTheTerminal(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         title = r.stdout.split(b"<title>")[1].split(b"</title>")[0]
         self.assertEqual(title, b"pagex?]2;PWNED??")
+
+
+class InPlaceSaveOnAFullDisk(unittest.TestCase):
+    """A hard-linked panel is saved in place; on a full file system (a small
+    tmpfs, filled) the save fails and both names keep the old text."""
+
+    def setUp(self):
+        self.tarvex = harness.build_path("designer", "tarvex")
+        self.mount = tempfile.mkdtemp(prefix="panel-full-")
+        self.addCleanup(os.rmdir, self.mount)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", self.mount],
+                           capture_output=True)
+        if r.returncode != 0:
+            raise unittest.SkipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", self.mount])
+
+    def test_the_old_text_stays_under_both_names(self):
+        # A whole screen of code page 437 double lines: under 4 KB as it is,
+        # three times that saved as UTF-8, so the new text needs new room.
+        old = ("tag $ p\n" + "$" + "\xcd" * 79 + "\n" + ("\xcd" * 80 + "\n") * 24).encode("latin-1")
+        first, second = os.path.join(self.mount, "w.pan"), os.path.join(self.mount, "w2.pan")
+        with open(first, "wb") as f:
+            f.write(old)
+        os.link(first, second)
+        fd = os.open(os.path.join(self.mount, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(fd, b"x" * 512) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        cmd = f"cd {shlex.quote(self.mount)} && exec {shlex.quote(self.tarvex)} --utf8 w"
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        pane.wait_text("═" * 40)
+        pane.keys("F3")
+        pane.wait_text("Save as:")
+        pane.keys("Enter")
+        pane.wait_text("Unable to write w.pan.")
+        for name in (first, second):
+            with open(name, "rb") as f:
+                self.assertEqual(f.read(), old, name)
+        self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "w.pan", "w2.pan"])
+        pane.keys("Escape")
+        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
+        pane.keys("Escape")
+        pane.wait_text("(Y/N)")
+        pane.keys("y")
+        self.assertEqual(pane.wait_exit(), 0)
 
 
 if __name__ == "__main__":
