@@ -4,6 +4,7 @@ characters."""
 
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -183,6 +184,37 @@ class InPlaceSaveOnAFullDisk(unittest.TestCase):
         pane.wait_text("(Y/N)")
         pane.keys("y")
         self.assertEqual(pane.wait_exit(), 0)
+
+
+class ContinueDuringAPaste(unittest.TestCase):
+    """A SIGCONT arriving in the middle of a bracketed paste: the rest is
+    still pasted text, so a pasted line feed moves to the next field and
+    never ends the panel as Ctrl+J would."""
+
+    def test_a_pasted_line_feed_after_a_continue_goes_to_the_next_field(self):
+        vistrel = harness.build_path("viewer", "vistrel")
+        directory = harness.scratch_dir(self, "reliability-e2e-", {"form.pan": FORM})
+        cmd = (f"cd {shlex.quote(directory)} && echo $$ >{{dir}}/pid && exec "
+               f"{shlex.quote(vistrel)} -p form")
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        pane.wait_text("Name:")
+        pid = int(pane.read(os.path.join(pane.dir, "pid")))
+        pane.keys("-H", *"1b 5b 32 30 30 7e 61 62".split())  # paste start, "ab"
+        pane.wait_text("Name: ab")
+        # The rest of the paste comes once the program has taken the
+        # terminal again (switching bracketed paste on anew).
+        sent = os.path.join(pane.dir, "sent")
+        pane.tmux("pipe-pane", "-O", f"cat >{shlex.quote(sent)}")
+        os.kill(pid, signal.SIGCONT)
+        pane.wait_for(lambda: os.path.exists(sent) and b"\x1b[?2004h" in pane.read(sent, True),
+                      "the terminal to be taken again")
+        pane.keys("-H", *"63 0a 64 1b 5b 32 30 31 7e".split())  # "c", LF, "d", paste end
+        pane.wait_text("Note: d")
+        self.assertTrue(any("Name: abc" in l for l in pane.lines()), pane.lines())
+        pane.keys("F10")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), b"NAME='abc'\nNOTE='d'\nPAN_KEY=F10\n")
 
 
 if __name__ == "__main__":
