@@ -57,6 +57,13 @@ void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
   p[1] = attr;
 }
 
+uint8_t cell_marks[screen_rows * screen_cols];
+
+void set_marked(int row, int col, bool on) {
+  cell_marks[row * screen_cols + col] = on ? 1 : 0;
+}
+bool is_marked(int row, int col) { return cell_marks[row * screen_cols + col] != 0; }
+
 void put_char(int row, int col, uint8_t ch) { cell(row, col)[0] = ch; }
 uint8_t get_char(int row, int col) { return cell(row, col)[0]; }
 uint8_t get_attr(int row, int col) { return cell(row, col)[1]; }
@@ -83,7 +90,10 @@ void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
     row[i] = ' ';
     row[i + 1] = attr;
   }
-  for (int r = top; r <= bottom; ++r) std::memcpy(cell(r, left), row, bytes);
+  for (int r = top; r <= bottom; ++r) {
+    std::memcpy(cell(r, left), row, bytes);
+    std::memset(cell_marks + r * screen_cols + left, 0, bytes / 2);
+  }
 }
 
 void clear_screen() {

@@ -419,10 +419,16 @@ void display_refresh() {
   // Neighbouring cells mostly hold the same: the last one converted is kept.
   int last_ch = -1, last_attr = -1;
   screen_cell last_cell;
+  // What is compared and kept in shown is the character as drawn, so a
+  // masked cell's real character never reaches the terminal.
+  static cell_mask masked;
+  const bool masking = find_masked_cells(masked);
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      uint8_t ch = video_base[i * 2];
+      uint8_t ch = cell_marks[i] != 0         ? marker_glyph
+                   : masking && masked[i] ? masked_glyph
+                                          : video_base[i * 2];
       uint8_t attr = video_base[i * 2 + 1];
       if (display_state.shown_valid && display_state.shown[i * 2] == ch &&
           display_state.shown[i * 2 + 1] == attr)
