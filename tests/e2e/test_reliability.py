@@ -217,5 +217,37 @@ class ContinueDuringAPaste(unittest.TestCase):
         self.assertEqual(pane.stdout(), b"NAME='abc'\nNOTE='d'\nPAN_KEY=F10\n")
 
 
+class PickItemsAsGiven(unittest.TestCase):
+    """--pick prints the chosen line whole (a NUL in it, a CR that ends the
+    input), and refuses endless input at its documented limits."""
+
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+
+    def test_the_chosen_item_is_printed_whole(self):
+        for downs, printed in ((0, b"a\0b\n"), (1, b"last\r\n")):
+            with self.subTest(printed=printed):
+                cmd = f"printf 'a\\000b\\nlast\\r' | {shlex.quote(self.vistrel)} --pick"
+                pane = harness.Pane(["sh", "-c", cmd])
+                self.addCleanup(pane.close)
+                pane.wait_text("│ a b")
+                for _ in range(downs):
+                    pane.keys("Down")
+                pane.keys("Enter")
+                self.assertEqual(pane.wait_exit(), 0)
+                self.assertEqual(pane.stdout(), printed)
+
+    def test_endless_input_stops_at_the_limit_of_a_line(self):
+        with open("/dev/zero", "rb") as zero:
+            r = subprocess.run([self.vistrel, "--pick"], stdin=zero, capture_output=True,
+                               timeout=60)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, b"vistrel: an item is longer than 65536 bytes\n")
+        self.assertEqual(r.stdout, b"")
+        # One byte past the limit, from a pipe that ends.
+        r = subprocess.run([self.vistrel, "--pick"], input=b"x" * 65537, capture_output=True)
+        self.assertEqual(r.stderr, b"vistrel: an item is longer than 65536 bytes\n")
+
+
 if __name__ == "__main__":
     unittest.main()
