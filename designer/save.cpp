@@ -378,8 +378,8 @@ void build_definition(int top, int left, int bottom, int right) {
       // A line feed would end the row early and shift every row after it;
       // a tab would be expanded by the loader and push the row's rest to
       // the right. The format carries neither as text: a blank keeps the
-      // layout.
-      if (ch == '\n' || ch == '\t') ch = ' ';
+      // layout. A 1Ah (the arrow) would end a code page 437 file there.
+      if (ch == '\n' || ch == '\t' || (ch == dos_end_of_file && !save_utf8)) ch = ' ';
       append_char(ch);
     }
     append_char('\n');
