@@ -85,7 +85,7 @@ void pan_field_attr(const char *name, int subscript, const char *letters) {
   field.attr_letters[sizeof field.attr_letters - 1] = '\0';
 
   for (pos at = cursor_next(start_of(field)); get_char(at) != 0; at = cursor_next(at))
-    put_cell(at, get_char(at), tag.attr);
+    put_code_cell(at, get_code(at), tag.attr);
 }
 
 }  // extern "C"

@@ -32,10 +32,10 @@ const char *const sample =
 
 const std::string last_text = "last" + std::string(3 + 20 + 19, ' ') + "Z";
 
-using screen_copy = std::array<uint8_t, 4000>;
+using screen_copy = std::array<video_cell, 2000>;
 screen_copy snapshot() {
   screen_copy s;
-  std::memcpy(s.data(), video_base, s.size());
+  std::copy(video_base, video_base + s.size(), s.begin());
   return s;
 }
 
@@ -112,7 +112,7 @@ TEST_F(FieldsTest, PutPadsCutsAndStopsAtTheFieldEnd) {
       EXPECT_EQ(get(f.name, f.sub), others_before[i]) << "after writing " << c.field.name;
     }
     const screen_copy after = snapshot();
-    for (std::size_t i = 1; i < after.size(); i += 2) ASSERT_EQ(after[i], before[i]) << i / 2;
+    for (std::size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i].attr, before[i].attr) << i;
   }
 }
 
