@@ -163,6 +163,9 @@ struct library_state {
   uint16_t interrupt_key = 0;
   const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
   int16_t insert_mode = 0;
+  // pan_line_editing: pan_execute takes the editing keys of readline.
+  bool line_editing = false;
+  int error_status = 1;  // pan_error_status: how pan_error ends the program
   cursor_state cursor{};
   const char *read_pos = nullptr;  // where pan_activate reads a string definition
   load_position loading{};

@@ -238,7 +238,11 @@ void pan_error(int number, int line, const char *detail) {
     std::fputs("\n\r", stderr);
   }
   std::fflush(stderr);
-  std::exit(1);
+  std::exit(lib.error_status);
 }
+
+int pan_colour_display(void) { return lib.colour_adapter != 0 ? 1 : 0; }
+
+void pan_error_status(int status) { lib.error_status = status >= 1 && status <= 255 ? status : 1; }
 
 }  // extern "C"
