@@ -161,8 +161,15 @@ bool open_target(save_target &t) {
     int fd = -1;
     if (std::snprintf(temp_path, sizeof temp_path, "%s.XXXXXX", write_path) <
         static_cast<int>(sizeof temp_path)) {
+      // A signal between the file's creation and temp_live would leave it
+      // behind: the guarded signals wait until the handler knows of it.
+      sigset_t hold, old;
+      sigemptyset(&hold);
+      for (int sig : guarded_signals) sigaddset(&hold, sig);
+      sigprocmask(SIG_BLOCK, &hold, &old);
       fd = mkstemp(temp_path);
       if (fd >= 0) temp_live = 1;
+      sigprocmask(SIG_SETMASK, &old, nullptr);
     }
     struct stat made {};
     // The renamed file must keep the old one's owner and group.
