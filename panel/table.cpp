@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "panel/checks.h"
+
 namespace panel {
 
 int table_size() { return lib.active.count; }
@@ -26,6 +28,7 @@ int insert_entry(int16_t row, int16_t col, uint8_t marker) {
   std::memmove(&lib.active.table[k + 2], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   ++lib.active.count;
+  checks_entry_inserted(k + 1);
   field_entry &added = lib.active.table[k + 1];
   added = lib.active.table[k];
   added.name[0] = '\0';
@@ -44,6 +47,7 @@ bool remove_entry_at(int16_t row, int16_t col) {
   std::memmove(&lib.active.table[k], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   --lib.active.count;
+  checks_entry_removed(k);
   return true;
 }
 
