@@ -61,8 +61,7 @@ bool has_letter(const char *letters, char letter) {
 
 void edit_background() {
   char text[line_size];
-  std::snprintf(text, sizeof text, "%d",
-                (get_attr(lib.active.area.top, lib.active.area.left) >> 4) & 0x07);
+  std::snprintf(text, sizeof text, "%d", background_colour());
   pan_activate(background_dialog);
   pan_put_field("back", 1, text);
   if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
@@ -74,6 +73,7 @@ void edit_background() {
   pan_destroy();
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
+  panel_background = c;
 
   // The field and its start cell are found from the table.
   int k = 0;
@@ -82,7 +82,6 @@ void edit_background() {
       while (k + 1 < table_size() &&
              compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
-      const uint8_t ch = get_char(row, col);
       uint8_t a = get_attr(row, col);
       if (table_entry(k).row == row && table_entry(k).col == col) {
         a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
@@ -91,7 +90,7 @@ void edit_background() {
       } else {
         a = static_cast<uint8_t>((a & ~0x70) | (c << 4));
       }
-      put_cell(row, col, ch, a);
+      put_code_cell(row, col, get_code(row, col), a);
     }
   }
 }

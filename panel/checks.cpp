@@ -560,7 +560,7 @@ void show_check_message(int k, const std::string &text) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const int col = left + static_cast<int>(i);
       c.covered.push_back({static_cast<int16_t>(row), static_cast<int16_t>(col),
-                           get_char(row, col), get_attr(row, col)});
+                           get_code(row, col), get_attr(row, col)});
       put_cell(row, col, static_cast<uint8_t>(shown[i]), attr);
     }
   } catch (const std::bad_alloc &) {
@@ -572,7 +572,7 @@ void hide_check_message() {
   if (lib.active.checks == nullptr) return;
   auto &covered = lib.active.checks->covered;
   for (auto it = covered.rbegin(); it != covered.rend(); ++it)
-    put_cell(it->row, it->col, it->ch, it->attr);
+    put_code_cell(it->row, it->col, it->ch, it->attr);
   covered.clear();
 }
 

@@ -36,7 +36,8 @@ struct check_rule {
 // A cell the message covers, to be given back.
 struct covered_cell {
   int16_t row, col;
-  uint8_t ch, attr;
+  char32_t ch;
+  uint8_t attr;
 };
 
 struct panel_checks {

@@ -63,6 +63,12 @@ int unicode_to_cp437(char32_t cp) {
   return -1;
 }
 
+uint8_t cp437_byte(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  int b = unicode_to_cp437(cp);
+  return b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
+}
+
 int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken) {
   std::size_t taken = text.empty() ? 0 : 1;
   auto fail = [&] {

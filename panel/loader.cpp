@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/cp437.h"
 #include "panel/checks.h"
 #include "panel/internal.h"
 
@@ -374,11 +375,14 @@ void read_size(definition_lines &lines) {
 // "background n", read on a colour adapter only (the line is skipped on others).
 int read_background(definition_lines &lines) {
   int background = 0;
+  lib.loaded_background = 0;
   if (!starts_with_keyword(lines.line, "background ")) return background;
+  char word[line_size];
+  next_token(lines.line, 11, word);
+  const bool digit = word[0] >= '0' && word[0] <= '7';
+  if (digit) lib.loaded_background = static_cast<int16_t>(word[0] - '0');
   if (lib.colour_adapter != 0) {
-    char word[line_size];
-    next_token(lines.line, 11, word);
-    if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, lines.line);
+    if (!digit) pan_error(err_background, 0, lines.line);
     background = word[0] - '0';
   }
   lines.next_or_empty();
@@ -464,24 +468,19 @@ void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel)
       expand_tabs(line);
       while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
     }
-    uint8_t *cell = video_base + (row * screen_cols + lib.active.area.left) * 2;
-    for (int j = 0; j < n; ++j, cell += 2) {
+    video_cell *cell = video_base + row * screen_cols + lib.active.area.left;
+    for (int j = 0; j < n; ++j, ++cell) {
       auto ch = static_cast<uint8_t>(line[j]);
       int t = tag_of[ch];
       if (t >= 0) {
-        cell[0] = 0;
-        cell[1] = attr_of_panel;
+        *cell = {0, attr_of_panel};
         add_field(tags[t], row, lib.active.area.left + j);
         current = tags[t].attr;
       } else {
-        cell[0] = ch;
-        cell[1] = current;
+        *cell = {cp437_code(ch), current};
       }
     }
-    for (int j = n; j < width; ++j, cell += 2) {
-      cell[0] = ' ';
-      cell[1] = current;
-    }
+    for (int j = n; j < width; ++j, ++cell) *cell = {U' ', current};
     if (!end_of_definition && !lines.next()) end_of_definition = true;
   }
 }

@@ -48,7 +48,7 @@ cell_mask render_mask;
 bool render_masking = false;
 
 screen_cell cell(int row, int col, colour_depth depth) {
-  uint8_t ch = shown_char(row, col);
+  char32_t ch = shown_code(row, col);
   if (render_masking && render_mask[static_cast<std::size_t>(row * screen_cols + col)])
     ch = masked_glyph;
   return shown_cell(ch, get_attr(row, col), depth);
