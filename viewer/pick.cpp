@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,9 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
   items.shown.clear();
   items.shown.reserve(size + 1);
   items.lengths.clear();
+  // One length an item, reserved exactly: a million lines are 4 MB.
+  items.lengths.reserve(static_cast<std::size_t>(
+      std::count(items.given.begin(), items.given.end() - 1, '\n') + 1));
   std::string scratch;
   char *data = items.given.data();
   std::size_t start = 0;
