@@ -162,8 +162,15 @@ bool open_target(save_target &t) {
     int fd = -1;
     if (std::snprintf(temp_path, sizeof temp_path, "%s.XXXXXX", write_path) <
         static_cast<int>(sizeof temp_path)) {
+      // A signal between the file's creation and temp_live would leave it
+      // behind: the guarded signals wait until the handler knows of it.
+      sigset_t hold, old;
+      sigemptyset(&hold);
+      for (int sig : guarded_signals) sigaddset(&hold, sig);
+      sigprocmask(SIG_BLOCK, &hold, &old);
       fd = mkstemp(temp_path);
       if (fd >= 0) temp_live = 1;
+      sigprocmask(SIG_SETMASK, &old, nullptr);
     }
     struct stat made {};
     // The renamed file must keep the old one's owner and group.
@@ -490,8 +497,8 @@ void build_definition(int top, int left, int bottom, int right) {
       // A line feed would end the row early and shift every row after it;
       // a tab would be expanded by the loader and push the row's rest to
       // the right. The format carries neither as text: a blank keeps the
-      // layout.
-      if (ch == '\n' || ch == '\t') ch = ' ';
+      // layout. A 1Ah (the arrow) would end a code page 437 file there.
+      if (ch == '\n' || ch == '\t' || (ch == dos_end_of_file && !save_utf8)) ch = ' ';
       append_char(ch);
     }
     append_char('\n');

@@ -521,6 +521,32 @@ TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
   EXPECT_EQ(fields(), table);
 }
 
+// A 1Ah (the arrow's byte) would end a code page 437 file there, losing the
+// rows after it: it is saved as a blank. A UTF-8 file carries the arrow.
+TEST_F(SaveTest, TheEndOfFileByteIsSavedAsABlankInCodePage437) {
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");
+    start(small_pan);
+    save_utf8 = utf8;
+    edit_row = 6;
+    edit_col = 11;
+    run({0x1A});
+    EXPECT_EQ(get_char(6, 11), 0x1A);
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    save_utf8 = false;
+    const std::string body = "~Name!      \n  ......... \n            \n";
+    const std::string head = "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U \n";
+    EXPECT_EQ(file("work.pan"),
+              utf8 ? "\xEF\xBB\xBF" + head + "~Name!      \n \u2192......... \n            \n"
+                   : head + body);
+    pan_destroy();
+    pan_activate("work");
+    EXPECT_EQ(screen_text(6, 10, 7, 21),
+              utf8 ? " →......... \n            " : "  ......... \n            ");
+    pan_destroy();
+  }
+}
+
 // ---- where the file goes: links, owners, permissions ------------------------
 
 class SaveTargetTest : public SaveTest {
@@ -1040,8 +1066,9 @@ TEST_F(SaveTest, AResizeThatShiftsNamesWritesTheNamesTheLoaderGives) {
 
 // A random panel definition: rectangle, background, tags with letters and
 // names, and a body of text with tag symbols in it. Text never holds a tag
-// symbol, nor the characters a definition line cannot carry (tab, LF, CR)
-// nor character 4, which the designer takes for a marker.
+// symbol, nor the characters a definition line cannot carry (tab, LF, CR,
+// the 1Ah that ends a file) nor character 4, which the designer takes for a
+// marker.
 std::string random_panel(std::mt19937 &rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::string punct;
@@ -1107,7 +1134,7 @@ std::string random_panel(std::mt19937 &rng) {
           return static_cast<char>(pick(0x80, 0xFF));
         case 4: {
           const int c = pick(1, 0x1F);
-          if (c == 4 || c == '\t' || c == '\n' || c == '\r') continue;
+          if (c == 4 || c == '\t' || c == '\n' || c == '\r' || c == 0x1A) continue;
           return static_cast<char>(c);
         }
         default:
