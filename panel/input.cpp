@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "panel/checks.h"
+#include "panel/display.h"
 #include "panel/internal.h"
 #include "panel/table.h"
 
@@ -33,7 +34,12 @@ namespace {
 // The first cell of field k: its start cell stepped once.
 pos first_cell_of(int k) { return cursor_next({lib.active.table[k].row, lib.active.table[k].col}); }
 
-void refuse() { pan_sound(click_hertz, click_hundredths); }
+// The click takes no time, so it rings without the refresh a sound's wait
+// begins with: a paste refused key by key would repaint once a key.
+void refuse() {
+  static_assert(click_hundredths == 0 && click_hertz >= 19);
+  display_bell();
+}
 
 // A click on a cell of an unprotected field moves the cursor there; any
 // other mouse event, or a click elsewhere, leaves it at at.
@@ -329,6 +335,7 @@ void pan_resp_keys(const uint16_t *keys) {
 }
 
 uint16_t pan_execute(const char *name, int subscript, int sound) {
+  require(name, "pan_execute: name");
   // Without an active panel there is no field table to walk.
   if (lib.depth == 0 || lib.active.table == nullptr || lib.active.count == 0)
     pan_error(err_not_active, 0, "");
@@ -336,7 +343,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   set_cursor_shape(0);
 
   pos at{0, 0};
-  if (name != nullptr && name[0] != '\0') {
+  if (name[0] != '\0') {
     int k = find_field(name, subscript);
     if (k < 0) pan_error(err_undefined_field, 0, name);
     at = first_cell_of(k);
@@ -354,7 +361,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
 
   const uint32_t running = lib.active.id;
   for (;;) {
-    const input_event in = get_input();
+    const input_event in = get_input("pan_execute");
     // An idle function may have destroyed this panel or covered it.
     if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
     // A failed check's message stays until the next key, which then acts.
