@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -282,7 +283,8 @@ const char *group_fields() {
     if (fi.name[0] == '\0' || fi.marked != 0) continue;
     bool shared = false;
     for (int j = i + 1; !shared && j < table_size(); ++j)
-      shared = std::strcmp(fi.name, table_entry(j).name) == 0 && same_letters(fi, table_entry(j));
+      shared = table_entry(j).marked == 0 && std::strcmp(fi.name, table_entry(j).name) == 0 &&
+               same_letters(fi, table_entry(j));
     if (!shared) continue;
     if (const char *why = open_tag(i, fi.name)) return why;
     for (int j = i + 1; j < table_size(); ++j) {
@@ -356,7 +358,25 @@ void encode_utf8() {
   definition_length = utf8.size();
 }
 
-// The definition of the panel under the given size line, built in memory.
+// The rows and columns of the edited panel that a save under the given
+// rectangle writes: as many as both have, from the top-left cell.
+rect written_part(int top, int left, int bottom, int right) {
+  const rect &a = lib.active.area;
+  return {a.top, a.left, static_cast<int16_t>(a.top + std::min(bottom - top, a.bottom - a.top)),
+          static_cast<int16_t>(a.left + std::min(right - left, a.right - a.left))};
+}
+
+// Fields whose start cell lies outside the written part are left out of the
+// tag lines (marked as done), so every field that remains keeps its own
+// name and letters.
+void leave_out_fields_beyond(const rect &part) {
+  for (int f = 0; f < table_size(); ++f)
+    if (table_entry(f).row > part.bottom || table_entry(f).col > part.right)
+      set_entry_marked(f, 1);
+}
+
+// The definition of the panel under the given size line, built in memory:
+// exactly what the new rectangle shows of it.
 void build_definition(int top, int left, int bottom, int right) {
   definition_length = 0;
   char line[2 * line_size];
@@ -369,10 +389,13 @@ void build_definition(int top, int left, int bottom, int right) {
                   tag_list[t].names);
     append(line);
   }
+  const rect part = written_part(top, left, bottom, right);
   // The table runs in reading order: k is the next start cell to meet.
   int k = 0;
-  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
-    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+  for (int row = part.top; row <= part.bottom; ++row) {
+    for (int col = part.left; col <= part.right; ++col) {
+      while (k < table_size() && compare_pos(table_entry(k).row, table_entry(k).col, row, col) < 0)
+        ++k;
       uint8_t ch = get_char(row, col);
       if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col)
         ch = static_cast<uint8_t>(field_symbols[k++]);
@@ -381,6 +404,13 @@ void build_definition(int top, int left, int bottom, int right) {
       // the right. The format carries neither as text: a blank keeps the
       // layout.
       if (ch == '\n' || ch == '\t') ch = ' ';
+      // A CR before the line end would be read as part of it. One column
+      // more keeps it, since the loader leaves out what lies beyond the
+      // right edge; a row of the whole screen's width has no room for one.
+      if (ch == '\r' && col == part.right) {
+        if (part.right - part.left + 1 < screen_cols) append_char(ch);
+        ch = ' ';
+      }
       append_char(ch);
     }
     append_char('\n');
@@ -459,6 +489,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       set_entry_marked(f, 0);
       field_symbols[f] = 0;
     }
+    leave_out_fields_beyond(written_part(top, left, bottom, right));
     if (const char *why = group_fields()) {
       copy_bounded(save_message, sizeof save_message, why);
       close_target(target);

@@ -371,7 +371,8 @@ TEST_F(SaveTest, ANameWithAControlCharacterIsNotWritten) {
 TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   // Found by the key storm: a Ctrl+J typed into a cell, or into a field name
   // in the attribute dialog, was written as a line end, and the file read
-  // back shifted or failed.
+  // back shifted or failed. Typed into a cell it is refused now, as a
+  // name holding one is.
   start(small_pan);
   edit_row = 5;
   edit_col = 17;
@@ -380,7 +381,7 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   run({PAN_KEY_CTRL_ENTER, PAN_KEY_LEFT, PAN_KEY_F7},
       to_name + std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER,
                                       PAN_KEY_CTRL_END, 'q', 't', PAN_KEY_ENTER});
-  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_EQ(mem::bells(), 2);
   EXPECT_STREQ(lib.active.table[1].name, "qt      ");
   run({PAN_KEY_F3},
       std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") + std::vector<uint16_t>{PAN_KEY_ENTER});
@@ -497,6 +498,39 @@ TEST_F(SaveTest, AMonochromeDisplayKeepsTheFilesBackground) {
     EXPECT_EQ(file("work.pan"), "size 5 10 6 15\nbackground " + std::to_string(saved) +
                                     "\ntag ~ P \n~ab   \n      \n");
     shots.clear();
+  }
+}
+
+// A CR last in a row was written before the line feed, where the loader
+// drops it; Ctrl+J typed a line feed, which the save turned into a blank.
+TEST_F(SaveTest, ARowEndingInACarriageReturnLoadsBackTheSame) {
+  const struct {
+    std::string definition;
+    std::string row;  // the first row as saved
+    uint8_t last;     // its last cell after loading the saved file
+  } cases[] = {
+      // The character past the right edge puts the CR in the last column.
+      {"size 0 0 1 3\ntag - p\n-ab\rX\n", "~ab\r \n", '\r'},
+      // The whole screen's width leaves no column for the blank after it.
+      {"size 0 0 1 79\ntag - p\n-" + std::string(78, 'a') + "\rX\n",
+       "~" + std::string(78, 'a') + " \n", ' '},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row.size());
+    start(c.definition);
+    const int right = lib.active.area.right;
+    ASSERT_EQ(get_char(0, right), '\r');
+    edit_row = 1;
+    edit_col = 1;
+    run({0x000A});  // Ctrl+J
+    EXPECT_EQ(mem::bells(), 1);
+    EXPECT_EQ(get_char(1, 1), ' ');
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    const std::string saved = file("work.pan");
+    EXPECT_NE(saved.find("\n" + c.row), std::string::npos) << saved;
+    pan_destroy();
+    pan_activate("work");
+    EXPECT_EQ(get_char(0, right), c.last);
   }
 }
 
@@ -847,9 +881,12 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
     char size[40];
     std::snprintf(size, sizeof size, "size %d %d %d %d\n", c.top, c.left, c.bottom, c.right);
     EXPECT_EQ(text.substr(0, std::strlen(size)), size);
-    // The body keeps the old shape, whatever the new rectangle.
-    EXPECT_NE(text.find("\n~abc!defg~hi\n jklmnopqrst\n!uvwxyz    Q\n"), std::string::npos);
+    // The body is what the new rectangle shows: the old one cut to it.
     const int h = c.bottom - c.top + 1, w = c.right - c.left + 1;
+    const std::string rows[] = {"~abc!defg~hi", " jklmnopqrst", "!uvwxyz    Q"};
+    std::string body;
+    for (int r = 0; r < std::min(h, 3); ++r) body += rows[r].substr(0, std::min(w, 12)) + "\n";
+    EXPECT_EQ(text.substr(text.find("\n~") + 1), body);
     if (h == 3 && w == 12) {
       EXPECT_EQ(screen_text(c.top, c.left, c.bottom, c.right), geometry_text);
       EXPECT_EQ(attrs(c.top, c.left, c.bottom, c.right), looks);
@@ -889,7 +926,9 @@ TEST_F(SaveTest, GrowingAndShrinkingThePanel) {
   EXPECT_EQ(get_attr(8, 22), last);
 }
 
-TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
+// The save wrote every tag line under the old body, and the loader, which
+// drops the cut-off field, gave its name to the next one (B became C's).
+TEST_F(SaveTest, ShrinkingDropsAFieldAndTheOthersKeepTheirNames) {
   start(
       "size 5 10 7 21\n"
       "tag - p\n"
@@ -906,15 +945,18 @@ TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
   EXPECT_EQ(lib.active.area.right, 15);
   EXPECT_EQ(fields(),
             (std::vector<cell_field>{
-                {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"B", "U", 7, 13}}));
+                {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"C", "U", 7, 13}}));
+  // Exactly what the new rectangle shows: the body cut to it.
+  EXPECT_EQ(file("work.pan"),
+            "size 5 10 7 15\nbackground 0\ntag ~ P \ntag ! U A C\n~ab!cd\n xx   \n~gh!ij\n");
 }
 
 // ---- round trip ---------------------------------------------------------------
 
 // A random panel definition: rectangle, background, tags with letters and
 // names, and a body of text with tag symbols in it. Text never holds a tag
-// symbol, nor the characters a definition line cannot carry (tab, LF, CR)
-// nor character 4, which the designer takes for a marker.
+// symbol, nor the characters a definition line cannot carry (tab, LF, CR);
+// it may hold the character 4 a marker is drawn with, which stays text.
 std::string random_panel(std::mt19937 &rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::string punct;
@@ -980,7 +1022,7 @@ std::string random_panel(std::mt19937 &rng) {
           return static_cast<char>(pick(0x80, 0xFF));
         case 4: {
           const int c = pick(1, 0x1F);
-          if (c == 4 || c == '\t' || c == '\n' || c == '\r') continue;
+          if (c == '\t' || c == '\n' || c == '\r') continue;
           return static_cast<char>(c);
         }
         default:
