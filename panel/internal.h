@@ -23,6 +23,8 @@ constexpr int max_fields = 500;
 constexpr int max_tags = 25;
 constexpr int line_size = 82;  // 81 characters and the terminator
 
+struct panel_checks;
+
 struct field_entry {
   char name[9];
   char attr_letters[9];
@@ -62,6 +64,12 @@ enum : int {
   err_null_argument = 18,
   err_not_started = 19,
   err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
+  err_check_line_long = 21,
+  err_bad_rule = 22,
+  err_bad_check_number = 23,
+  err_bad_pattern = 24,
+  err_check_no_field = 25,
+  err_bad_skip_key = 26,
 };
 // Indexed by error number; 0, no error, has the empty text. error_count is
 // the table's length, so a text added at the end is reported at once.
@@ -99,6 +107,8 @@ struct active_panel {
   // pan_lexec) checks it after every key, since an idle function may have
   // destroyed the panel or activated another.
   uint32_t id = 0;
+  // The panel's field checks and skip keys (panel/checks.h); null for none.
+  panel_checks *checks = nullptr;
 };
 
 // One covered panel on the stack, and the screen cells its cover hides.
