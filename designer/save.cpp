@@ -15,6 +15,7 @@
 #include <string>
 
 #include "designer/designer.h"
+#include "panel/cp437.h"
 #include "panel/posix_io.h"
 
 using namespace panel;
@@ -418,11 +419,15 @@ void build_definition(int top, int left, int bottom, int right) {
   if (save_utf8) encode_utf8();
 }
 
+// The message line: UTF-8 like the names in it, shown in code page 437 and
+// cut at the field's 52 cells.
+void show_message() { pan_put_field("msg", 1, cp437_from_utf8(save_message).c_str()); }
+
 // Shows the save dialog with the current name and message.
-void show_dialog(bool with_msg) {
+name_edit show_dialog(bool with_msg) {
   pan_activate(save_dialog);
-  pan_put_field("name", 1, panel_name);
-  if (with_msg) pan_put_field("msg", 1, save_message);
+  if (with_msg) show_message();
+  return begin_name_edit(panel_name);
 }
 
 // A name of blanks, or a directory with no file name after it, would write
@@ -452,30 +457,28 @@ char take_unique_symbol() {
 }
 
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload) {
-  show_dialog(false);
-  for (;;) {
-    if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
+  name_edit typed = show_dialog(false);
+  for (bool retry = false;; retry = true) {
+    // Each try starts where the dialog starts, with what was typed.
+    if (retry) typed = begin_name_edit(name_utf8(typed).c_str());
+    if (!run_name_field(typed)) {
       pan_destroy();
       return;
     }
-    // The name field has 39 cells; the buffer holds any field of a row.
-    char typed[line_size];
-    pan_get_field("name", 1, typed);
-    copy_bounded(panel_name, sizeof panel_name, typed);
+    copy_bounded(panel_name, sizeof panel_name, name_utf8(typed).c_str());
     trim(panel_name);
     std::snprintf(panel_file, sizeof panel_file, "%s.pan", panel_name);
     if (!names_a_file(panel_name)) {
       copy_bounded(save_message, sizeof save_message, "A panel file needs a name.");
-      pan_put_field("msg", 1, save_message);
+      show_message();
       continue;
     }
     save_target target;
     if (!open_target(target)) {
-      // Longer than the field's 52 cells, it shows cut there.
       if (std::snprintf(save_message, sizeof save_message, "Unable to open %s for output.",
                         panel_file) < 0)
         save_message[0] = '\0';
-      pan_put_field("msg", 1, save_message);
+      show_message();
       continue;
     }
     pan_destroy();
@@ -499,11 +502,19 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       if (std::snprintf(save_message, sizeof save_message, "Unable to write %s.", panel_file) < 0)
         save_message[0] = '\0';
     }
-    show_dialog(true);
+    typed = show_dialog(true);
   }
   if (reload != 0) {
     pan_destroy();
-    pan_activate(panel_name);
+    // What was just written, from memory: the same text the file holds, and
+    // no name length limit of the file search in the way.
+    std::string written;
+    try {
+      written.assign(definition, definition_length);
+    } catch (const std::bad_alloc &) {
+      pan_error(err_memory, 0, "");
+    }
+    pan_activate(written.c_str());
     panel_background = lib.loaded_background;
     show_markers(true);
   }

@@ -281,11 +281,12 @@ TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
        std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("x.pan") +
            std::vector<uint16_t>{PAN_KEY_ENTER},
        "x.pan", "x.pan.pan"},
-      {"a longer name is cut at the field's 39 cells",
+      // It was cut at the field's 39 cells, and saved to another file.
+      {"a longer name is saved whole",
        long_name.c_str(),
        {PAN_KEY_ENTER},
-       std::string(39, 'q'),
-       std::string(39, 'q') + ".pan"},
+       long_name,
+       long_name + ".pan"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,6 +302,90 @@ TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
       std::filesystem::remove(dir_.path() + "/" + c.written);
     }
     EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  }
+}
+
+// The save dialog's 39 name cells, and the cursor's column in them.
+std::string name_cells() {
+  return screen_text(22, 25, 22, 63) + "|" + std::to_string(lib.cursor.col - 25);
+}
+
+// The name field held 39 characters: `tarvex projects/.../customer`, F3,
+// Enter wrote custom.pan. Now it scrolls, the end of the name in view.
+TEST_F(SaveTest, TheNameFieldScrollsOverANameOfAnyLength) {
+  const std::string dir = "projects/application/form-panels";
+  std::filesystem::create_directories(dir_.path() + "/" + dir);
+  start(small_pan);
+  std::filesystem::rename(dir_.path() + "/work.pan", dir_.path() + "/" + dir + "/customer.pan");
+  const std::string loaded = dir + "/customer";
+  reset_library();
+  mem::set_on_empty(answer_waiting_command);
+  ASSERT_EQ(start_up(loaded.c_str()), 0);
+  shoot = name_cells;
+  // The end in view, the cursor after it; Home shows the start.
+  run({PAN_KEY_F3}, {PAN_KEY_HOME, PAN_KEY_END, PAN_KEY_ENTER});
+  ASSERT_EQ(shots.size(), 3U);
+  EXPECT_EQ(shots[0], loaded.substr(loaded.size() - 38) + " |38");
+  EXPECT_EQ(shots[1], loaded.substr(0, 39) + "|0");
+  EXPECT_EQ(shots[2], shots[0]);
+  EXPECT_STREQ(panel_name, loaded.c_str());
+  EXPECT_EQ(dir_entries(dir_.path() + "/" + dir), std::vector<std::string>{"customer.pan"});
+  EXPECT_EQ(file(loaded + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+
+  // Typed, a name scrolls as it grows, up to what a path can hold.
+  shots.clear();
+  const std::string deep = dir + "/" + std::string(200, 'd');
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_HOME, PAN_KEY_CTRL_END} + typed(deep) +
+                        std::vector<uint16_t>{PAN_KEY_ENTER});
+  EXPECT_EQ(shots.back(), std::string(38, 'd') + " |38");
+  EXPECT_STREQ(panel_name, deep.c_str());
+  EXPECT_EQ(file(deep + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+  // A move reloads it, whatever its length.
+  run({PAN_KEY_F2}, {PAN_KEY_ENTER, PAN_KEY_ENTER});
+  EXPECT_EQ(lib.active.area.top, 0);
+  EXPECT_EQ(file(deep + ".pan").rfind("size 0 0 2 11\n", 0), 0U);
+  std::filesystem::remove(dir_.path() + "/" + deep + ".pan");
+
+  std::string longest(max_saved_name, 'x');
+  std::strcpy(panel_name, longest.c_str());
+  run({PAN_KEY_F3}, {PAN_KEY_END, 'y', PAN_KEY_LEFT, 'z', PAN_KEY_ESC});
+  EXPECT_EQ(mem::bells(), 1);  // no room for the y; the z replaces the last x
+  EXPECT_EQ(shots.back(), std::string(37, 'x') + "z |38");
+}
+
+// File names are UTF-8: `tarvex café` showed caf├⌐, and a typed é made a
+// file named with the byte 82h. A byte that is no UTF-8 goes back as it came.
+TEST_F(SaveTest, FileNamesAreUtf8InAndOut) {
+  const struct {
+    std::string file;   // the panel's name on the command line
+    std::string shown;  // in the name field
+    std::size_t cells;  // that it takes
+    std::vector<uint16_t> keys;
+    std::string saved;  // the name written
+  } cases[] = {
+      {"café", "café", 4, {PAN_KEY_ENTER}, "café"},
+      {"café", "café", 4, {PAN_KEY_CTRL_END, 't', 'h', 0x82, PAN_KEY_ENTER}, "thé"},
+      // Code page 437 lacks them: shown as '?', kept as they are.
+      {"日本", "??", 2, {PAN_KEY_END, '1', PAN_KEY_ENTER}, "日本1"},
+      {"x\xFFy", "x?y", 3, {PAN_KEY_ENTER}, "x\xFFy"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.saved);
+    start(small_pan);
+    std::filesystem::rename(dir_.path() + "/work.pan", dir_.path() + "/" + c.file + ".pan");
+    reset_library();
+    mem::set_on_empty(answer_waiting_command);
+    ASSERT_EQ(start_up(c.file.c_str()), 0);
+    ASSERT_EQ(lib.active.area.bottom, 7);  // the file was found
+    shoot = name_cells;
+    shots.clear();
+    run({PAN_KEY_F3}, c.keys);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots[0], c.shown + std::string(39 - c.cells, ' ') + "|0");
+    EXPECT_STREQ(panel_name, c.saved.c_str());
+    EXPECT_EQ(file(c.saved + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+    for (const auto &e : std::filesystem::directory_iterator(dir_.path()))
+      std::filesystem::remove(e.path());
   }
 }
 
