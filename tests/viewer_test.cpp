@@ -7,6 +7,7 @@
 
 #include "tests/support.h"
 #include "viewer/options.h"
+#include "viewer/box.h"
 #include "viewer/pick.h"
 #include "viewer/values.h"
 
@@ -84,7 +85,7 @@ TEST(ViewerOptions, FormsOfTheOptions) {
 TEST(ViewerOptions, PickTakesEveryLaterArgumentAsAnItem) {
   parsed p = parse({"--pick", "-p", "--json", "a b", "--"});
   ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_TRUE(p.s.pick);
+  EXPECT_EQ(p.s.dialog, vistrel::dialog_kind::pick);
   EXPECT_FALSE(p.s.print);
   EXPECT_EQ(operands(p.s), "-p --json a b --");
   EXPECT_TRUE(parse({"--pick"}).ok);  // items from standard input
@@ -321,14 +322,17 @@ TEST_F(ViewerPickTest, ListIsCentredAndKeptOnTheScreen) {
       {1000, 200, 0, 0, 23, 74},  // the widest: longer texts are cut on the screen
   };
   for (const auto &c : cases) {
-    items_.count = c.count;
-    items_.width = c.width;
-    vistrel::place_list(list_, items_);
-    EXPECT_EQ(list_->border, 1);
-    EXPECT_EQ(list_->row, c.row) << c.count;
-    EXPECT_EQ(list_->col, c.col) << c.count;
-    EXPECT_EQ(list_->height, c.height) << c.count;
-    EXPECT_EQ(list_->width, c.list_width) << c.count;
+    vistrel::box_content content;
+    content.list_items = c.count;
+    content.list_width = c.width;
+    const vistrel::box_layout l = vistrel::lay_out(content, {vistrel::widest_box, 25});
+    EXPECT_EQ(l.top, c.row) << c.count;
+    EXPECT_EQ(l.left, c.col) << c.count;
+    EXPECT_EQ(static_cast<int>(l.list_rows), c.height) << c.count;
+    EXPECT_EQ(static_cast<int>(l.inner), c.list_width) << c.count;
+    // A frame line above and below, a margin, the frame and a blank either side.
+    EXPECT_EQ(l.bottom - l.top + 1, c.height + 2) << c.count;
+    EXPECT_EQ(l.right - l.left + 1, c.list_width + 6) << c.count;
   }
 }
 
@@ -337,7 +341,8 @@ TEST_F(ViewerPickTest, AMillionLinesShowAndEndReachesTheLast) {
   for (int i = 1; i <= 1000000; ++i) input += std::to_string(i) + "\n";
   vistrel::add_lines(list_, items_, std::vector<char>(input.begin(), input.end()));
   ASSERT_EQ(items_.count, 1000000u);
-  vistrel::place_list(list_, items_);
+  list_->border = 1;
+  list_->height = 23;
   pan_lact(list_);
   pan_resp_keys(enter_esc);
   mem::push_keys({PAN_KEY_END, PAN_KEY_UP, PAN_KEY_ENTER});

@@ -32,6 +32,37 @@ const char *set_flag(settings &s, const char *) {
   return nullptr;
 }
 
+// A dialog's option: the dialog with its TEXT, if it takes one.
+template <dialog_kind kind>
+const char *set_dialog(settings &s, const char *text) {
+  s.script_statuses = true;
+  if (s.dialog != dialog_kind::none) s.dialogs_asked_twice = true;
+  s.dialog = kind;
+  if (text != nullptr) s.text = text;
+  return nullptr;
+}
+
+// An option that only a dialog takes.
+template <std::string settings::*member, bool settings::*given>
+const char *set_text(settings &s, const char *value) {
+  s.script_statuses = true;
+  s.*member = value;
+  s.*given = true;
+  return nullptr;
+}
+
+const char *set_width(settings &s, const char *value) {
+  s.script_statuses = true;
+  int n = 0;
+  for (const char *p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || n > 999) return "--width takes a number of columns";
+    n = n * 10 + (*p - '0');
+  }
+  if (n < 1 || n > 999) return "--width takes a number of columns";
+  s.width = n;
+  return nullptr;
+}
+
 const option_def option_table[] = {
     {'p', "print", false, false, set_flag<&settings::print>},
     {'j', "json", false, false, set_flag<&settings::json>},
@@ -55,7 +86,22 @@ const option_def option_table[] = {
        return nullptr;
      },
      true},
-    {0, "pick", false, true, set_flag<&settings::pick>},
+    {0, "pick", false, true, set_dialog<dialog_kind::pick>},
+    {0, "yesno", true, false, set_dialog<dialog_kind::yesno>},
+    {0, "msgbox", true, false, set_dialog<dialog_kind::msgbox>},
+    {0, "input", true, false, set_dialog<dialog_kind::input>},
+    {0, "password", true, false, set_dialog<dialog_kind::password>},
+    {0, "checklist", true, true, set_dialog<dialog_kind::checklist>},
+    {0, "title", true, false, set_text<&settings::title, &settings::has_title>},
+    {0, "init", true, false, set_text<&settings::init, &settings::has_init>},
+    {0, "default", true, false, set_text<&settings::default_item, &settings::has_default>},
+    {0, "on", true, false,
+     [](settings &s, const char *value) -> const char * {
+       s.script_statuses = true;
+       s.on.emplace_back(value);
+       return nullptr;
+     }},
+    {0, "width", true, false, set_width},
     {'h', "help", false, false, set_flag<&settings::help>},
     {'V', "version", false, false, set_flag<&settings::version>},
 };
@@ -76,7 +122,9 @@ const option_def *find_long(const std::string &name) {
 
 const char usage_text[] =
     "Usage: vistrel [OPTIONS] NAME\n"
-    "       vistrel --pick [ITEM...]\n"
+    "       vistrel [DIALOG OPTIONS] --yesno|--msgbox|--input|--password TEXT\n"
+    "       vistrel [DIALOG OPTIONS] --checklist TEXT [ITEM...]\n"
+    "       vistrel [DIALOG OPTIONS] --pick [ITEM...]\n"
     "Shows the panel NAME.pan (current directory, then PATH) and exits with the\n"
     "low byte of the key that closed it: 27 Esc, 10 Ctrl+Enter, 0 function and\n"
     "paging keys; 1 for errors.\n"
@@ -86,17 +134,53 @@ const char usage_text[] =
     "  -s, --set NAME=VALUE put VALUE into a field before the panel shows (repeatable)\n"
     "      --render[=FORMAT] print the panel as it would show, needing no terminal:\n"
     "                       text (the default), ansi or html\n"
-    "      --pick [ITEM...] a pick list of the items, or of the lines of standard input;\n"
-    "                       Enter prints the chosen item (status 0), Esc nothing (1)\n"
     "  -h, --help           this usage\n"
     "  -V, --version        the version\n"
+    "\n"
+    "Dialogs: status 0 accepted, 1 No or Esc, 130 Ctrl+C, 255 an error.\n"
+    "      --yesno TEXT     a question with Yes and No buttons; y and n answer at once\n"
+    "      --msgbox TEXT    a message with an OK button\n"
+    "      --input TEXT     a line of input, printed on standard output\n"
+    "      --password TEXT  the same, every character shown as *\n"
+    "      --checklist TEXT [ITEM...]\n"
+    "                       Space ticks an item; Enter prints the ticked ones, one a line\n"
+    "      --pick [ITEM...] a pick list; Enter prints the chosen item\n"
+    "      --title T        the title in the box's frame\n"
+    "      --init VALUE     the text an input starts with (--input, --password)\n"
+    "      --default ITEM   the item the bar starts on (--pick, --checklist)\n"
+    "      --on ITEM        an item ticked at the start (--checklist; repeatable)\n"
+    "      --width N        the box at most N columns wide (usually 76, or the\n"
+    "                       terminal's width less 10)\n"
+    "Lists without items take the lines of standard input. Every argument after\n"
+    "--pick, or after --checklist's TEXT, is an item: give the options before.\n"
     "\n"
     "Names as --print writes them: NAME, or NAME_1, NAME_2 for a name several fields\n"
     "share; the last line is PAN_KEY=KEYNAME (Esc, Enter, F1, Shift+F1, PgUp, ...).\n"
     "\n"
     "  eval \"$(vistrel -p -s NAME=\"$name\" form)\" && echo \"$NAME ($PAN_KEY)\"\n"
+    "  vistrel --yesno \"Delete the old logs?\" && rm -f ./*.log\n"
     "\n"
     "See vistrel(1).\n";
+
+const char *dialog_option(dialog_kind kind) {
+  switch (kind) {
+    case dialog_kind::yesno:
+      return "--yesno";
+    case dialog_kind::msgbox:
+      return "--msgbox";
+    case dialog_kind::input:
+      return "--input";
+    case dialog_kind::password:
+      return "--password";
+    case dialog_kind::checklist:
+      return "--checklist";
+    case dialog_kind::pick:
+      return "--pick";
+    case dialog_kind::none:
+      break;
+  }
+  return "";
+}
 
 bool parse_options(int argc, char *const *argv, settings &out, std::string &error) {
   int i = 1;
@@ -180,13 +264,33 @@ bool parse_options(int argc, char *const *argv, settings &out, std::string &erro
 
 bool check_settings(const settings &s, std::string &error) {
   if (s.help || s.version) return true;
+  using kind = dialog_kind;
+  const kind d = s.dialog;
+  const bool input = d == kind::input || d == kind::password;
+  const bool list = d == kind::pick || d == kind::checklist;
   if (s.print && s.json)
     error = "--print and --json exclude each other";
-  else if (s.render >= 0 && (s.print || s.json || s.pick))
+  else if (s.dialogs_asked_twice)
+    error = "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time";
+  else if (s.render >= 0 && (s.print || s.json || d == kind::pick))
     error = "--render takes no --print, --json or --pick";
-  else if (s.pick && (s.print || s.json || !s.sets.empty()))
-    error = "--pick takes no --print, --json or --set";
-  else if (!s.pick && s.operands.empty())
+  else if (s.render >= 0 && d != kind::none)
+    error = std::string("--render takes no ") + dialog_option(d);
+  else if (d != kind::none && (s.print || s.json || !s.sets.empty()))
+    error = std::string(dialog_option(d)) + " takes no --print, --json or --set";
+  else if (d == kind::none && (s.has_title || s.width != 0))
+    error = std::string(s.has_title ? "--title" : "--width") +
+            " is for the dialogs: --yesno, --msgbox, --input, --password, --checklist, --pick";
+  else if (s.has_init && !input)
+    error = "--init is for --input and --password";
+  else if (s.has_default && !list)
+    error = "--default is for --pick and --checklist";
+  else if (!s.on.empty() && d != kind::checklist)
+    error = "--on is for --checklist";
+  else if (d != kind::none && !list && !s.operands.empty())
+    error = std::string(dialog_option(d)) + " takes one TEXT; '" + s.operands[0] +
+            "' is one argument too many";
+  else if (d == kind::none && s.operands.empty())
     error = "no panel name";
   return error.empty();
 }

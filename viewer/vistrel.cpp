@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "panel/pan.h"
 #include "viewer/options.h"
-#include "viewer/pick.h"
+#include "viewer/dialog.h"
 #include "viewer/values.h"
 
 namespace {
@@ -46,9 +48,9 @@ int render(const std::string &name, const vistrel::settings &s) {
   return 0;
 }
 
-int usage_mistake(const std::string &message) {
+int usage_mistake(const std::string &message, int status) {
   std::fprintf(stderr, "vistrel: %s\n%s", message.c_str(), vistrel::usage_text);
-  return 1;
+  return status;
 }
 
 }  // namespace
@@ -61,13 +63,23 @@ int main(int argc, char **argv) {
   vistrel::settings s;
   std::string error;
   if (!vistrel::parse_options(argc, argv, s, error) || !vistrel::check_settings(s, error))
-    return usage_mistake(error);
+    return usage_mistake(error, s.error_status());
   // An answer that cannot be written is status 1, as in tarvex and strafo.
   if (s.help || s.version) {
     std::fputs(s.help ? vistrel::usage_text : "vistrel " PANEL_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (s.pick) return vistrel::run_pick(s.operands.data(), s.operands.size());
+  if (s.dialog != vistrel::dialog_kind::none) {
+    // A list without items reads standard input; from a terminal that
+    // would wait for lines no one meant to type.
+    const bool list =
+        s.dialog == vistrel::dialog_kind::pick || s.dialog == vistrel::dialog_kind::checklist;
+    if (list && s.operands.empty() && isatty(STDIN_FILENO) != 0)
+      return usage_mistake(std::string(vistrel::dialog_option(s.dialog)) +
+                               " has no items: give them as arguments or as lines of standard input",
+                           s.error_status());
+    return vistrel::run_dialog(s);
+  }
 
   // Operands after the first are ignored.
   const std::string name = panel_name(s.operands[0]);
