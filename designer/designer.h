@@ -10,8 +10,9 @@
 
 namespace designer {
 
-// Character 4 in a start cell while the designer edits.
-constexpr uint8_t field_marker = 4;
+// What the display draws on a start cell while the designer edits. The
+// cell itself keeps character 0, so no typed character is taken for one.
+constexpr uint8_t field_marker = panel::marker_glyph;
 
 // A panel name holds 80 characters (longer ones are refused at start-up).
 constexpr int max_name_length = 80;
@@ -53,14 +54,15 @@ extern bool edit_insert;
 // The refusal sound: a click.
 void refuse();
 
-// Writes ch into the start cell of every field, attributes unchanged: 4
-// shows the markers, 0 hides them for the library's field walks.
-void field_mark(uint8_t ch);
+// Draws the marker on the start cell of every field, or takes it away (the
+// try-out shows the panel as its users see it). The cells are not touched.
+void show_markers(bool on);
 // Opens a blank at (row, col), moving the rest of its field region one cell
-// on; the region's last character is dropped, nothing crosses a marker.
+// on; the region's last character is dropped, nothing crosses a start cell.
 void make_space(int16_t row, int16_t col);
 // Removes the character at (row, col), pulling the rest of its field region
-// one cell back; the region's last cell becomes a blank. Refused on a marker.
+// one cell back; the region's last cell becomes a blank. Refused on a start
+// cell.
 void remove_space(int16_t row, int16_t col);
 // Types ch at the editing cursor (insert mode honoured), or refuses it.
 void type_char(uint8_t ch);

@@ -75,8 +75,7 @@ void edit_background() {
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
 
-  // The field is found from the table, not by counting markers, so that a
-  // character 4 held as text does not shift the fields after it.
+  // The field and its start cell are found from the table.
   int k = 0;
   for (int16_t row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
     for (int16_t col = lib.active.area.left; col <= lib.active.area.right; ++col) {
@@ -85,7 +84,7 @@ void edit_background() {
         ++k;
       const uint8_t ch = get_char(row, col);
       uint8_t a = get_attr(row, col);
-      if (ch == field_marker) {
+      if (table_entry(k).row == row && table_entry(k).col == col) {
         a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
       } else if (has_letter(table_entry(k).attr_letters, 'R')) {
         a = static_cast<uint8_t>((a & ~0x07) | c);

@@ -3,6 +3,7 @@
 // -h/--help and -V/--version answer without taking the terminal.
 #include "designer/designer.h"
 #include "panel/info_option.h"
+#include "panel/posix_io.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr char help_text[] =
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A save opened on the number of a closed standard stream would take
+  // whatever is written there.
+  panel::hold_closed_standard_streams();
   const char *first = designer::read_command_line(argc, argv);
   // A panel name never starts with '-', so such an argument is an option.
   if (first != nullptr && first[0] == '-')

@@ -136,6 +136,23 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs) {
   return out;
 }
 
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t cp = 0;
+    std::size_t broken = 1;
+    const int length = decode_utf8_char(text, cp, &broken);
+    const bool control = (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp < 0xA0);
+    if (length == 0 || control)
+      out += '?';
+    else
+      out.append(text.substr(0, static_cast<std::size_t>(length)));
+    text.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
+  }
+  return out;
+}
+
 }  // namespace panel
 
 extern "C" {

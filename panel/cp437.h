@@ -38,4 +38,9 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs = false);
 // piece counts as one character.
 int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken = nullptr);
 
+// text as it may safely reach a terminal or a page: valid UTF-8 stays,
+// control characters (C0 but the line feed, DEL, C1) and bytes that are no
+// UTF-8 become '?', so a name cannot carry an escape sequence.
+std::string printable_text(std::string_view text);
+
 }  // namespace panel

@@ -43,6 +43,10 @@ bool display_take_mouse(mouse_report &report);
 
 void display_bell();
 
+// The terminal's size in cells as it is now; 25 x 80 where no terminal
+// shows the panels.
+void display_size(int &rows, int &cols);
+
 // No panel is shown: the terminal goes back to its normal screen and modes,
 // so what the program prints next lands there, until the display is needed
 // again (the next refresh or key read takes it back and repaints).

@@ -3,6 +3,7 @@
 // namespace so that programs linking the library never meet these names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +175,18 @@ inline void put_cell(pos at, uint8_t ch, uint8_t attr) { put_cell(at.row, at.col
 inline void put_char(pos at, uint8_t ch) { put_char(at.row, at.col, ch); }
 inline uint8_t get_char(pos at) { return get_char(at.row, at.col); }
 inline uint8_t get_attr(pos at) { return get_attr(at.row, at.col); }
+// Start-cell markers, drawn over a cell, never stored in it: the designer
+// marks its panel's start cells (which keep character 0) and the display
+// draws marker_glyph there. A panel painted over a cell (fill_window)
+// clears its mark; the panel stack saves and gives it back with the cell.
+constexpr uint8_t marker_glyph = 4;  // the diamond of code page 437
+extern uint8_t cell_marks[screen_rows * screen_cols];
+void set_marked(int row, int col, bool on);
+bool is_marked(int row, int col);
+// The character the display draws for a cell: its own, or the marker.
+inline uint8_t shown_char(int row, int col) {
+  return cell_marks[row * screen_cols + col] != 0 ? marker_glyph : get_char(row, col);
+}
 void set_cursor(int row, int col);  // a negative row or column hides it
 void set_cursor_shape(int shape);
 void clear_screen();
@@ -238,6 +251,13 @@ void clear_to_end(int16_t row, int16_t col);
 // click that refuses a key, and for pan_execute's opening sound.
 constexpr int click_hertz = 100, click_hundredths = 0;
 constexpr int opening_hertz = 500, opening_hundredths = 10;
+
+// Masked fields (letter M): the cells drawn as masked_glyph instead of their
+// character, over every panel the screen shows; false when none is.
+using cell_mask = std::array<bool, screen_rows * screen_cols>;
+constexpr uint8_t masked_glyph = '*';
+bool find_masked_cells(cell_mask &mask);
+bool is_masked_panel(const active_panel &p);
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.

@@ -70,7 +70,8 @@ void apply_letters(tag_entry &tag, char *word) {
     g_protect = 8,
     g_rev = 16,
     g_dark = 32,
-    g_under = 64
+    g_under = 64,
+    g_mask = 128
   };
   int used = 0;
   uint8_t attr = tag.attr;
@@ -99,6 +100,8 @@ void apply_letters(tag_entry &tag, char *word) {
       take(g_rev);
     } else if (c == 'D') {
       take(g_dark);
+    } else if (c == 'M') {
+      take(g_mask);  // drawn as '*'; the attribute stays
     } else if (c == '_') {
       take(g_under);
       if (lib.colour_adapter == 0) attr = static_cast<uint8_t>((attr & ~0x06) | 0x01);

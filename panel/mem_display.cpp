@@ -20,6 +20,7 @@ struct state {
   std::deque<uint16_t> keys;
   std::deque<mouse_report> mice;  // one for each key_mouse_event in keys
   int bells = 0;
+  int rows = 25, cols = 80;
   int refreshes = 0;
   int releases = 0;
   void (*on_empty)() = nullptr;
@@ -64,6 +65,11 @@ bool display_take_mouse(mouse_report &report) {
 
 void display_bell() { ++st().bells; }
 
+void display_size(int &rows, int &cols) {
+  rows = st().rows;
+  cols = st().cols;
+}
+
 void display_release() { ++st().releases; }
 
 void display_close() { st().closed = true; }
@@ -72,6 +78,10 @@ namespace mem {
 
 void set_available(bool available) { st().available = available; }
 void set_colour(bool colour) { st().colour = colour; }
+void set_size(int rows, int cols) {
+  st().rows = rows;
+  st().cols = cols;
+}
 void push_keys(std::initializer_list<uint16_t> keys) {
   for (auto k : keys) st().keys.push_back(k);
 }

@@ -15,6 +15,8 @@ namespace panel::mem {
 // Whether display_open succeeds and reports colour; set before pan_init.
 void set_available(bool available);
 void set_colour(bool colour);
+// The terminal size the display reports (25 x 80 unless set).
+void set_size(int rows, int cols);
 
 void push_keys(std::initializer_list<uint16_t> keys);
 void push_keys(const std::vector<uint16_t> &keys);

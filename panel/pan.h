@@ -67,6 +67,10 @@ void pan_idle_func(void (*func)(void));
 void pan_sound(int frequency, int hundredths);
 void pan_delay(int hundredths);
 PAN_NORETURN void pan_error(int number, int line, const char *detail);
+/* The terminal's size in character cells, after pan_init: it may be smaller
+ * or larger than the 80 x 25 screen (the screen is then shown through a
+ * view, centred on a larger terminal). 25 x 80 without a terminal. */
+void pan_terminal_size(int *rows, int *cols);
 
 /* Loading panels: a panel name (NAME.pan in the current directory or along
  * PATH), or a whole definition when the string contains a line feed. */

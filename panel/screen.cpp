@@ -57,6 +57,13 @@ void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
   p[1] = attr;
 }
 
+uint8_t cell_marks[screen_rows * screen_cols];
+
+void set_marked(int row, int col, bool on) {
+  cell_marks[row * screen_cols + col] = on ? 1 : 0;
+}
+bool is_marked(int row, int col) { return cell_marks[row * screen_cols + col] != 0; }
+
 void put_char(int row, int col, uint8_t ch) { cell(row, col)[0] = ch; }
 uint8_t get_char(int row, int col) { return cell(row, col)[0]; }
 uint8_t get_attr(int row, int col) { return cell(row, col)[1]; }
@@ -83,7 +90,10 @@ void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
     row[i] = ' ';
     row[i + 1] = attr;
   }
-  for (int r = top; r <= bottom; ++r) std::memcpy(cell(r, left), row, bytes);
+  for (int r = top; r <= bottom; ++r) {
+    std::memcpy(cell(r, left), row, bytes);
+    std::memset(cell_marks + r * screen_cols + left, 0, bytes / 2);
+  }
 }
 
 void clear_screen() {
@@ -147,6 +157,13 @@ uint16_t pan_get_key(void) {
   }
 }
 
+void pan_terminal_size(int *rows, int *cols) {
+  require(rows, "pan_terminal_size: rows");
+  require(cols, "pan_terminal_size: cols");
+  if (!lib.started) pan_error(err_not_started, 0, "pan_terminal_size");
+  display_size(*rows, *cols);
+}
+
 void pan_idle_func(void (*func)(void)) { lib.active.idle = func; }
 
 void pan_sound(int frequency, int hundredths) {
@@ -184,13 +201,14 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, "\n\r");
   // Text taken from a file is shown with its control characters as '?', so
   // a hostile file cannot send escape sequences to the terminal; text from a
-  // UTF-8 definition is shown in UTF-8 again.
+  // UTF-8 definition is shown in UTF-8 again. Any other detail may quote a
+  // name from the command line: shown with the same care.
   auto as_read = [](std::string_view cp437) {
     std::string shown;
     for (char ch : cp437) {
       auto c = static_cast<unsigned char>(ch);
       bool control = (c < 0x20 && c != '\n') || c == 0x7F;  // a detail may end its line
-      shown += lib.loading.path != nullptr && control ? '?' : ch;
+      shown += control ? '?' : ch;
     }
     return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
   };
@@ -198,7 +216,7 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, "%s\n\r", as_read(detail).c_str());
   if (lib.loading.path != nullptr) {
     // Where the mistake is.
-    std::fprintf(stderr, "%s:%d: ", lib.loading.path, lib.loading.line);
+    std::fprintf(stderr, "%s:%d: ", printable_text(lib.loading.path).c_str(), lib.loading.line);
     if (lib.loading.text == nullptr) {
       std::fputs("(end of file)", stderr);
     } else {

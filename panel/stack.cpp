@@ -19,7 +19,7 @@ void save_under() {
   const rect &a = lib.active.area;
   std::size_t cells = static_cast<std::size_t>(a.bottom - a.top + 1) *
                       static_cast<std::size_t>(a.right - a.left + 1);
-  auto *block = static_cast<uint8_t *>(std::malloc(cells * 2));
+  auto *block = static_cast<uint8_t *>(std::malloc(cells * 3));
   if (block == nullptr) pan_error(err_memory, 0, "");
   lib.stack_top->saved_cells = block;
   uint8_t *p = block;
@@ -27,6 +27,7 @@ void save_under() {
     for (int c = a.left; c <= a.right; ++c) {
       *p++ = get_attr(r, c);
       *p++ = get_char(r, c);
+      *p++ = is_marked(r, c) ? 1 : 0;
     }
 }
 
@@ -35,7 +36,10 @@ void restore_under() {
   const rect &a = lib.active.area;
   if (p != nullptr) {
     for (int r = a.top; r <= a.bottom; ++r)
-      for (int c = a.left; c <= a.right; ++c, p += 2) put_cell(r, c, p[1], p[0]);
+      for (int c = a.left; c <= a.right; ++c, p += 3) {
+        put_cell(r, c, p[1], p[0]);
+        set_marked(r, c, p[2] != 0);
+      }
   }
   std::free(lib.stack_top->saved_cells);
   lib.stack_top->saved_cells = nullptr;

@@ -322,7 +322,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            "; 80 x 25 is needed";
   };
   set_locale();
-  restore.tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
     return fail_closing("no terminal: " + tty + " is not a terminal");
@@ -419,10 +419,16 @@ void display_refresh() {
   // Neighbouring cells mostly hold the same: the last one converted is kept.
   int last_ch = -1, last_attr = -1;
   screen_cell last_cell;
+  // What is compared and kept in shown is the character as drawn, so a
+  // masked cell's real character never reaches the terminal.
+  static cell_mask masked;
+  const bool masking = find_masked_cells(masked);
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      uint8_t ch = video_base[i * 2];
+      uint8_t ch = cell_marks[i] != 0         ? marker_glyph
+                   : masking && masked[i] ? masked_glyph
+                                          : video_base[i * 2];
       uint8_t attr = video_base[i * 2 + 1];
       if (display_state.shown_valid && display_state.shown[i * 2] == ch &&
           display_state.shown[i * 2 + 1] == attr)
@@ -471,6 +477,20 @@ void display_bell() {
     send_cap(bel);
   else
     write_all(restore.tty_fd, "\a", 1);
+}
+
+void display_size(int &rows, int &cols) {
+  rows = screen_rows;
+  cols = screen_cols;
+  if (restore.tty_fd < 0) return;  // rendering only
+  winsize ws{};
+  if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = display_state.caps.rows;
+    cols = display_state.caps.cols;
+  }
 }
 
 void display_release() {

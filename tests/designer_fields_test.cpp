@@ -136,17 +136,12 @@ class FieldCommandsTest : public DesignerFileTest {
   // The table in reading order from the top-left cell, one entry for each
   // marker on the screen.
   static void expect_markers_match_table() {
-    int markers = 0;
-    for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
-      for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
-        markers += get_char(r, c) == field_marker;
-    EXPECT_EQ(lib.active.count, markers);
+    expect_markers_drawn();
     ASSERT_GT(lib.active.count, 0);
     EXPECT_EQ(lib.active.table[0].row, lib.active.area.top);
     EXPECT_EQ(lib.active.table[0].col, lib.active.area.left);
     for (int k = 0; k < lib.active.count; ++k) {
       const field_entry &f = lib.active.table[k];
-      EXPECT_EQ(get_char(f.row, f.col), field_marker) << "entry " << k;
       if (k > 0) {
         EXPECT_LT(
             compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col, f.row, f.col), 0)
@@ -156,12 +151,10 @@ class FieldCommandsTest : public DesignerFileTest {
   }
 };
 
-// The text of field k as the library reads it, markers hidden meanwhile.
+// The text of field k as the library reads it.
 std::string field_text(int k) {
-  field_mark(0);
   char text[screen_rows * screen_cols + 1] = "";
   pan_get_field(lib.active.table[k].name, field_subscript(k), text);
-  field_mark(field_marker);
   return text;
 }
 
@@ -242,7 +235,7 @@ TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
     command(PAN_KEY_F6, 20, 40);
     EXPECT_EQ(lib.active.count, 500);
     EXPECT_EQ(mem::bells(), fields == 500 ? 1 : 0);
-    EXPECT_EQ(get_char(20, 40), fields == 500 ? ' ' : field_marker);
+    EXPECT_EQ(shown_char(20, 40), fields == 500 ? ' ' : field_marker);
   }
 }
 
@@ -417,6 +410,28 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
     for (int col = 15; col <= 21; ++col) EXPECT_EQ(get_attr(5, col), 0x03) << col;
     EXPECT_EQ(screen_text(5, 10, 6, 21), "♦abc♦def    \n            ");
   }
+}
+
+TEST_F(FieldCommandsTest, TheMaskedSwitchShowsAndSetsTheLetterM) {
+  shoot = [] {
+    char text[4] = "";
+    pan_get_field("masked", 1, text);
+    return std::string(text);
+  };
+  start(letters_pan("pm2"));
+  command(PAN_KEY_F7, 5, 12, {PAN_KEY_ENTER});
+  EXPECT_EQ(shots.at(0), "Y");
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "PM2");
+
+  // Tab past the seven switches and the name onto Masked.
+  start(letters_pan(""));
+  std::vector<uint16_t> keys(8, PAN_KEY_TAB);
+  keys.push_back('y');
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 12, keys);
+  EXPECT_EQ(shots.at(0), "N");
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "UM7");
+  EXPECT_EQ(lib.active.table[0].protected_, 0);
 }
 
 TEST_F(FieldCommandsTest, EscInTheDialogChangesNothing) {

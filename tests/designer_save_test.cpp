@@ -161,15 +161,17 @@ const grouping_case grouping_cases[] = {
      nullptr,
      "size 0 0 1 11\nbackground 0\ntag @ P \ntag # U \n@~!#x       \n            \n",
      {}},
-    {"a character 4 held as text becomes a field of the field it lies in",
+    // The markers are drawn, not stored: a loaded 04h gained a field here.
+    {"a character 4 held as text stays text",
      "size 0 0 1 11\ntag - p\ntag = u name\n-ab\x04"
      "cd=ef\n",
      nullptr,
-     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U NAME\n~ab~cd!ef   \n            \n",
-     {{"", "P", 0, 0}, {"", "P", 0, 3}, {"NAME", "U", 0, 6}}},
+     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U NAME\n~ab\x04"
+     "cd!ef   \n            \n",
+     {{"", "P", 0, 0}, {"NAME", "U", 0, 6}}},
     {"the background from the top-left cell alone",
      "size 0 0 1 11\nbackground 1\ntag - p\n-x\n",
-     [] { put_cell(0, 0, field_marker, 0x57); },
+     [] { put_cell(0, 0, 0, 0x57); },
      "size 0 0 1 11\nbackground 5\ntag ~ P \n~x          \n            \n",
      {}},
     {"names trimmed, and unnamed fields without letters",
@@ -447,6 +449,23 @@ TEST_F(SaveTest, ANameOfNothingButBlanksIsRefusedInTheDialog) {
   }
 }
 
+// Ctrl+D types character 4, the marker's glyph: while markers were stored
+// in the cells, F5, Right, Ctrl+D, x saved a new field and lost the letter.
+TEST_F(SaveTest, ACharacterFourTypedInTheTryOutStaysText) {
+  start(small_pan);
+  const std::vector<cell_field> table = fields();
+  run({PAN_KEY_F5}, {PAN_KEY_RIGHT, 0x0004, 'x', PAN_KEY_ESC});
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  EXPECT_EQ(file("work.pan"),
+            "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U \n"
+            "~Name! \x04x   \n .......... \n            \n");
+  EXPECT_EQ(fields(), table);
+  pan_destroy();
+  pan_activate("work");
+  EXPECT_EQ(fields(), table);
+  EXPECT_EQ(get_char(5, 17), 4);
+}
+
 // The loader expands a tab to the next multiple of 8: saved as a tab, the
 // rest of its row would come back moved right.
 TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
@@ -462,7 +481,7 @@ TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
             "~Name!      \n  ......... \n            \n");
   pan_destroy();
   pan_activate("work");
-  field_mark(field_marker);
+  show_markers(true);
   EXPECT_EQ(screen_text(5, 10, 7, 21), "♦Name♦      \n  ......... \n            ");
   EXPECT_EQ(fields(), table);
 }
@@ -978,7 +997,7 @@ std::vector<std::pair<int, int>> text_cells() {
   std::vector<std::pair<int, int>> cells;
   for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
     for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
-      if (get_char(r, c) != field_marker) cells.push_back({r, c});
+      if (entry_starting_at(r, c) < 0) cells.push_back({r, c});
   return cells;
 }
 

@@ -109,7 +109,8 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   // The cursor stands on the marker: typing there is refused.
   EXPECT_TRUE(run({'a'}));
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_EQ(get_char(0, 0), field_marker);
+  EXPECT_EQ(shown_char(0, 0), field_marker);
+  EXPECT_EQ(get_char(0, 0), 0);
 }
 
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
@@ -269,7 +270,8 @@ TEST_F(DesignerTest, TypingOverwritesAndKeepsTheFieldsLook) {
   // Now on field 1's marker: refused, and the cursor stays.
   EXPECT_TRUE(run({'Z'}));
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_EQ(get_char(5, 14), field_marker);
+  EXPECT_EQ(shown_char(5, 14), field_marker);
+  EXPECT_EQ(get_char(5, 14), 0);
   EXPECT_EQ(edit_col, 14);
 }
 
@@ -317,7 +319,8 @@ TEST_F(DesignerTest, InsertModeShiftsTheRegionUpToTheNextMarker) {
   place(7, 11);
   EXPECT_TRUE(run({'V'}));
   EXPECT_EQ(screen_text(7, 10, 7, 21), "♦Vuvwxyz    ");
-  EXPECT_EQ(get_char(5, 10), field_marker);
+  EXPECT_EQ(shown_char(5, 10), field_marker);
+  EXPECT_EQ(get_char(5, 10), 0);
 
   EXPECT_TRUE(run({PAN_KEY_INSERT, 'o'}));
   EXPECT_EQ(lib.cursor.shape, 0);
@@ -542,7 +545,7 @@ const builtin builtins[] = {
     {"desktop", desktop, 0, 0, 24, 79},
     {"blank_panel", blank_panel, 0, 0, 24, 79},
     {"quit_dialog", quit_dialog, 22, 28, 24, 51},
-    {"field_dialog", field_dialog, 15, 11, 24, 68},
+    {"field_dialog", field_dialog, 14, 11, 24, 68},
     {"background_dialog", background_dialog, 18, 11, 24, 68},
     {"move_prompt", move_prompt, 21, 3, 24, 75},
     {"size_prompt", size_prompt, 21, 3, 24, 76},

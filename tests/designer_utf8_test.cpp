@@ -76,7 +76,7 @@ class DesignerUtf8Test : public DesignerFileTest {
   std::string reloaded() {
     pan_destroy();
     pan_activate("work");
-    field_mark(field_marker);
+    show_markers(true);
     return document();
   }
 };

@@ -131,6 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
                       pan_get_key();
                     },
                     19, "pan_get_key"},
+        misuse_case{"TerminalSizeBeforeInit",
+                    [] {
+                      lib.started = false;
+                      int rows = 0, cols = 0;
+                      pan_terminal_size(&rows, &cols);
+                    },
+                    19, "pan_terminal_size"},
+        misuse_case{"TerminalSizeNullColumns",
+                    [] {
+                      int rows = 0;
+                      pan_terminal_size(&rows, nullptr);
+                    },
+                    18, "pan_terminal_size: cols"},
         misuse_case{"ExecuteBeforeInit",
                     [] {
                       lib.started = false;

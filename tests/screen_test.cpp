@@ -59,6 +59,17 @@ TEST_F(ScreenTest, InitInstallsBuiltInResponseKeysAndColour) {
   EXPECT_EQ(lib.colour_adapter, 0);
 }
 
+TEST_F(ScreenTest, TerminalSizeIsTheDisplays) {
+  int rows = 0, cols = 0;
+  pan_terminal_size(&rows, &cols);
+  EXPECT_EQ(rows, 25);
+  EXPECT_EQ(cols, 80);
+  mem::set_size(24, 132);
+  pan_terminal_size(&rows, &cols);
+  EXPECT_EQ(rows, 24);
+  EXPECT_EQ(cols, 132);
+}
+
 TEST_F(ScreenTest, InitWithoutUsableTerminalIsError1) {
   mem::set_available(false);
   auto r = run_fatal([] { pan_init(); });

@@ -116,17 +116,35 @@ TEST_F(StackTest, DestroyWithoutPanelOnlyBlanksTheScreen) {
   EXPECT_EQ(lib.cursor.row, 0);
 }
 
-TEST_F(StackTest, SavedCellsHoldAttributeFirstThenCharacter) {
+TEST_F(StackTest, SavedCellsHoldAttributeThenCharacterThenMark) {
   pan_activate(def("tag $ 3\n$AB\n").c_str());
+  set_marked(0, 0, true);
   pan_activate(def("size 0 0 1 2\ntag $\n$\n").c_str());
   const uint8_t *saved = lib.stack_top->saved_cells;
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved[0], 0x07);  // the start cell
   EXPECT_EQ(saved[1], 0);
-  EXPECT_EQ(saved[2], 0x03);
-  EXPECT_EQ(saved[3], 'A');
-  EXPECT_EQ(saved[4], 0x03);
-  EXPECT_EQ(saved[5], 'B');
+  EXPECT_EQ(saved[2], 1);
+  EXPECT_EQ(saved[3], 0x03);
+  EXPECT_EQ(saved[4], 'A');
+  EXPECT_EQ(saved[5], 0);
+  EXPECT_EQ(saved[6], 0x03);
+  EXPECT_EQ(saved[7], 'B');
+}
+
+// A panel over a marked cell hides the marker; taken away, it shows again.
+TEST_F(StackTest, AMarkGoesUnderACoveringPanelAndComesBack) {
+  pan_activate(def("tag $\n$AB\n").c_str());
+  set_marked(0, 0, true);
+  EXPECT_EQ(shown_char(0, 0), marker_glyph);
+  pan_activate(def("size 0 0 1 2\ntag $\n$\n").c_str());
+  EXPECT_FALSE(is_marked(0, 0));
+  EXPECT_EQ(shown_char(0, 0), 0);
+  pan_destroy();
+  EXPECT_TRUE(is_marked(0, 0));
+  EXPECT_EQ(get_char(0, 0), 0);
+  pan_destroy();
+  EXPECT_FALSE(is_marked(0, 0));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void reset_library(bool colour) {
 
 std::string screen_row(int row) {
   std::string out;
-  for (int c = 0; c < screen_cols; ++c) append_utf8(out, cp437_glyph(get_char(row, c)));
+  for (int c = 0; c < screen_cols; ++c) append_utf8(out, cp437_glyph(shown_char(row, c)));
   return out;
 }
 
@@ -33,7 +33,7 @@ std::string screen_text(int top, int left, int bottom, int right) {
   std::string out;
   for (int r = top; r <= bottom; ++r) {
     if (r != top) out += '\n';
-    for (int c = left; c <= right; ++c) append_utf8(out, cp437_glyph(get_char(r, c)));
+    for (int c = left; c <= right; ++c) append_utf8(out, cp437_glyph(shown_char(r, c)));
   }
   return out;
 }

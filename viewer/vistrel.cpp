@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "panel/pan.h"
+#include "panel/posix_io.h"
 #include "viewer/options.h"
 #include "viewer/dialog.h"
 #include "viewer/values.h"
@@ -56,6 +57,9 @@ int usage_mistake(const std::string &message, int status) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // A file opened on the number of a closed standard output would take the
+  // values; held, that output fails as the closed one would.
+  panel::hold_closed_standard_streams();
   if (argc < 2) {
     std::fputs("Usage:  VISTREL <panel name>\a\n", stdout);
     return 1;
