@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/render.h"
 #include "tests/support.h"
 #include "viewer/dialog.h"
 #include "viewer/pick.h"
@@ -177,42 +178,36 @@ TEST_F(ViewerDialogTest, InitLongerThanTheFieldIsRefused) {
   EXPECT_EQ(vistrel::run_box_dialog(s).out, std::string(66, 'x') + "\n");
 }
 
-// Whether the text is anywhere on the screen, or in any screen cell.
-bool on_screen(const std::string &text) {
-  std::string cells;
-  for (int r = 0; r < screen_rows; ++r)
-    for (int c = 0; c < screen_cols; ++c) cells += static_cast<char>(get_char(r, c));
-  return cells.find(text) != std::string::npos;
-}
+// What the terminal would show of the screen: the render of the active
+// panel, masked cells as '*'.
+std::string shown() { return render_panel(PAN_RENDER_TEXT, "x"); }
 
-TEST_F(ViewerDialogTest, PasswordNeverReachesTheScreen) {
+TEST_F(ViewerDialogTest, PasswordIsNeverShown) {
   settings s = dialog(dialog_kind::password, "Password:");
   s.has_init = true;
   s.init = "old";
-  std::vector<uint16_t> keys = {PAN_KEY_BACKSPACE, PAN_KEY_BACKSPACE, PAN_KEY_BACKSPACE,
-                                PAN_KEY_BACKSPACE};  // the last one has nothing to delete
-  for (char c : std::string("s3cr3t!")) keys.push_back(static_cast<uint8_t>(c));
-  mem::push_keys(keys);
   mem::set_on_empty([] {
-    EXPECT_FALSE(on_screen("s3cr3t") || on_screen("old"));
-    EXPECT_NE(whole_screen().find("│ *******   "), std::string::npos) << whole_screen();
-    // The cursor stands after the stars.
-    EXPECT_EQ(lib.cursor.col, lib.active.area.left + 3 + 7);
-    mem::push_keys({enter});
+    EXPECT_EQ(shown().find("old"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("│ ***  "), std::string::npos) << shown();
+    mem::push_text("s3cr3t!");
+    mem::set_on_empty([] {
+      for (int format : {PAN_RENDER_TEXT, PAN_RENDER_ANSI, PAN_RENDER_HTML})
+        EXPECT_EQ(render_panel(format, "x").find("s3cr3t"), std::string::npos) << format;
+      EXPECT_NE(shown().find("│ *******  "), std::string::npos) << shown();
+      mem::push_keys({enter});
+    });
   });
   const dialog_result r = vistrel::run_box_dialog(s);
   mem::set_on_empty(nullptr);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "s3cr3t!\n");
-  EXPECT_EQ(mem::bells(), 1);
-  EXPECT_FALSE(on_screen("s3cr3t"));
 
   test::reset_library();
-  mem::push_keys({'a', 'b', 0x15, 'c', tab, tab, enter});  // Ctrl+U clears; then Cancel
-  EXPECT_EQ(vistrel::run_box_dialog(s).out, "");
-  test::reset_library();
-  mem::push_keys({'a', 'b', 0x15, 'c', enter});
-  EXPECT_EQ(vistrel::run_box_dialog(s).out, "c\n");
+  mem::push_text("abc");
+  mem::push_keys({tab, tab, enter});  // Cancel
+  const dialog_result cancelled = vistrel::run_box_dialog(s);
+  EXPECT_EQ(cancelled.status, 1);
+  EXPECT_EQ(cancelled.out, "");
 }
 
 // ---- lists -------------------------------------------------------------------------

@@ -15,11 +15,8 @@ namespace vistrel {
 
 namespace {
 
-// A terminal's size as the boxes size themselves to it.
-void terminal_size(int &cols, int &rows) {
-  cols = panel::screen_cols;
-  rows = panel::screen_rows;
-}
+// The terminal's size, after pan_init.
+void terminal_size(int &cols, int &rows) { pan_terminal_size(&rows, &cols); }
 
 // Scrolls the text of a box through its rows.
 struct text_view {
@@ -114,62 +111,17 @@ void put_text(const char *field, int subscript, const std::string &utf8) {
   pan_put_field(field, subscript, panel::cp437_from_utf8(utf8).c_str());
 }
 
-box_layout show_box(const box_content &content, const box_room &room, const std::string &title) {
+box_layout show_box(const box_content &content, const box_room &room, const std::string &title,
+                    bool masked) {
   const box_layout layout = lay_out(content, room);
   const box_look look = current_look();
+  // A masked field keeps its text in the cells but never shows it.
+  const std::string field = std::string(look.field) + (masked ? "m" : "");
   pan_activate(
-      box_definition(content, layout, look.background, look.letters, look.field).c_str());
+      box_definition(content, layout, look.background, look.letters, field.c_str()).c_str());
   if (layout.title_shown > 0) put_text("title", 1, cut_to_width(title, layout.title_shown));
   return layout;
 }
-
-namespace {
-
-// The password's text, kept off the screen: the field shows a '*' for each
-// character.
-struct hidden_entry {
-  std::string text;  // code page 437
-  std::size_t cells;
-  int row, col;  // the field's first cell
-
-  void show() const {
-    pan_put_field("value", 1, std::string(text.size(), '*').c_str());
-    panel::set_cursor(row, col + static_cast<int>(std::min(text.size(), cells - 1)));
-  }
-  // Reads keys until one the box acts on: Enter, Esc, Tab or Shift+Tab.
-  uint16_t run() {
-    for (;;) {
-      show();
-      const uint16_t key = pan_get_key();
-      switch (key) {
-        case PAN_KEY_ENTER:
-        case PAN_KEY_KP_ENTER:
-        case PAN_KEY_ESC:
-        case PAN_KEY_TAB:
-        case PAN_KEY_SHIFT_TAB:
-          panel::set_cursor(-1, -1);
-          return key;
-        case PAN_KEY_BACKSPACE:
-          if (text.empty())
-            refuse();
-          else
-            text.pop_back();
-          break;
-        case 0x15:  // Ctrl+U
-          text.clear();
-          break;
-        default:
-          if (key >= 0x20 && key <= 0xFF && key != 0x7F && text.size() < cells)
-            text += static_cast<char>(key);
-          else
-            refuse();
-          break;
-      }
-    }
-  }
-};
-
-}  // namespace
 
 dialog_result run_box_dialog(const settings &s) {
   using kind = dialog_kind;
@@ -190,15 +142,13 @@ dialog_result run_box_dialog(const settings &s) {
                 " characters; the field holds " + std::to_string(wrap_at)};
   }
 
-  const box_layout layout = show_box(content, room, s.title);
+  const box_layout layout = show_box(content, room, s.title, password);
   text_view text{lines, layout.text_rows};
   text.show();
   const box_look look = current_look();
   button_row buttons{static_cast<int>(content.buttons.size()), 0, look};
-  hidden_entry hidden{s.has_init ? panel::cp437_from_utf8(s.init) : "", layout.inner,
-                      layout.top + layout.field_row, layout.left + 3};
   if (input) {
-    if (s.has_init && !password) put_text("value", 1, s.init);
+    if (s.has_init) put_text("value", 1, s.init);
     buttons.focus = -1;
   } else {
     buttons.set(0);
@@ -211,7 +161,7 @@ dialog_result run_box_dialog(const settings &s) {
   int pressed = -1;
   while (pressed < 0) {
     if (buttons.focus < 0) {
-      const uint16_t key = password ? hidden.run() : pan_execute("value", 1, 0);
+      const uint16_t key = pan_execute("value", 1, 0);
       if (key == PAN_KEY_ESC)
         pressed = 1;
       else if (key == PAN_KEY_TAB)
@@ -264,9 +214,7 @@ dialog_result run_box_dialog(const settings &s) {
   pan_resp_keys(nullptr);
   dialog_result result{pressed == 0 ? status_accepted : status_refused, "", ""};
   if (pressed == 0 && input)
-    result.out = (password ? panel::utf8_from_cp437(hidden.text)
-                           : field_text("value", layout.inner)) +
-                 "\n";
+    result.out = field_text("value", layout.inner) + "\n";
   return result;
 }
 

@@ -33,8 +33,10 @@ box_look current_look();
 // Puts UTF-8 text into a field of the active panel.
 void put_text(const char *field, int subscript, const std::string &utf8);
 
-// Builds the box for the content, activates it and puts the title in.
-box_layout show_box(const box_content &content, const box_room &room, const std::string &title);
+// Builds the box for the content, activates it and puts the title in; a
+// masked input field shows a '*' for each character.
+box_layout show_box(const box_content &content, const box_room &room, const std::string &title,
+                    bool masked = false);
 
 // How a dialog ended: its status, the text to print, or an error message
 // (no program name) to report with status 255.
