@@ -143,6 +143,78 @@ TEST(ViewerOptions, UsageMistakes) {
   EXPECT_TRUE(parse({"-V"}).ok && parse({"-V"}).s.version);
 }
 
+TEST(ViewerOptions, Dialogs) {
+  using vistrel::dialog_kind;
+  struct {
+    std::vector<std::string> args;
+    dialog_kind dialog;
+    std::string text, operands;
+  } cases[] = {
+      {{"--yesno", "Delete?"}, dialog_kind::yesno, "Delete?", ""},
+      {{"--msgbox=Done.", "--title", "T"}, dialog_kind::msgbox, "Done.", ""},
+      {{"--title", "T", "--input", "-Name-"}, dialog_kind::input, "-Name-", ""},  // TEXT may look like an option
+      {{"--password", "Key:"}, dialog_kind::password, "Key:", ""},
+      // The items after TEXT are all operands, as after --pick.
+      {{"--on", "b", "--checklist", "Tick:", "a", "--on", "b"}, dialog_kind::checklist, "Tick:",
+       "a --on b"},
+      {{"--default", "b", "--pick", "a", "b"}, dialog_kind::pick, "", "a b"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(p.s.dialog, c.dialog) << c.args[0];
+    EXPECT_EQ(p.s.text, c.text) << c.args[0];
+    EXPECT_EQ(operands(p.s), c.operands) << c.args[0];
+    EXPECT_EQ(p.s.error_status(), 255) << c.args[0];
+  }
+  parsed p = parse({"--title", "Fruit", "--width", "40", "--on", "a", "--on", "b", "--default",
+                    "c", "--checklist", "", "a", "b", "c"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.s.title, "Fruit");
+  EXPECT_EQ(p.s.width, 40);
+  EXPECT_EQ(p.s.on, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(p.s.has_default);
+  EXPECT_EQ(p.s.default_item, "c");
+  p = parse({"--init", "", "--input", "Name:"});  // an empty --init is given all the same
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.s.has_init);
+  // A panel keeps status 1 for its mistakes.
+  EXPECT_EQ(parse({"-p", "form"}).s.error_status(), 1);
+}
+
+TEST(ViewerOptions, DialogUsageMistakes) {
+  struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--yesno"}, "option '--yesno' needs a value"},
+      {{"--yesno", "a", "--msgbox", "b"},
+       "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time"},
+      {{"--yesno", "a", "--pick", "x"},
+       "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time"},
+      {{"--yesno", "a", "extra"}, "--yesno takes one TEXT; 'extra' is one argument too many"},
+      {{"-p", "--yesno", "a"}, "--yesno takes no --print, --json or --set"},
+      {{"--render", "--msgbox", "a"}, "--render takes no --msgbox"},
+      {{"--title", "T", "form"},
+       "--title is for the dialogs: --yesno, --msgbox, --input, --password, --checklist, --pick"},
+      {{"--width", "40", "form"},
+       "--width is for the dialogs: --yesno, --msgbox, --input, --password, --checklist, --pick"},
+      {{"--init", "x", "--yesno", "a"}, "--init is for --input and --password"},
+      {{"--default", "x", "--input", "a"}, "--default is for --pick and --checklist"},
+      {{"--on", "x", "--pick", "a"}, "--on is for --checklist"},
+      {{"--width", "0", "--yesno", "a"}, "--width takes a number of columns"},
+      {{"--width", "12x", "--yesno", "a"}, "--width takes a number of columns"},
+      {{"--width", "", "--yesno", "a"}, "--width takes a number of columns"},
+      {{"--width", "99999999999", "--yesno", "a"}, "--width takes a number of columns"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.args[0];
+    EXPECT_EQ(p.error, c.error) << c.args[0];
+    EXPECT_EQ(p.s.error_status(), 255) << c.args[0];
+  }
+}
+
 // ---- output forms ---------------------------------------------------------------
 
 TEST(ViewerValues, KeyNames) {

@@ -23,6 +23,8 @@ struct option_def {
   apply_fn apply;
   // A value only as --long=VALUE; without one, apply gets null.
   bool optional_value = false;
+  // An option made for scripts: its own mistakes are status 255 too.
+  bool for_scripts = false;
 };
 
 // The options that only switch a setting on.
@@ -35,7 +37,6 @@ const char *set_flag(settings &s, const char *) {
 // A dialog's option: the dialog with its TEXT, if it takes one.
 template <dialog_kind kind>
 const char *set_dialog(settings &s, const char *text) {
-  s.script_statuses = true;
   if (s.dialog != dialog_kind::none) s.dialogs_asked_twice = true;
   s.dialog = kind;
   if (text != nullptr) s.text = text;
@@ -45,14 +46,12 @@ const char *set_dialog(settings &s, const char *text) {
 // An option that only a dialog takes.
 template <std::string settings::*member, bool settings::*given>
 const char *set_text(settings &s, const char *value) {
-  s.script_statuses = true;
   s.*member = value;
   s.*given = true;
   return nullptr;
 }
 
 const char *set_width(settings &s, const char *value) {
-  s.script_statuses = true;
   int n = 0;
   for (const char *p = value; *p != '\0'; ++p) {
     if (*p < '0' || *p > '9' || n > 999) return "--width takes a number of columns";
@@ -86,22 +85,23 @@ const option_def option_table[] = {
        return nullptr;
      },
      true},
-    {0, "pick", false, true, set_dialog<dialog_kind::pick>},
-    {0, "yesno", true, false, set_dialog<dialog_kind::yesno>},
-    {0, "msgbox", true, false, set_dialog<dialog_kind::msgbox>},
-    {0, "input", true, false, set_dialog<dialog_kind::input>},
-    {0, "password", true, false, set_dialog<dialog_kind::password>},
-    {0, "checklist", true, true, set_dialog<dialog_kind::checklist>},
-    {0, "title", true, false, set_text<&settings::title, &settings::has_title>},
-    {0, "init", true, false, set_text<&settings::init, &settings::has_init>},
-    {0, "default", true, false, set_text<&settings::default_item, &settings::has_default>},
+    {0, "pick", false, true, set_dialog<dialog_kind::pick>, false, true},
+    {0, "yesno", true, false, set_dialog<dialog_kind::yesno>, false, true},
+    {0, "msgbox", true, false, set_dialog<dialog_kind::msgbox>, false, true},
+    {0, "input", true, false, set_dialog<dialog_kind::input>, false, true},
+    {0, "password", true, false, set_dialog<dialog_kind::password>, false, true},
+    {0, "checklist", true, true, set_dialog<dialog_kind::checklist>, false, true},
+    {0, "title", true, false, set_text<&settings::title, &settings::has_title>, false, true},
+    {0, "init", true, false, set_text<&settings::init, &settings::has_init>, false, true},
+    {0, "default", true, false, set_text<&settings::default_item, &settings::has_default>,
+     false, true},
     {0, "on", true, false,
      [](settings &s, const char *value) -> const char * {
-       s.script_statuses = true;
        s.on.emplace_back(value);
        return nullptr;
-     }},
-    {0, "width", true, false, set_width},
+     },
+     false, true},
+    {0, "width", true, false, set_width, false, true},
     {'h', "help", false, false, set_flag<&settings::help>},
     {'V', "version", false, false, set_flag<&settings::version>},
 };
@@ -225,6 +225,7 @@ bool parse_options(int argc, char *const *argv, settings &out, std::string &erro
         return false;
       }
       const char *value = nullptr;
+      if (o->for_scripts) out.script_statuses = true;
       if (!o->takes_value && !o->optional_value && eq != nullptr) {
         error = "option '--" + name + "' takes no value";
         return false;
