@@ -29,7 +29,7 @@ TEST(ViewerBox, WrapText) {
       {"", 10, ""},
       {"hello world", 20, "hello world|"},
       {"hello world", 5, "hello|world|"},
-      {"hello world", 11, "hello world|"},  // exactly the width
+      {"hello world", 11, "hello world|"},       // exactly the width
       {"one two   three", 7, "one two|three|"},  // blanks at a break go
       {"a  b", 10, "a  b|"},                     // blanks between words stay
       {"a\n\nb\n", 10, "a||b|"},                 // the last line feed ends a line
@@ -40,7 +40,7 @@ TEST(ViewerBox, WrapText) {
       {"abcdefghij", 4, "abcd|efgh|ij|"},  // a word wider than the line is split
       {"x abcdefghij", 4, "x|abcd|efgh|ij|"},
       {"tab\there", 20, "tab     here|"},
-      {"a\x1b[31mb", 20, "a [31mb|"},  // no escape reaches the screen
+      {"a\x1b[31mb", 20, "a [31mb|"},    // no escape reaches the screen
       {"Zoë €uro ☃", 8, "Zoë €uro|☃|"},  // columns, not bytes
       {"Zoë €uro", 7, "Zoë|€uro|"},
       {"end   ", 3, "end|"},
@@ -137,15 +137,26 @@ TEST(ViewerBox, PartsShareTheRows) {
 TEST(ViewerBox, RoomFromTheTerminal) {
   struct {
     int cols, rows;
-    std::size_t width, height;
+    std::size_t width, height, shown_cols, list;
   } cases[] = {
-      {80, 25, 70, 25}, {80, 24, 70, 24}, {120, 40, 76, 25}, {60, 20, 50, 20}, {20, 5, 10, 5},
+      {80, 25, 70, 25, 80, 78}, {80, 24, 70, 24, 80, 78}, {120, 40, 76, 25, 80, 78},
+      {60, 20, 50, 20, 60, 58}, {20, 5, 10, 5, 20, 18},
   };
   for (const auto &c : cases) {
     const vistrel::box_room r = vistrel::default_room(c.cols, c.rows);
     EXPECT_EQ(r.width, c.width) << c.cols;
     EXPECT_EQ(r.rows, c.height) << c.cols;
+    EXPECT_EQ(r.cols, c.shown_cols) << c.cols;
+    EXPECT_EQ(vistrel::widest_list(r), c.list) << c.cols;
   }
+  // On a smaller terminal the box is centred on the part of the screen it
+  // shows, from the top-left corner.
+  const box_layout l = lay_out(question(7), vistrel::default_room(60, 20));
+  EXPECT_EQ(l.top, 7);
+  EXPECT_EQ(l.left, 18);
+  const box_layout tall = lay_out(question(7, 30), vistrel::default_room(60, 10));
+  EXPECT_EQ(tall.top, 0);
+  EXPECT_EQ(tall.bottom, 9);
 }
 
 class ViewerBoxPanelTest : public test::LibraryTest {};

@@ -146,9 +146,9 @@ TEST_F(ViewerDialogTest, InputPrintsTheTextWithoutItsPadding) {
       {"", {' ', 'x', enter}, 0, " x\n"},  // leading blanks are kept
       {"", {enter}, 0, "\n"},
       {"Zoë", {enter}, 0, "Zoë\n"},
-      {"Zoë", {tab, enter}, 0, "Zoë\n"},       // OK
-      {"Zoë", {tab, tab, enter}, 1, ""},       // Cancel
-      {"Zoë", {back_tab, enter}, 1, ""},       // Cancel
+      {"Zoë", {tab, enter}, 0, "Zoë\n"},                 // OK
+      {"Zoë", {tab, tab, enter}, 1, ""},                 // Cancel
+      {"Zoë", {back_tab, enter}, 1, ""},                 // Cancel
       {"Zoë", {tab, tab, tab, 'J', enter}, 0, "Joë\n"},  // back in the field
       {"Zoë", {tab, right, right, enter}, 0, "Zoë\n"},   // round to the field
       {"Zoë", {esc}, 1, ""},
@@ -246,18 +246,17 @@ TEST_F(ViewerListTest, TypeAheadSteps) {
     long long at_ms;
     int to;  // 0: none
   } steps[] = {
-      {1, 'b', 0, 3},       // the next item starting with b
-      {3, 'l', 500, 4},     // "bl" within a second
-      {4, 'u', 1400, 4},    // "blu": still this one
-      {4, 'b', 3000, 3},    // a second later a fresh b, round past the end
-      {3, 'b', 3100, 4},    // b again: the next b
-      {4, 'b', 3200, 3},    // and round
-      {3, 'C', 5000, 5},    // in any case
-      {5, 'r', 5100, 6},    // "cr"
-      {6, 'z', 5200, 0},    // nothing starts with "crz": refused
-      {6, 'a', 5300, 6},    // "cra": the z was not kept
-      {1, 'x', 9000, 0},
-      {1, 'a', 12000, 2},   // the current item comes last
+      {1, 'b', 0, 3},                          // the next item starting with b
+      {3, 'l', 500, 4},                        // "bl" within a second
+      {4, 'u', 1400, 4},                       // "blu": still this one
+      {4, 'b', 3000, 3},                       // a second later a fresh b, round past the end
+      {3, 'b', 3100, 4},                       // b again: the next b
+      {4, 'b', 3200, 3},                       // and round
+      {3, 'C', 5000, 5},                       // in any case
+      {5, 'r', 5100, 6},                       // "cr"
+      {6, 'z', 5200, 0},                       // nothing starts with "crz": refused
+      {6, 'a', 5300, 6},                       // "cra": the z was not kept
+      {1, 'x', 9000, 0},  {1, 'a', 12000, 2},  // the current item comes last
       {2, 'a', 14000, 1},
   };
   vistrel::type_ahead typing;
@@ -276,13 +275,10 @@ TEST_F(ViewerListTest, BringIntoViewScrollsAsLittleAsItCan) {
   struct {
     int top, item, new_top;
   } cases[] = {
-      {1, 2, 1},   // shown: no scroll
-      {1, 7, 5},   // below: onto the last row
-      {5, 2, 2},   // above: onto the first row
-      {1, 10, 8},
-      {8, 9, 8},
-      {8, 1, 1},
-      {5, 9, 7},
+      {1, 2, 1},  // shown: no scroll
+      {1, 7, 5},  // below: onto the last row
+      {5, 2, 2},  // above: onto the first row
+      {1, 10, 8}, {8, 9, 8}, {8, 1, 1}, {5, 9, 7},
   };
   for (const auto &c : cases) {
     list_->top = item(c.top);

@@ -126,7 +126,12 @@ std::string cut_to_width(std::string_view utf8, std::size_t width) {
 box_room default_room(int terminal_cols, int terminal_rows) {
   const std::size_t cols = terminal_cols > 0 ? static_cast<std::size_t>(terminal_cols) : 80;
   const std::size_t rows = terminal_rows > 0 ? static_cast<std::size_t>(terminal_rows) : 25;
-  return {std::min(usual_box, cols > 10 ? cols - 10 : 1), std::min<std::size_t>(rows, 25)};
+  return {std::min(usual_box, cols > 10 ? cols - 10 : 1), std::min<std::size_t>(rows, 25),
+          std::min<std::size_t>(cols, 80)};
+}
+
+std::size_t widest_list(const box_room &room) {
+  return std::min(widest_box, room.cols > 2 ? room.cols - 2 : 1);
 }
 
 namespace {
@@ -194,8 +199,12 @@ box_layout lay_out(const box_content &c, box_room room) {
   place(buttons, 1, l.button_row);
   const int height = row + 1;
   const int width = static_cast<int>(l.inner + frame_and_pads + 2);
-  l.top = (25 - height) / 2;
-  l.left = (80 - width) / 2;
+  // A box larger than the room starts at its corner: the view then follows
+  // the cursor or the bar.
+  const int room_rows = static_cast<int>(rows),
+            room_cols = static_cast<int>(std::min<std::size_t>(room.cols, 80));
+  l.top = height < room_rows ? (room_rows - height) / 2 : 0;
+  l.left = width < room_cols ? (room_cols - width) / 2 : 0;
   l.bottom = l.top + height - 1;
   l.right = l.left + width - 1;
   return l;
@@ -204,8 +213,8 @@ box_layout lay_out(const box_content &c, box_room room) {
 std::string box_definition(const box_content &c, const box_layout &l, int background,
                            const char *letters, const char *field) {
   // Code page 437 frame characters.
-  constexpr char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0',
-                 bottom_right = '\xD9', horizontal = '\xC4', vertical = '\xB3';
+  constexpr char top_left = '\xDA', top_right = '\xBF', bottom_left = '\xC0', bottom_right = '\xD9',
+                 horizontal = '\xC4', vertical = '\xB3';
   char header[256];
   std::snprintf(header, sizeof header,
                 "size %d %d %d %d\nbackground %d\ntag # %s\ntag %% %s title\ntag $ %s line\n"

@@ -29,32 +29,38 @@ std::string cut_to_width(std::string_view utf8, std::size_t width);
 // then a row of buttons. An empty part takes no rows; parts are set apart
 // by a blank row.
 struct box_content {
-  std::size_t title_width = 0;  // 0: none
-  std::size_t text_lines = 0;   // lines after wrapping
-  std::size_t text_width = 0;   // the widest of them
-  bool field = false;           // an input field as wide as the box
-  std::size_t list_items = 0;   // items of a list (pick, checklist)
-  std::size_t list_width = 0;   // the widest item as shown
+  std::size_t title_width = 0;       // 0: none
+  std::size_t text_lines = 0;        // lines after wrapping
+  std::size_t text_width = 0;        // the widest of them
+  bool field = false;                // an input field as wide as the box
+  std::size_t list_items = 0;        // items of a list (pick, checklist)
+  std::size_t list_width = 0;        // the widest item as shown
   std::vector<std::string> buttons;  // the buttons' labels, ASCII
 };
 
-// Room on the screen: the box at most this many columns wide frame
-// included, and the panel (frame and margins) at most this many rows tall.
+// Room on the screen: the box at most `width` columns wide frame included,
+// the panel (frame and margins) at most `rows` tall, centred on the part of
+// the 80 x 25 screen the terminal shows (from its top-left corner on a
+// smaller terminal, all of it on a larger one, where the screen itself is
+// centred).
 struct box_room {
   std::size_t width;
   std::size_t rows;
+  std::size_t cols = 80;
 };
 
 // The largest box and the usual one: a box is at most 76 columns wide,
 // 10 fewer than the terminal has; a panel takes the box and a blank column
-// either side. Lists grow to their widest item, as far as the screen goes.
+// either side. Lists grow to their widest item, as far as the terminal and
+// the screen go.
 constexpr std::size_t widest_box = 78;  // 80 columns less the margins
 constexpr std::size_t usual_box = 76;
 box_room default_room(int terminal_cols, int terminal_rows);
+std::size_t widest_list(const box_room &room);
 
 // The box's size and place: its content is `inner` columns wide (the blank
-// pad either side not counted), and the panel, centred on the 80 x 25
-// screen, runs from (top, left) to (bottom, right).
+// pad either side not counted), and the panel, centred in the room, runs
+// from (top, left) to (bottom, right) of the 80 x 25 screen.
 struct box_layout {
   std::size_t inner = 0;
   std::size_t text_rows = 0;  // rows shown of the text; fewer than its lines scroll

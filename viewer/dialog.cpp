@@ -85,8 +85,7 @@ const std::vector<std::string> ok_cancel = {"< OK >", "<Cancel>"};
 std::string field_text(const char *name, std::size_t cells) {
   std::vector<char> buffer(cells * 4 + 1);
   pan_get_field(name, 1, buffer.data());
-  return panel::utf8_from_cp437(
-      panel::without_trailing_blanks(std::string_view(buffer.data())));
+  return panel::utf8_from_cp437(panel::without_trailing_blanks(std::string_view(buffer.data())));
 }
 
 }  // namespace
@@ -131,15 +130,16 @@ dialog_result run_box_dialog(const settings &s) {
   box_content content;
   content.title_width = text_width(s.title);
   content.text_lines = lines.size();
-  for (const auto &line : lines) content.text_width = std::max(content.text_width, text_width(line));
+  for (const auto &line : lines)
+    content.text_width = std::max(content.text_width, text_width(line));
   const bool password = s.dialog == kind::password;
   const bool input = s.dialog == kind::input || password;
   content.field = input;
   content.buttons = s.dialog == kind::yesno ? yes_no : input ? ok_cancel : ok_only;
   if (input && s.has_init && text_width(s.init) > wrap_at) {
     return {status_error, "",
-            "--init holds " + std::to_string(text_width(s.init)) +
-                " characters; the field holds " + std::to_string(wrap_at)};
+            "--init holds " + std::to_string(text_width(s.init)) + " characters; the field holds " +
+                std::to_string(wrap_at)};
   }
 
   const box_layout layout = show_box(content, room, s.title, password);
@@ -154,7 +154,7 @@ dialog_result run_box_dialog(const settings &s) {
     buttons.set(0);
   }
 
-  static const uint16_t field_keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER, PAN_KEY_ESC,
+  static const uint16_t field_keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER,  PAN_KEY_ESC,
                                         PAN_KEY_TAB,   PAN_KEY_SHIFT_TAB, 0};
   pan_resp_keys(field_keys);
   // The button pressed: 0 accepts (Yes, OK), any other refuses.
@@ -213,8 +213,7 @@ dialog_result run_box_dialog(const settings &s) {
   }
   pan_resp_keys(nullptr);
   dialog_result result{pressed == 0 ? status_accepted : status_refused, "", ""};
-  if (pressed == 0 && input)
-    result.out = field_text("value", layout.inner) + "\n";
+  if (pressed == 0 && input) result.out = field_text("value", layout.inner) + "\n";
   return result;
 }
 

@@ -93,8 +93,8 @@ const option_def option_table[] = {
     {0, "checklist", true, true, set_dialog<dialog_kind::checklist>, false, true},
     {0, "title", true, false, set_text<&settings::title, &settings::has_title>, false, true},
     {0, "init", true, false, set_text<&settings::init, &settings::has_init>, false, true},
-    {0, "default", true, false, set_text<&settings::default_item, &settings::has_default>,
-     false, true},
+    {0, "default", true, false, set_text<&settings::default_item, &settings::has_default>, false,
+     true},
     {0, "on", true, false,
      [](settings &s, const char *value) -> const char * {
        s.on.emplace_back(value);

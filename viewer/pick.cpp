@@ -268,12 +268,13 @@ dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &
   box_content content;
   content.title_width = text_width(s.title);
   content.text_lines = lines.size();
-  for (const auto &line : lines) content.text_width = std::max(content.text_width, text_width(line));
+  for (const auto &line : lines)
+    content.text_width = std::max(content.text_width, text_width(line));
   content.list_items = items.count;
   content.list_width = items.width + (checklist ? 4 : 0);
   // A list is as wide as its items need, as far as the screen or --width goes.
   box_room list_room = room;
-  if (s.width == 0) list_room.width = widest_box;
+  if (s.width == 0) list_room.width = widest_list(room);
   const box_layout layout = show_box(content, list_room, s.title);
   for (std::size_t i = 0; i < layout.text_rows; ++i)
     put_text("line", static_cast<int>(i + 1), lines[i]);
@@ -299,8 +300,8 @@ dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &
     // A blank only goes on with what is being typed.
     const long long now = now_ms();
     if (key == ' ' && (typing.typed.empty() || now - typing.last_ms > 1000)) continue;
-    if (pan_list_item *to = typing.step(list, list->current, static_cast<uint8_t>(key), now,
-                                        checklist ? 4 : 0))
+    if (pan_list_item *to =
+            typing.step(list, list->current, static_cast<uint8_t>(key), now, checklist ? 4 : 0))
       bring_into_view(list, to, rows);
     else
       pan_sound(100, 0);
