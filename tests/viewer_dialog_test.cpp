@@ -246,18 +246,23 @@ TEST_F(ViewerListTest, TypeAheadSteps) {
     long long at_ms;
     int to;  // 0: none
   } steps[] = {
-      {1, 'b', 0, 3},                          // the next item starting with b
-      {3, 'l', 500, 4},                        // "bl" within a second
-      {4, 'u', 1400, 4},                       // "blu": still this one
-      {4, 'b', 3000, 3},                       // a second later a fresh b, round past the end
-      {3, 'b', 3100, 4},                       // b again: the next b
-      {4, 'b', 3200, 3},                       // and round
-      {3, 'C', 5000, 5},                       // in any case
-      {5, 'r', 5100, 6},                       // "cr"
-      {6, 'z', 5200, 0},                       // nothing starts with "crz": refused
-      {6, 'a', 5300, 6},                       // "cra": the z was not kept
-      {1, 'x', 9000, 0},  {1, 'a', 12000, 2},  // the current item comes last
+      // clang-format off
+      {1, 'b', 0, 3},     // the next item starting with b
+      {3, 'l', 500, 4},   // "bl" within a second
+      {4, 'u', 1400, 4},  // "blu": still this one
+      {4, 'b', 3000, 3},  // a second later a fresh b, round past the end
+      {3, 'b', 3100, 4},  // b again: the next b
+      {4, 'B', 3200, 3},  // and round, in any case
+      {3, 'C', 5000, 5},
+      {5, 'r', 5100, 6},  // "Cr"
+      {6, 'z', 5200, 0},  // nothing starts with "Crz", nor with z: refused
+      {6, 'a', 5300, 6},  // "Cra": the z was not kept
+      {6, 'b', 5400, 3},  // nothing starts with "Crab": b alone
+      {3, 'l', 5500, 4},  // "bl"
+      {1, 'x', 9000, 0},
+      {1, 'a', 12000, 2},  // the current item comes last
       {2, 'a', 14000, 1},
+      // clang-format on
   };
   vistrel::type_ahead typing;
   for (const auto &s : steps) {

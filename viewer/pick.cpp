@@ -162,10 +162,14 @@ pan_list_item *type_ahead::step(pan_list *list, pan_list_item *current, uint8_t 
   typed += static_cast<char>(key);
   if (typed.size() > 1 && starts_with(shown_from(current, skip), typed)) return current;
   if (pan_list_item *p = next_starting(list, current, typed, skip)) return p;
-  // The same letter again steps on through the items it starts.
-  if (typed.find_first_not_of(typed[0]) == std::string::npos) {
-    typed.resize(1);
-    return next_starting(list, current, typed, skip);
+  // Typed on past every item, or the same letter again (that steps on
+  // through the items it starts): the letter alone, afresh.
+  const std::string letter(1, static_cast<char>(key));
+  if (typed.size() > 1) {
+    if (pan_list_item *p = next_starting(list, current, letter, skip)) {
+      typed = letter;
+      return p;
+    }
   }
   typed.pop_back();
   return nullptr;
@@ -295,6 +299,7 @@ dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &
     if (key == PAN_KEY_ENTER || key == PAN_KEY_KP_ENTER || key == PAN_KEY_ESC) break;
     if (key == ' ' && checklist) {
       check_marks::toggle(list->current);
+      typing.typed.clear();
       continue;
     }
     // A blank only goes on with what is being typed.

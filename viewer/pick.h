@@ -42,10 +42,11 @@ struct type_ahead {
   long long last_ms = 0;
 
   // The item that key, typed at now_ms, goes to from current: the next one
-  // (after current, round to the start) whose shown text, from column skip,
-  // starts with what was typed, in any case; current itself while it still
-  // does; the next one starting with the letter when the same letter is
-  // typed again. Null when none does.
+  // (after current, round to the start, current last) whose shown text,
+  // from column skip, starts with what was typed, in any case; current
+  // itself while it still does. When nothing starts so, or the same letter
+  // is typed again, the letter alone starts afresh. Null when nothing
+  // starts with that either.
   pan_list_item *step(pan_list *list, pan_list_item *current, uint8_t key, long long now_ms,
                       std::size_t skip);
 };
