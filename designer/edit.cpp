@@ -21,8 +21,6 @@ void try_out() {
   show_markers(false);
   pan_execute("", 1, 0);
   show_markers(true);
-  // The input engine leaves the overtype shape; the designer's mode goes on.
-  set_cursor_shape(edit_insert ? 1 : 0);
 }
 
 // Esc: true when the user answered yes and every panel is gone.
@@ -81,6 +79,7 @@ void begin_editing() {
   edit_row = lib.active.area.top;
   edit_col = lib.active.area.left;
   edit_insert = false;
+  panel_background = lib.loaded_background;
   show_markers(true);
 }
 
@@ -179,6 +178,9 @@ bool edit_step() {
         refuse();  // F10, F11, F12, Alt+letter, PgUp, PgDn
       break;
   }
+  // Dialogs and the try-out leave the input engine's overtype shape; the
+  // designer's mode goes on.
+  set_cursor_shape(edit_insert ? 1 : 0);
   return true;
 }
 

@@ -100,8 +100,6 @@ void edit_field(int16_t row, int16_t col) {
   char new_name[sizeof name] = "";
   for (const char *start = "";; start = "name") {
     const uint16_t key = pan_execute(start, 1, 0);
-    // The input engine leaves the overtype shape; the designer's mode goes on.
-    set_cursor_shape(edit_insert ? 1 : 0);
     if (key == PAN_KEY_ESC) {
       pan_destroy();
       return;
@@ -109,6 +107,7 @@ void edit_field(int16_t row, int16_t col) {
     pan_get_field("name", 1, new_name);
     // A name the loader refuses would give a file that cannot be read back.
     if (loadable_name(new_name)) break;
+    pan_put_field("msg", 1, "A name is a letter, then letters and digits.");
     refuse();
   }
 

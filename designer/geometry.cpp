@@ -61,8 +61,7 @@ bool has_letter(const char *letters, char letter) {
 
 void edit_background() {
   char text[line_size];
-  std::snprintf(text, sizeof text, "%d",
-                (get_attr(lib.active.area.top, lib.active.area.left) >> 4) & 0x07);
+  std::snprintf(text, sizeof text, "%d", background_colour());
   pan_activate(background_dialog);
   pan_put_field("back", 1, text);
   if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
@@ -74,6 +73,7 @@ void edit_background() {
   pan_destroy();
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
+  panel_background = c;
 
   // The field and its start cell are found from the table.
   int k = 0;

@@ -362,8 +362,7 @@ void build_definition(int top, int left, int bottom, int right) {
   char line[2 * line_size];
   std::snprintf(line, sizeof line, "size %d %d %d %d\n", top, left, bottom, right);
   append(line);
-  std::snprintf(line, sizeof line, "background %d\n",
-                (get_attr(lib.active.area.top, lib.active.area.left) & 0x70) >> 4);
+  std::snprintf(line, sizeof line, "background %d\n", background_colour());
   append(line);
   for (int t = 0; t < tags_opened; ++t) {
     std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
@@ -474,6 +473,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
   if (reload != 0) {
     pan_destroy();
     pan_activate(panel_name);
+    panel_background = lib.loaded_background;
     show_markers(true);
   }
 }

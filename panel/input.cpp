@@ -3,6 +3,7 @@
 // designer share. Field contents live only in the screen cells.
 #include <cstring>
 
+#include "panel/checks.h"
 #include "panel/internal.h"
 #include "panel/table.h"
 
@@ -157,7 +158,9 @@ namespace {
 // the rest of the field moves on first); the cursor steps on, into the next
 // field past the last cell. Anywhere else it is refused.
 pos type_char(pos at, uint8_t ch) {
-  if (lib.active.table[field_at(at)].protected_ != 0 || get_char(at) == 0 || ch == 0) {
+  const int k = field_at(at);
+  if (lib.active.table[k].protected_ != 0 || get_char(at) == 0 || ch == 0 ||
+      refuses_char(k, ch)) {
     refuse();
     return at;
   }
@@ -221,6 +224,8 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
     const input_event in = get_input();
     // An idle function may have destroyed this panel or covered it.
     if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
+    // A failed check's message stays until the next key, which then acts.
+    hide_check_message();
     if (in.is_mouse) {
       at = click_to_cell(in.mouse, at);
       set_cursor(at.row, at.col);
@@ -228,6 +233,15 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
     }
     const uint16_t key = in.key;
     if (is_response_key(key)) {
+      check_failure failure;
+      if (!skips_checks(key) && run_checks(failure) != 0) {
+        // The panel stays: the cursor on the field that failed, and why.
+        if (failure.field >= 0) at = first_cell_of(failure.field);
+        refuse();
+        if (!failure.message.empty()) show_check_message(failure.field, failure.message);
+        set_cursor(at.row, at.col);
+        continue;
+      }
       report_leaving(at);
       return key;
     }

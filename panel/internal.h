@@ -23,6 +23,8 @@ constexpr int max_fields = 500;
 constexpr int max_tags = 25;
 constexpr int line_size = 82;  // 81 characters and the terminator
 
+struct panel_checks;
+
 struct field_entry {
   char name[9];
   char attr_letters[9];
@@ -62,6 +64,12 @@ enum : int {
   err_null_argument = 18,
   err_not_started = 19,
   err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
+  err_check_line_long = 21,
+  err_bad_rule = 22,
+  err_bad_check_number = 23,
+  err_bad_pattern = 24,
+  err_check_no_field = 25,
+  err_bad_skip_key = 26,
 };
 // Indexed by error number; 0, no error, has the empty text. error_count is
 // the table's length, so a text added at the end is reported at once.
@@ -99,6 +107,8 @@ struct active_panel {
   // pan_lexec) checks it after every key, since an idle function may have
   // destroyed the panel or activated another.
   uint32_t id = 0;
+  // The panel's field checks and skip keys (panel/checks.h); null for none.
+  panel_checks *checks = nullptr;
 };
 
 // One covered panel on the stack, and the screen cells its cover hides.
@@ -132,8 +142,9 @@ struct library_state {
   panel_frame *stack_top = nullptr;  // the panel the active one covers
   bool started = false;              // pan_init has opened the display
   int16_t colour_adapter = 0;        // the display shows colours
-  // When not 0 before pan_init, the terminal's interrupt character (Ctrl+C)
-  // arrives as this key instead of raising SIGINT (the designer's quit question).
+  // When not 0 before pan_init, the terminal's interrupt and quit characters
+  // (Ctrl+C, Ctrl+\) arrive as this key instead of raising SIGINT or SIGQUIT
+  // (the designer's quit question).
   uint16_t interrupt_key = 0;
   const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
   int16_t insert_mode = 0;
@@ -143,6 +154,9 @@ struct library_state {
   // Whether the definition pan_activate read last was UTF-8 (the designer
   // saves such a panel in UTF-8 again).
   int16_t loaded_utf8 = 0;
+  // Its background line's colour (0 without one), also where a monochrome
+  // display paints without it: the designer saves what the file said.
+  int16_t loaded_background = 0;
   // Set while a UTF-8 definition is read: error details, taken from its
   // converted lines, are reported in UTF-8 again.
   bool reading_utf8 = false;

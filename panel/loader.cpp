@@ -10,7 +10,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "panel/checks.h"
 #include "panel/internal.h"
 
 namespace panel {
@@ -372,21 +374,63 @@ void read_size(definition_lines &lines) {
 // "background n", read on a colour adapter only (the line is skipped on others).
 int read_background(definition_lines &lines) {
   int background = 0;
+  lib.loaded_background = 0;
   if (!starts_with_keyword(lines.line, "background ")) return background;
+  char word[line_size];
+  next_token(lines.line, 11, word);
+  const bool digit = word[0] >= '0' && word[0] <= '7';
+  if (digit) lib.loaded_background = static_cast<int16_t>(word[0] - '0');
   if (lib.colour_adapter != 0) {
-    char word[line_size];
-    next_token(lines.line, 11, word);
-    if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, lines.line);
+    if (!digit) pan_error(err_background, 0, lines.line);
     background = word[0] - '0';
   }
   lines.next_or_empty();
   return background;
 }
 
+// A check or skip line, kept with its place until the body has given the
+// fields it names.
+struct pending_line {
+  std::string text;
+  int line;
+  bool is_check;
+};
+
+// "skip" alone, with no keys, is a skip line too: every response key checks.
+bool is_skip_line(const char *line) {
+  return starts_with_keyword(line, "skip") &&
+         (line[4] == ' ' || line[4] == '\0' || line[4] == '\n');
+}
+
+// The check and skip lines after the tag lines; a line longer than 80
+// characters is refused here, where its place is still the current one.
+void read_check_lines(definition_lines &lines, std::vector<pending_line> &pending) {
+  for (;;) {
+    const bool check = starts_with_keyword(lines.line, "check ");
+    if (!check && !is_skip_line(lines.line)) return;
+    std::string text = lines.line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.size() > 80) pan_error(err_check_line_long, 0, text.c_str());
+    pending.push_back({std::move(text), lib.loading.line, check});
+    lines.next_or_empty();
+  }
+}
+
+// The kept lines, each reported at its own place when it is wrong.
+void apply_check_lines(const std::vector<pending_line> &pending) {
+  for (const pending_line &p : pending) {
+    if (lib.loading.path != nullptr) lib.loading = {lib.loading.path, p.line, p.text.c_str()};
+    if (p.is_check)
+      add_check_line(p.text.c_str());
+    else
+      add_skip_line(p.text.c_str());
+  }
+}
+
 // The header: size, what lies under the panel saved, background, the
-// panel's rectangle filled, the tag lines. Leaves the first body line read;
-// gives the panel's attribute.
-uint8_t read_header(definition_lines &lines, tag_entry *tags) {
+// panel's rectangle filled, the tag lines, the check and skip lines. Leaves
+// the first body line read; gives the panel's attribute.
+uint8_t read_header(definition_lines &lines, tag_entry *tags, std::vector<pending_line> &pending) {
   tags[0].symbol = 0;
   read_size(lines);
   if (lib.depth > 1) save_under();
@@ -398,6 +442,7 @@ uint8_t read_header(definition_lines &lines, tag_entry *tags) {
     parse_tag(lines.line, tags, background);
     lines.next_or_empty();
   }
+  read_check_lines(lines, pending);
   if (find_tag(lines.line[0], tags) < 0) pan_error(err_first_tag, 0, "");
   return attr_of_panel;
 }
@@ -510,8 +555,10 @@ void pan_activate(const char *definition) {
 
   lines.next_or_empty();
   tag_entry tags[max_tags];
-  const uint8_t attr_of_panel = read_header(lines, tags);
+  std::vector<pending_line> pending;
+  const uint8_t attr_of_panel = read_header(lines, tags, pending);
   paint_body(lines, tags, attr_of_panel);
+  apply_check_lines(pending);
 
   lines.close();
   lib.read_pos = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "panel/checks.h"
 #include "panel/internal.h"
 
 namespace panel {
@@ -53,6 +54,10 @@ void mark_panel(const active_panel &p, cell_mask &mask) {
     }
     for (std::size_t i = 0; i < typed; ++i) mask[cells[i]] = true;
   }
+  // A check's message shown over a masked field is read as it is.
+  if (p.checks != nullptr)
+    for (const covered_cell &c : p.checks->covered)
+      mask[static_cast<std::size_t>(c.row * screen_cols + c.col)] = false;
 }
 
 }  // namespace

@@ -95,6 +95,21 @@ void pan_get_field(const char *name, int subscript, char *buffer);
 void pan_put_field(const char *name, int subscript, const char *text);
 void pan_field_attr(const char *name, int subscript, const char *letters);
 
+/* Field checks on the active panel, in the text of a panel file's check
+ * lines: "required", "int MIN MAX", "number MIN MAX", "chars SET", "length
+ * MIN MAX", "oneof A,B,C", "match ERE", "same NAME", "message TEXT". A
+ * response key outside the skip list (Esc alone unless set; the list ends
+ * with 0 and is copied, NULL restores Esc) runs them in pan_execute.
+ * pan_validate runs them now: 0 when all pass, else the failing field's
+ * index + 1 with pan_field_name and pan_field_sub set. The program's own
+ * check runs after the rules: 0 accepts; another value refuses, naming the
+ * field of that index + 1 when there is one. */
+void pan_check(const char *name, int subscript, const char *rule);
+void pan_check_clear(const char *name, int subscript);
+void pan_skip_keys(const uint16_t *keys);
+int pan_validate(void);
+void pan_check_func(int (*func)(void));
+
 /* Without a terminal: pan_no_terminal, called before pan_init, keeps the
  * panels in memory only (colour unless NO_COLOR is set), for programs that
  * render them; reading a key then is error 1. pan_render writes the active

@@ -41,9 +41,15 @@ const char *const error_texts[] = {
     "Null pointer argument",
     "pan_init has not been called",
     "Invalid or unmappable UTF-8 in a definition",
+    "Check or skip line too long",
+    "Invalid check rule",
+    "Invalid number in a check rule",
+    "Invalid pattern in a check rule",
+    "Check rule names no field",
+    "Invalid skip key",
 };
 const int error_count = static_cast<int>(std::size(error_texts));
-static_assert(std::size(error_texts) == err_encoding + 1, "a text for the last error number");
+static_assert(std::size(error_texts) == err_bad_skip_key + 1, "a text for the last error number");
 
 uint8_t *video_base = video_memory;
 library_state lib;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "panel/checks.h"
 #include "panel/display.h"
 #include "panel/internal.h"
 
@@ -13,6 +14,7 @@ void push_panel() {
   if (frame == nullptr) pan_error(err_memory, 0, "");
   lib.stack_top = frame;
   lib.active.idle = nullptr;
+  lib.active.checks = nullptr;
 }
 
 void save_under() {
@@ -65,6 +67,8 @@ extern "C" void pan_destroy(void) {
   }
   std::free(lib.active.table);
   lib.active.table = nullptr;
+  free_checks(lib.active.checks);
+  lib.active.checks = nullptr;
   --lib.depth;
   if (lib.depth == 0) {
     lib.active.count = 0;

@@ -369,11 +369,18 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   cbreak();
   noecho();
   nonl();  // Enter and Ctrl+J stay apart
-  if (lib.interrupt_key != 0 && restore.saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+  // Ctrl+\ would end the program as surely as Ctrl+C: both become the key.
+  if (lib.interrupt_key != 0) {
     termios modes{};
     tcgetattr(restore.tty_fd, &modes);
-    display_state.interrupt_byte = restore.saved_modes.c_cc[VINTR];
-    modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    if (restore.saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+      display_state.interrupt_byte = restore.saved_modes.c_cc[VINTR];
+      modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    }
+    if (restore.saved_modes.c_cc[VQUIT] != _POSIX_VDISABLE) {
+      display_state.quit_byte = restore.saved_modes.c_cc[VQUIT];
+      modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    }
     tcsetattr(restore.tty_fd, TCSANOW, &modes);
     def_prog_mode();  // curses keeps these modes as the program's
   }

@@ -46,6 +46,7 @@ struct terminal_state {
   termios program_modes{};
   // The byte that was the interrupt character, delivered as lib.interrupt_key.
   int interrupt_byte = -1;
+  int quit_byte = -1;  // likewise the quit character (Ctrl+\)
 
   // Key input.
   key_codes codes;

@@ -489,12 +489,13 @@ TEST_F(FieldCommandsTest, NamesAreTakenAsTypedUnlessOnlyTheCaseChanged) {
 // waits on its name field for a better one.
 TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
   const char *const refused[] = {"1x", "a b", " ab", "a_b", "x-y", "ab\n", "\xC9x"};
+  std::vector<uint16_t> keys;
   for (const char *typed : refused) {
     SCOPED_TRACE(typed);
     start(sample_pan);
     const auto before = table();
     const std::string looks = panel_attrs();
-    std::vector<uint16_t> keys = rename(typed);
+    keys = rename(typed);
     keys.push_back(PAN_KEY_ESC);
     shoot = [] { return std::to_string(lib.depth) + "|" + dialog_state(); };
     command(PAN_KEY_F7, 5, 16, keys);
@@ -504,9 +505,19 @@ TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
     EXPECT_TRUE(same_table(before));
     EXPECT_EQ(panel_attrs(), looks);
   }
+  // The dialog says why, as the save dialog does; a click alone said nothing.
+  start(sample_pan);
+  shoot = [] { return screen_text(23, 12, 23, 67); };
+  keys = rename("1x");
+  keys.push_back(PAN_KEY_ESC);
+  command(PAN_KEY_F7, 5, 16, keys);
+  ASSERT_GE(shots.size(), 2U);
+  EXPECT_EQ(shots.front(), "║" + std::string(54, ' ') + "║");
+  EXPECT_EQ(shots.back(), "║ A name is a letter, then letters and digits.         ║");
+  shoot = [] { return screen_text(); };
   // Put right in the same dialog: the cursor waits in the name field.
   start(sample_pan);
-  std::vector<uint16_t> keys = rename("1x");
+  keys = rename("1x");
   keys.push_back(PAN_KEY_CTRL_END);
   for (char c : std::string("zip9")) keys.push_back(static_cast<uint8_t>(c));
   keys.push_back(PAN_KEY_ENTER);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "designer/designer.h"
@@ -464,6 +465,39 @@ TEST_F(SaveTest, ACharacterFourTypedInTheTryOutStaysText) {
   pan_activate("work");
   EXPECT_EQ(fields(), table);
   EXPECT_EQ(get_char(5, 17), 4);
+}
+
+// A monochrome display (NO_COLOR) paints without the background line, and
+// the save took the colour from the cells: background 1 came back as 0.
+TEST_F(SaveTest, AMonochromeDisplayKeepsTheFilesBackground) {
+  const std::string pan = "size 5 10 6 15\nbackground 1\ntag - p\n-ab\n";
+  for (const auto &[keys, answers, saved] :
+       std::vector<std::tuple<std::vector<uint16_t>, std::vector<uint16_t>, int>>{
+           {{PAN_KEY_F3}, {PAN_KEY_ENTER}, 1},
+           // F4 shows the file's colour; a new one is kept as well.
+           {{PAN_KEY_F4, PAN_KEY_F3}, {PAN_KEY_CTRL_END, '3', PAN_KEY_ENTER, PAN_KEY_ENTER}, 3},
+       }) {
+    SCOPED_TRACE(saved);
+    env_.reset();
+    panel::test::reset_library(false);
+    mem::set_on_empty(answer_waiting_command);
+    dir_.write("work.pan", pan);
+    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+    ASSERT_EQ(start_up("work"), 0);
+    shoot = [] { return screen_text(20, 11, 24, 68); };
+    replies = answers;
+    for (uint16_t k : keys) {
+      mem::push_keys({k});
+      ASSERT_TRUE(edit_step());
+    }
+    if (saved == 3) {
+      ASSERT_FALSE(shots.empty());
+      EXPECT_NE(shots[0].find("color code: 1"), std::string::npos) << shots[0];
+    }
+    EXPECT_EQ(file("work.pan"), "size 5 10 6 15\nbackground " + std::to_string(saved) +
+                                    "\ntag ~ P \n~ab   \n      \n");
+    shots.clear();
+  }
 }
 
 // The loader expands a tab to the next multiple of 8: saved as a tab, the

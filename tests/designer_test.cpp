@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,11 +140,10 @@ TEST_F(DesignerTest, BadNamesEndTheProgramWithStatusOne) {
   scoped_env env(empty.path(), nullptr);
   const std::string n81(81, 'a'), n80(80, 'a'), n77(77, 'a');
   const bad_start cases[] = {
-      {n81, "Argument is longer then 80 characters.", ""},
+      {n81, "Argument is longer than 80 characters.\n", ""},
       // Within the designer's limit, beyond the library's.
       {n80, "", report(err_name_too_long, 0, n80)},
       {n77, "", report(err_name_too_long, 0, n77)},
-      {"missing", "", report(err_not_found, 0, "missing")},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +151,40 @@ TEST_F(DesignerTest, BadNamesEndTheProgramWithStatusOne) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A name whose file does not exist was error 6; now it is a new panel, the
+// blank one with its base field protected, saved under that name.
+TEST_F(DesignerTest, ANameWithoutAFileStartsANewPanelOfThatName) {
+  dir_.write("form.pan", "size 5 10 6 20\ntag $ p\n$Form\n");
+  env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+  const struct {
+    const char *arg;
+    const char *name;  // panel_name afterwards
+    bool loaded;       // form.pan loaded rather than a new panel
+  } cases[] = {
+      {"fresh", "fresh", false},
+      {"fresh.pan", "fresh", false},  // as a shell completes it
+      {"form", "form", true},
+      {"form.pan", "form", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arg);
+    reset_library();
+    reset_answers();
+    ASSERT_EQ(start_up(c.arg), 0);
+    EXPECT_STREQ(panel_name, c.name);
+    EXPECT_EQ(lib.active.area.bottom, c.loaded ? 6 : 24);
+    if (c.loaded) continue;
+    ASSERT_EQ(lib.active.count, 1);
+    EXPECT_EQ(lib.active.table[0].protected_, 1);
+    ASSERT_TRUE(run({PAN_KEY_F3}, {PAN_KEY_ENTER}));
+    std::string body;
+    for (int r = 0; r < screen_rows; ++r) body += (r == 0 ? "~" : " ") + std::string(79, ' ') + "\n";
+    EXPECT_EQ(read_file(dir_.path() + "/fresh.pan"),
+              "size 0 0 24 79\nbackground 0\ntag ~ P \n" + body);
+    std::filesystem::remove(dir_.path() + "/fresh.pan");
   }
 }
 
@@ -425,6 +459,27 @@ TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   EXPECT_EQ(screen_text(5, 10, 5, 13), "♦_ab");
 }
 
+// The insert shape came back after F5 and F7 only: the move and size
+// prompts and the save and background dialogs left the overtype shape.
+TEST_F(DesignerTest, InsertModeKeepsItsCursorShapeThroughEveryCommand) {
+  start(sample_pan);
+  ASSERT_TRUE(run({PAN_KEY_INSERT}));
+  const struct {
+    uint16_t key;
+    std::vector<uint16_t> answers;
+  } commands[] = {
+      {PAN_KEY_F1, {PAN_KEY_ESC}}, {PAN_KEY_F2, {PAN_KEY_ESC}}, {PAN_KEY_F3, {PAN_KEY_ESC}},
+      {PAN_KEY_F4, {PAN_KEY_ESC}}, {PAN_KEY_F5, {PAN_KEY_ESC}}, {PAN_KEY_F7, {PAN_KEY_ESC}},
+      {PAN_KEY_F9, {PAN_KEY_ESC}}, {PAN_KEY_ESC, {'n'}},
+  };
+  for (const auto &c : commands) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(run({c.key}, c.answers));
+    EXPECT_EQ(lib.cursor.shape, 1);
+  }
+  EXPECT_EQ(panel_text(), sample_start);
+}
+
 // ---- quit question ------------------------------------------------------------
 
 TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
@@ -438,7 +493,7 @@ TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
     shots.clear();
     EXPECT_TRUE(run({PAN_KEY_ESC}, {answer}));
     ASSERT_EQ(shots.size(), 1U);
-    EXPECT_NE(shots[0].find("Exit to DOS? (Y/N)"), std::string::npos);
+    EXPECT_NE(shots[0].find("Quit tarvex? (Y/N)"), std::string::npos);
     EXPECT_EQ(screen_text(), screen);
     EXPECT_EQ(attrs(), looks);
     EXPECT_EQ(lib.depth, 2);
@@ -575,9 +630,10 @@ TEST(DesignerScreens, BuiltInScreensAreTheirPanelFilesByteForByte) {
             "tag $\n"
             "tag % b\n"
             "$╔════════════════════╗\n"
-            " ║%Exit to DOS? (Y/N)$║\n"
+            " ║%Quit tarvex? (Y/N)$║\n"
             " ╚════════════════════╝\n");
-  EXPECT_STREQ(blank_panel, "tag $\n$\n");
+  // Protected, so that labels painted on it cannot be typed over.
+  EXPECT_STREQ(blank_panel, "tag $ p\n$\n");
 }
 
 TEST(DesignerScreens, DesktopBodyIsTwentyFiveLinesUnderARuler) {

@@ -72,6 +72,15 @@ const option_def option_table[] = {
        s.sets.push_back({std::string(value, eq), std::string(eq + 1)});
        return nullptr;
      }},
+    {'c', "check", true, false,
+     [](settings &s, const char *value) -> const char * {
+       const char *eq = std::strchr(value, '=');
+       if (eq == nullptr) return "--check needs NAME=RULE";
+       s.checks.push_back({std::string(value, eq), std::string(eq + 1)});
+       return nullptr;
+     }},
+    {0, "no-checks", false, false, set_flag<&settings::no_checks>},
+    {0, "validate", false, false, set_flag<&settings::validate>},
     {0, "render", false, false,
      [](settings &s, const char *value) -> const char * {
        if (value == nullptr || std::strcmp(value, "text") == 0)
@@ -132,6 +141,13 @@ const char usage_text[] =
     "  -p, --print          after the panel closes, print the fields as shell assignments\n"
     "  -j, --json           after the panel closes, print the fields as one JSON object\n"
     "  -s, --set NAME=VALUE put VALUE into a field before the panel shows (repeatable)\n"
+    "  -c, --check NAME=RULE\n"
+    "                       add a check to a field (repeatable): required, int MIN MAX,\n"
+    "                       number MIN MAX, chars SET, length MIN MAX, oneof A,B,C,\n"
+    "                       match ERE, same NAME, message TEXT\n"
+    "      --no-checks      drop the panel's own checks\n"
+    "      --validate       run the checks on the --set values, needing no terminal:\n"
+    "                       status 0 when they pass, else 1 with NAME: message lines\n"
     "      --render[=FORMAT] print the panel as it would show, needing no terminal:\n"
     "                       text (the default), ansi or html\n"
     "  -h, --help           this usage\n"
@@ -273,6 +289,12 @@ bool check_settings(const settings &s, std::string &error) {
     error = "--print and --json exclude each other";
   else if (s.dialogs_asked_twice)
     error = "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time";
+  else if (s.validate && (s.print || s.json || d == kind::pick || s.render >= 0))
+    error = "--validate takes no --print, --json, --render or --pick";
+  else if (s.validate && d != kind::none)
+    error = std::string("--validate takes no ") + dialog_option(d);
+  else if (d != kind::none && (s.no_checks || !s.checks.empty()))
+    error = std::string(dialog_option(d)) + " takes no --check or --no-checks";
   else if (s.render >= 0 && (s.print || s.json || d == kind::pick))
     error = "--render takes no --print, --json or --pick";
   else if (s.render >= 0 && d != kind::none)

@@ -24,6 +24,9 @@ struct settings {
   bool version = false;
   int render = -1;              // PAN_RENDER_TEXT, _ANSI or _HTML with --render; -1 without
   std::vector<set_value> sets;  // in the order given
+  std::vector<set_value> checks;  // --check NAME=RULE, in the order given
+  bool no_checks = false;         // the panel's own checks dropped
+  bool validate = false;          // the checks run on the --set values, no terminal
   // The panel name (and ignored extras), or with --pick and --checklist the items.
   std::vector<const char *> operands;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "panel/checks.h"
 #include "panel/cp437.h"
 #include "panel/internal.h"
 
@@ -108,6 +109,29 @@ void apply_sets(const std::vector<set_value> &sets) {
     if (target == nullptr) pan_error(panel::err_undefined_field, 0, s.name.c_str());
     pan_put_field(target->name.c_str(), target->subscript, panel::cp437_from_utf8(s.value).c_str());
   }
+}
+
+void apply_checks(const settings &s) {
+  const std::vector<named_field> fields = named_fields();
+  if (s.no_checks)
+    for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
+  for (const auto &c : s.checks) {
+    const named_field *target = nullptr;
+    for (const auto &f : fields)
+      if (panel::names_equal(f.shown, c.name)) {
+        target = &f;
+        break;
+      }
+    if (target == nullptr) pan_error(panel::err_undefined_field, 0, c.name.c_str());
+    pan_check(target->name.c_str(), target->subscript, panel::cp437_from_utf8(c.value).c_str());
+  }
+}
+
+std::string failed_check_lines() {
+  std::string out;
+  for (const auto &f : panel::failed_checks(true))
+    out += panel::utf8_from_cp437(panel::print_name(f.field) + ": " + f.message) + "\n";
+  return out;
 }
 
 std::string key_name(uint16_t key) {

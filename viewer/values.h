@@ -33,6 +33,13 @@ std::vector<field_value> read_values();
 // case), in order; an unknown name is the library's error 11.
 void apply_sets(const std::vector<set_value> &sets);
 
+// Drops the panel's checks with --no-checks, then adds each --check rule
+// (UTF-8) to the field named as --print names it; an unknown name is error 11.
+void apply_checks(const settings &s);
+
+// "NAME: message" lines (UTF-8) for every field whose checks fail.
+std::string failed_check_lines();
+
 // Esc, Enter, F10, Shift+F1, PgUp, ...; any other code as 0x2E00.
 std::string key_name(uint16_t key);
 

@@ -49,6 +49,19 @@ int render(const std::string &name, const vistrel::settings &s) {
   return 0;
 }
 
+// --validate: the checks on the --set values; their failures on standard error.
+int validate(const std::string &name, const vistrel::settings &s) {
+  pan_no_terminal();
+  pan_init();
+  pan_activate(name.c_str());
+  vistrel::apply_sets(s.sets);
+  vistrel::apply_checks(s);
+  const std::string failures = vistrel::failed_check_lines();
+  pan_destroy();
+  std::fputs(failures.c_str(), stderr);
+  return failures.empty() ? 0 : 1;
+}
+
 int usage_mistake(const std::string &message, int status) {
   std::fprintf(stderr, "vistrel: %s\n%s", message.c_str(), vistrel::usage_text);
   return status;
@@ -88,9 +101,11 @@ int main(int argc, char **argv) {
   // Operands after the first are ignored.
   const std::string name = panel_name(s.operands[0]);
   if (s.render >= 0) return render(name, s);
+  if (s.validate) return validate(name, s);
   pan_init();
   pan_activate(name.c_str());
   vistrel::apply_sets(s.sets);
+  vistrel::apply_checks(s);
   const uint16_t key = pan_execute("", 1, 0);
   std::string output;
   if (s.print) output = vistrel::shell_assignments(vistrel::read_values(), key);
