@@ -71,7 +71,7 @@ void delete_field(int16_t row, int16_t col) {
   const uint8_t attr = get_attr(row, col);
   for (pos at = cursor_next({row, col}); entry_starting_at(at.row, at.col) < 0;
        at = cursor_next(at))
-    put_cell(at, get_char(at), attr);
+    put_code_cell(at, get_code(at), attr);
 }
 
 void edit_field(int16_t row, int16_t col) {

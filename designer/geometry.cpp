@@ -82,7 +82,6 @@ void edit_background() {
       while (k + 1 < table_size() &&
              compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
-      const uint8_t ch = get_char(row, col);
       uint8_t a = get_attr(row, col);
       if (table_entry(k).row == row && table_entry(k).col == col) {
         a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
@@ -91,7 +90,7 @@ void edit_background() {
       } else {
         a = static_cast<uint8_t>((a & ~0x70) | (c << 4));
       }
-      put_cell(row, col, ch, a);
+      put_code_cell(row, col, get_code(row, col), a);
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "panel/internal.h"
+
 namespace panel {
 
 const char32_t cp437_unicode[256] = {
@@ -61,6 +63,12 @@ int unicode_to_cp437(char32_t cp) {
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{cp, 0});
   if (it != e.end() && it->first == cp) return it->second;
   return -1;
+}
+
+uint8_t cp437_byte(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  int b = unicode_to_cp437(cp);
+  return b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
 }
 
 int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken) {
@@ -158,6 +166,7 @@ std::string printable_text(std::string_view text) {
 extern "C" {
 
 size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
+  if (size > 0) panel::require(buffer, "pan_cp437_to_utf8: buffer");
   if (text == nullptr) text = "";
   std::size_t needed = 0, written = 0;
   bool fits = size > 0;
@@ -179,6 +188,7 @@ size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
 }
 
 size_t pan_utf8_to_cp437(const char *text, char *buffer, size_t size) {
+  if (size > 0) panel::require(buffer, "pan_utf8_to_cp437: buffer");
   if (text == nullptr) text = "";
   std::string_view rest(text);
   std::size_t needed = 0;

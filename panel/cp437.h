@@ -17,9 +17,16 @@ extern const char32_t cp437_unicode[256];
 // What the screen shows for a cell byte: character 0 is a blank.
 inline char32_t cp437_glyph(uint8_t ch) { return ch == 0 ? U' ' : cp437_unicode[ch]; }
 
+// The code point a cell holds for a CP437 byte: its glyph, 0 staying 0.
+inline char32_t cp437_code(uint8_t ch) { return cp437_unicode[ch]; }
+
 // The CP437 byte for a code point, or -1 when code page 437 lacks it. ASCII
 // control characters stand for themselves, and so do the PC glyphs' bytes.
 int unicode_to_cp437(char32_t cp);
+
+// The CP437 byte of a cell's code point (as cp437_code made it), '?' when
+// code page 437 lacks the character.
+uint8_t cp437_byte(char32_t cp);
 
 // Decodes UTF-8 text to CP437; characters CP437 lacks become '?'.
 std::string cp437_from_utf8(std::string_view utf8);

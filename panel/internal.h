@@ -80,9 +80,18 @@ extern const int error_count;
 // errors (a fuzzer telling a rejected definition from a crash) throws from it.
 extern void (*error_hook)(int number, int line, const char *detail);
 
-// Video memory: 80 x 25 cells, each a CP437 character byte then an attribute
-// byte. The display shows what is here; nothing else knows of a terminal.
-extern uint8_t *video_base;
+// Video memory: 80 x 25 cells, each a Unicode character and a PC attribute
+// byte. Code page 437 text is held as its glyphs (byte 01h as U+263A), so
+// every byte comes back as it went in; character 0 marks a start cell. A wide
+// character takes its cell and the next, which holds wide_tail. The display
+// shows what is here; nothing else knows of a terminal.
+struct video_cell {
+  char32_t ch;
+  uint8_t attr;
+  bool operator==(const video_cell &) const = default;
+};
+constexpr char32_t wide_tail = 0x110000;  // past the last code point
+extern video_cell *video_base;
 
 // The response keys in force when a program has set none.
 extern const uint16_t default_resp_keys[29];
@@ -111,11 +120,17 @@ struct active_panel {
   panel_checks *checks = nullptr;
 };
 
+// A cell a covering panel hides, with its start-cell mark.
+struct saved_cell {
+  video_cell cell;
+  uint8_t mark;
+};
+
 // One covered panel on the stack, and the screen cells its cover hides.
 struct panel_frame {
   active_panel saved;
   panel_frame *prev;
-  uint8_t *saved_cells;
+  saved_cell *saved_cells;
 };
 
 // The hardware cursor as the display shows it: row 25 hides it.
@@ -148,6 +163,9 @@ struct library_state {
   uint16_t interrupt_key = 0;
   const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
   int16_t insert_mode = 0;
+  // pan_line_editing: pan_execute takes the editing keys of readline.
+  bool line_editing = false;
+  int error_status = 1;  // pan_error_status: how pan_error ends the program
   cursor_state cursor{};
   const char *read_pos = nullptr;  // where pan_activate reads a string definition
   load_position loading{};
@@ -171,7 +189,8 @@ struct input_event {
 };
 // What pan_get_key waits for, mouse events included (the idle function runs
 // the same way); the input loop, the list loop and the designer read this.
-input_event get_input();
+// call names the public call that waits, for error 19 before pan_init.
+input_event get_input(const char *call = "pan_get_key");
 
 // Error 18 naming the call and the argument when p is null.
 inline void require(const void *p, const char *call_and_argument) {
@@ -181,6 +200,19 @@ inline void require(const void *p, const char *call_and_argument) {
 void copy_bounded(char *dst, std::size_t size, const char *src);
 
 // Cell access; callers pass positions inside the screen.
+// The character as a code point: put_code stores C0 controls and 7Fh as
+// their PC glyphs, so a cell never holds a control character.
+void put_code_cell(int row, int col, char32_t ch, uint8_t attr);
+void put_code(int row, int col, char32_t ch);
+char32_t get_code(int row, int col);
+inline void put_code_cell(pos at, char32_t ch, uint8_t attr) {
+  put_code_cell(at.row, at.col, ch, attr);
+}
+inline void put_code(pos at, char32_t ch) { put_code(at.row, at.col, ch); }
+inline char32_t get_code(pos at) { return get_code(at.row, at.col); }
+// The character as a code page 437 byte: put_* map the byte to its glyph,
+// get_char gives the glyph's byte, '?' for a character code page 437 lacks
+// (and for a wide character's second cell), 0 only for character 0.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
 void put_char(int row, int col, uint8_t ch);
 uint8_t get_char(int row, int col);
@@ -201,6 +233,8 @@ bool is_marked(int row, int col);
 inline uint8_t shown_char(int row, int col) {
   return cell_marks[row * screen_cols + col] != 0 ? marker_glyph : get_char(row, col);
 }
+// The same as a code point.
+char32_t shown_code(int row, int col);
 void set_cursor(int row, int col);  // a negative row or column hides it
 void set_cursor_shape(int shape);
 void clear_screen();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/cp437.h"
 #include "panel/checks.h"
 #include "panel/internal.h"
 
@@ -48,11 +50,12 @@ int read_number(const char *word) {
 }
 
 // One line as a DOS text-mode fgets with an 82-character buffer reads it: at
-// most 81 characters including the line end, a CR before an LF dropped.
-bool read_file_line(FILE *f, char *line) {
+// most 81 characters including the line end, a CR before an LF dropped, a
+// 1Ah the end of the file (end_mark: a converted UTF-8 file had its own cut).
+bool read_file_line(FILE *f, char *line, bool end_mark) {
   int n = 0;
   while (n < line_size - 1) {
-    const int c = text_mode_getc(f);
+    const int c = text_mode_getc(f, end_mark);
     if (c == EOF) break;
     line[n++] = static_cast<char>(c);
     if (c == '\n') break;
@@ -143,11 +146,27 @@ struct utf8_reading {
 // The path pan_open opened last, which a loader error names.
 std::string opened_path;
 
+// Why pan_open's search ended without a file although one exists: "path:
+// cause", empty when none was found.
+std::string unreadable;
+
 // Opens path for reading when it is a regular file. Never blocks: a FIFO
-// would wait for a writer that may never come, and is no panel anyway.
+// would wait for a writer that may never come, and is no panel anyway. A
+// regular file that cannot be opened ends the search (unreadable says why)
+// rather than letting another of the name be loaded.
 FILE *open_panel_file(const std::string &path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int cause = errno;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      std::string why = std::strerror(cause);
+      if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z')
+        why[0] = static_cast<char>(why[0] - 'A' + 'a');
+      unreadable = path + ": " + why;
+    }
+    return nullptr;
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -312,7 +331,8 @@ struct definition_lines {
       : in_memory(std::strchr(definition, '\n') != nullptr), text(definition) {
     if (in_memory) return;
     file.reset(pan_open(definition));
-    if (file == nullptr) pan_error(err_not_found, 0, definition);
+    if (file == nullptr)
+      pan_error(err_not_found, 0, unreadable.empty() ? definition : unreadable.c_str());
   }
 
   // A UTF-8 definition is converted to code page 437 before anything is
@@ -331,7 +351,7 @@ struct definition_lines {
       first_read = false;
       return ok;
     }
-    bool ok = read_file_line(file.get(), line);
+    bool ok = read_file_line(file.get(), line, converted.empty());
     if (lib.loading.path != nullptr) {
       // The file's own lines, as an editor numbers them, not the
       // 81-character pieces a longer one is read in.
@@ -467,24 +487,19 @@ void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel)
       expand_tabs(line);
       while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
     }
-    uint8_t *cell = video_base + (row * screen_cols + lib.active.area.left) * 2;
-    for (int j = 0; j < n; ++j, cell += 2) {
+    video_cell *cell = video_base + row * screen_cols + lib.active.area.left;
+    for (int j = 0; j < n; ++j, ++cell) {
       auto ch = static_cast<uint8_t>(line[j]);
       int t = tag_of[ch];
       if (t >= 0) {
-        cell[0] = 0;
-        cell[1] = attr_of_panel;
+        *cell = {0, attr_of_panel};
         add_field(tags[t], row, lib.active.area.left + j);
         current = tags[t].attr;
       } else {
-        cell[0] = ch;
-        cell[1] = current;
+        *cell = {cp437_code(ch), current};
       }
     }
-    for (int j = n; j < width; ++j, cell += 2) {
-      cell[0] = ' ';
-      cell[1] = current;
-    }
+    for (int j = n; j < width; ++j, ++cell) *cell = {U' ', current};
     if (!end_of_definition && !lines.next()) end_of_definition = true;
   }
 }
@@ -501,8 +516,9 @@ FILE *pan_open(const char *name) {
   require(name, "pan_open: name");
   if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
   try {
+    unreadable.clear();
     std::string file = std::string(name) + ".pan";
-    if (FILE *f = open_panel_file(file)) return f;
+    if (FILE *f = open_panel_file(file); f != nullptr || !unreadable.empty()) return f;
     // A name with a directory part means that place only.
     if (std::strchr(name, '/') != nullptr) return nullptr;
     const char *path = std::getenv("PATH");
@@ -514,7 +530,7 @@ FILE *pan_open(const char *name) {
       if (end == std::string::npos) end = copy.size();
       if (end > start) {
         std::string candidate = copy.substr(start, end - start) + "/" + file;
-        if (FILE *f = open_panel_file(candidate)) return f;
+        if (FILE *f = open_panel_file(candidate); f != nullptr || !unreadable.empty()) return f;
       }
       start = end + 1;
     }
@@ -540,6 +556,9 @@ char *pan_gets(char *buffer, const char *definition) {
 
 void pan_activate(const char *definition) {
   require(definition, "pan_activate: definition");
+  // The display decides the look (colour or monochrome letters): nothing
+  // can be painted by the right rules before it is known.
+  if (!lib.started) pan_error(err_not_started, 0, "pan_activate");
   enter_new_panel();
 
   definition_lines lines(definition);

@@ -48,7 +48,7 @@ cell_mask render_mask;
 bool render_masking = false;
 
 screen_cell cell(int row, int col, colour_depth depth) {
-  uint8_t ch = shown_char(row, col);
+  char32_t ch = shown_code(row, col);
   if (render_masking && render_mask[static_cast<std::size_t>(row * screen_cols + col)])
     ch = masked_glyph;
   return shown_cell(ch, get_attr(row, col), depth);
@@ -183,6 +183,7 @@ extern "C" {
 void pan_no_terminal(void) { without_terminal = true; }
 
 void pan_render(FILE *out, int format, const char *title) {
+  require(out, "pan_render: out");
   std::string s = render_panel(format, title);
   std::fwrite(s.data(), 1, s.size(), out);
   std::fflush(out);

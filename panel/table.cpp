@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "panel/checks.h"
+#include "panel/cp437.h"
+
 namespace panel {
 
 int table_size() { return lib.active.count; }
@@ -26,6 +29,7 @@ int insert_entry(int16_t row, int16_t col, uint8_t marker) {
   std::memmove(&lib.active.table[k + 2], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   ++lib.active.count;
+  checks_entry_inserted(k + 1);
   field_entry &added = lib.active.table[k + 1];
   added = lib.active.table[k];
   added.name[0] = '\0';
@@ -44,6 +48,7 @@ bool remove_entry_at(int16_t row, int16_t col) {
   std::memmove(&lib.active.table[k], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   --lib.active.count;
+  checks_entry_removed(k);
   return true;
 }
 
@@ -60,26 +65,27 @@ pos last_cell_of(int k) {
 
 void shift_cells_on(int16_t row, int16_t col, uint8_t stop) {
   pos at{row, col};
-  uint8_t carry = get_char(at);
-  put_char(at, ' ');
+  const char32_t stop_code = cp437_code(stop);
+  char32_t carry = get_code(at);
+  put_code(at, U' ');
   for (;;) {
     at = cursor_next(at);
-    uint8_t held = get_char(at);
-    if (held == stop) break;
-    put_char(at, carry);
+    char32_t held = get_code(at);
+    if (held == stop_code) break;
+    put_code(at, carry);
     carry = held;
   }
 }
 
 void shift_cells_back(int16_t row, int16_t col) {
   pos at = last_cell_of(field_at(row, col));
-  uint8_t carry = get_char(at);
-  put_char(at, ' ');
+  char32_t carry = get_code(at);
+  put_code(at, U' ');
   for (;;) {
     at = cursor_prev(at);
     if (compare_pos(at.row, at.col, row, col) < 0) break;
-    uint8_t held = get_char(at);
-    put_char(at, carry);
+    char32_t held = get_code(at);
+    put_code(at, carry);
     carry = held;
   }
 }

@@ -424,7 +424,7 @@ void display_refresh() {
   // A terminal too small keeps its last row of the panel area for the notice.
   int cell_rows = display_state.too_small ? rows - 1 : rows;
   // Neighbouring cells mostly hold the same: the last one converted is kept.
-  int last_ch = -1, last_attr = -1;
+  video_cell last{wide_tail + 1, 0};
   screen_cell last_cell;
   // What is compared and kept in shown is the character as drawn, so a
   // masked cell's real character never reaches the terminal.
@@ -433,21 +433,18 @@ void display_refresh() {
   for (int r = 0; r < cell_rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      uint8_t ch = cell_marks[i] != 0         ? marker_glyph
-                   : masking && masked[i] ? masked_glyph
-                                          : video_base[i * 2];
-      uint8_t attr = video_base[i * 2 + 1];
-      if (display_state.shown_valid && display_state.shown[i * 2] == ch &&
-          display_state.shown[i * 2 + 1] == attr)
-        continue;
-      if (ch != last_ch || attr != last_attr) {
-        last_cell = shown_cell(ch, attr, display_state.depth);
-        last_ch = ch;
-        last_attr = attr;
+      video_cell v = video_base[i];
+      if (cell_marks[i] != 0)
+        v.ch = shown_code(r, c);
+      else if (masking && masked[i])
+        v.ch = masked_glyph;
+      if (display_state.shown_valid && display_state.shown[i] == v) continue;
+      if (!(v == last)) {
+        last_cell = shown_cell(v.ch, v.attr, display_state.depth);
+        last = v;
       }
       display_state.wanted[i] = last_cell;
-      display_state.shown[i * 2] = ch;
-      display_state.shown[i * 2 + 1] = attr;
+      display_state.shown[i] = v;
     }
   }
   // The notice's row holds no cells of video memory: they are taken again.

@@ -69,7 +69,7 @@ struct terminal_state {
   paint_state painted;
   std::array<screen_cell, screen_cells> wanted;
   // Video memory as last turned into wanted, so unchanged cells cost nothing.
-  uint8_t shown[screen_cells * 2];
+  video_cell shown[screen_cells];
   bool shown_valid = false;
   bool too_small = false;
   int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent

@@ -149,7 +149,11 @@ TEST_F(ViewerDialogTest, InputPrintsTheTextWithoutItsPadding) {
       {"Zoë", {tab, enter}, 0, "Zoë\n"},                 // OK
       {"Zoë", {tab, tab, enter}, 1, ""},                 // Cancel
       {"Zoë", {back_tab, enter}, 1, ""},                 // Cancel
-      {"Zoë", {tab, tab, tab, 'J', enter}, 0, "Joë\n"},  // back in the field
+      {"Zoë", {tab, tab, tab, '!', enter}, 0, "Zoë!\n"},  // back in the field, after its text
+      {"Ada", {' ', 'L', enter}, 0, "Ada L\n"},            // the cursor starts after the text
+      {"Ada", {PAN_KEY_BACKSPACE, 'y', enter}, 0, "Ady\n"},
+      {"Ada", {0x15, 'B', 'o', 'b', enter}, 0, "Bob\n"},  // Ctrl+U clears
+      {"Ada", {PAN_KEY_HOME, 0x0B, 'E', enter}, 0, "E\n"},  // Ctrl+K clears to the end
       {"Zoë", {tab, right, right, enter}, 0, "Zoë\n"},   // round to the field
       {"Zoë", {esc}, 1, ""},
       {"Zoë", {tab, esc}, 1, ""},
@@ -182,6 +186,16 @@ TEST_F(ViewerDialogTest, InitLongerThanTheFieldIsRefused) {
 // panel, masked cells as '*'.
 std::string shown() { return render_panel(PAN_RENDER_TEXT, "x"); }
 
+TEST_F(ViewerDialogTest, FullFieldRefusesTheNextCharacter) {
+  settings s = dialog(dialog_kind::input, "Code:");
+  s.width = 24;  // a field of 20
+  std::vector<uint16_t> keys;
+  for (char c : std::string("0123456789abcdefghijXY")) keys.push_back(static_cast<uint8_t>(c));
+  keys.push_back(enter);
+  EXPECT_EQ(run(s, keys).out, "0123456789abcdefghij\n");
+  EXPECT_EQ(mem::bells(), 2);
+}
+
 TEST_F(ViewerDialogTest, PasswordIsNeverShown) {
   settings s = dialog(dialog_kind::password, "Password:");
   s.has_init = true;
@@ -189,6 +203,7 @@ TEST_F(ViewerDialogTest, PasswordIsNeverShown) {
   mem::set_on_empty([] {
     EXPECT_EQ(shown().find("old"), std::string::npos) << shown();
     EXPECT_NE(shown().find("│ ***  "), std::string::npos) << shown();
+    mem::push_keys({0x15});  // Ctrl+U
     mem::push_text("s3cr3t!");
     mem::set_on_empty([] {
       for (int format : {PAN_RENDER_TEXT, PAN_RENDER_ANSI, PAN_RENDER_HTML})
@@ -201,6 +216,10 @@ TEST_F(ViewerDialogTest, PasswordIsNeverShown) {
   mem::set_on_empty(nullptr);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "s3cr3t!\n");
+
+  test::reset_library();
+  mem::push_keys({PAN_KEY_BACKSPACE, 'X', 0x15, 'a', 'b', PAN_KEY_BACKSPACE, 'c', enter});
+  EXPECT_EQ(vistrel::run_box_dialog(s).out, "ac\n");
 
   test::reset_library();
   mem::push_text("abc");

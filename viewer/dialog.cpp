@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "panel/cp437.h"
-#include "panel/internal.h"
+#include "panel/text.h"
 #include "viewer/pick.h"
 
 namespace vistrel {
@@ -102,7 +102,7 @@ box_look current_look() {
   // Bright white on blue with the focus blue on light grey, as the pick
   // list always looked; the monochrome look keeps the plain letters, whose
   // reverse video marks the focus there too.
-  if (panel::lib.colour_adapter != 0) return {1, "p7h", "pr7", "ur7"};
+  if (pan_colour_display() != 0) return {1, "p7h", "pr7", "ur7"};
   return {0, "p7", "pr7", "ur7"};
 }
 
@@ -161,7 +161,10 @@ dialog_result run_box_dialog(const settings &s) {
   int pressed = -1;
   while (pressed < 0) {
     if (buttons.focus < 0) {
+      // Backspace, Ctrl+U and the others as a shell's line editor has them.
+      pan_line_editing(1);
       const uint16_t key = pan_execute("value", 1, 0);
+      pan_line_editing(0);
       if (key == PAN_KEY_ESC)
         pressed = 1;
       else if (key == PAN_KEY_TAB)
@@ -212,7 +215,7 @@ dialog_result run_box_dialog(const settings &s) {
     }
   }
   pan_resp_keys(nullptr);
-  dialog_result result{pressed == 0 ? status_accepted : status_refused, "", ""};
+  dialog_result result{pressed == 0 ? status_accepted : status_refused, "", "", true};
   if (pressed == 0 && input) result.out = field_text("value", layout.inner) + "\n";
   return result;
 }
@@ -223,7 +226,7 @@ int run_dialog(const settings &s) {
   const dialog_result r = run_box_dialog(s);
   // The last panel gone, the terminal is given back: the answer lands on
   // the normal screen or wherever standard output goes.
-  if (panel::lib.depth > 0) pan_destroy();
+  if (r.shown) pan_destroy();
   return finish(r);
 }
 

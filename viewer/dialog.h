@@ -44,6 +44,7 @@ struct dialog_result {
   int status;
   std::string out;
   std::string error;
+  bool shown = false;  // the box is on the screen
 };
 
 // Runs --yesno, --msgbox, --input or --password after pan_init, and leaves

@@ -15,7 +15,8 @@
 #include <cstring>
 #include <string>
 
-#include "panel/internal.h"
+#include "panel/pan.h"
+#include "panel/text.h"
 #include "viewer/box.h"
 #include "viewer/dialog.h"
 
@@ -313,7 +314,7 @@ dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &
   }
   pan_resp_keys(nullptr);
 
-  dialog_result result{key == PAN_KEY_ESC ? status_refused : status_accepted, "", ""};
+  dialog_result result{key == PAN_KEY_ESC ? status_refused : status_accepted, "", "", true};
   if (key == PAN_KEY_ESC) return result;
   if (!checklist) {
     result.out = std::string(static_cast<const char *>(list->current->data)) + "\n";
@@ -337,7 +338,7 @@ int run_list(const settings &s) {
     r = run_list_box(s, list, items, marks);
     // The last panel gone, the terminal is given back: the answer lands on
     // the normal screen or wherever standard output goes.
-    if (panel::lib.depth > 0) pan_destroy();
+    if (r.shown) pan_destroy();
   }
   pan_lfree(list, 0, 0);
   return finish(r);

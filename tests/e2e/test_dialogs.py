@@ -282,6 +282,14 @@ class ErrorStatusTest(DialogTest):
         status, out, err = self.run_to_end(f"{v} --on kiwi --checklist x apple pear")
         self.assertEqual((status, out, err), (255, b"", b"vistrel: --on names no item: kiwi\n"))
 
+    def test_library_errors_are_255(self):
+        v = shlex.quote(self.vistrel)
+        for mode in ("--yesno x", "--pick a b"):
+            with self.subTest(mode=mode):
+                status, out, err = self.run_to_end(f"TERM=dumb {v} {mode}")
+                self.assertEqual((status, out), (255, b""))
+                self.assertIn(b"PAN001 Video must be in 80 column text mode", err)
+
     def test_init_longer_than_the_field(self):
         v = shlex.quote(self.vistrel)
         status, out, err = self.run_to_end(f"{v} --width 20 --init {'x' * 17} --input Name:")
