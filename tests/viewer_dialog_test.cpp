@@ -146,15 +146,15 @@ TEST_F(ViewerDialogTest, InputPrintsTheTextWithoutItsPadding) {
       {"", {' ', 'x', enter}, 0, " x\n"},  // leading blanks are kept
       {"", {enter}, 0, "\n"},
       {"Zoë", {enter}, 0, "Zoë\n"},
-      {"Zoë", {tab, enter}, 0, "Zoë\n"},                 // OK
-      {"Zoë", {tab, tab, enter}, 1, ""},                 // Cancel
-      {"Zoë", {back_tab, enter}, 1, ""},                 // Cancel
+      {"Zoë", {tab, enter}, 0, "Zoë\n"},                  // OK
+      {"Zoë", {tab, tab, enter}, 1, ""},                  // Cancel
+      {"Zoë", {back_tab, enter}, 1, ""},                  // Cancel
       {"Zoë", {tab, tab, tab, '!', enter}, 0, "Zoë!\n"},  // back in the field, after its text
-      {"Ada", {' ', 'L', enter}, 0, "Ada L\n"},            // the cursor starts after the text
+      {"Ada", {' ', 'L', enter}, 0, "Ada L\n"},           // the cursor starts after the text
       {"Ada", {PAN_KEY_BACKSPACE, 'y', enter}, 0, "Ady\n"},
-      {"Ada", {0x15, 'B', 'o', 'b', enter}, 0, "Bob\n"},  // Ctrl+U clears
+      {"Ada", {0x15, 'B', 'o', 'b', enter}, 0, "Bob\n"},    // Ctrl+U clears
       {"Ada", {PAN_KEY_HOME, 0x0B, 'E', enter}, 0, "E\n"},  // Ctrl+K clears to the end
-      {"Zoë", {tab, right, right, enter}, 0, "Zoë\n"},   // round to the field
+      {"Zoë", {tab, right, right, enter}, 0, "Zoë\n"},      // round to the field
       {"Zoë", {esc}, 1, ""},
       {"Zoë", {tab, esc}, 1, ""},
   };
@@ -393,6 +393,16 @@ TEST_F(ViewerListTest, ChecklistTicksAndPrintsInListOrder) {
   r = run_list(s, {enter});
   EXPECT_EQ(r.status, 0);  // nothing ticked is an answer too
   EXPECT_EQ(r.out, "");
+
+  // Lines of standard input print whole: a NUL in one, a CR that ends the input.
+  test::reset_library();
+  pan_lfree(list_, 0, 0);
+  list_ = pan_linit();
+  items_ = {};
+  const std::string input("a\0b\nc\nlast\r", 11);
+  vistrel::add_lines(list_, items_, std::vector<char>(input.begin(), input.end()));
+  s.on = {"c"};
+  EXPECT_EQ(run_list(s, {' ', PAN_KEY_END, ' ', enter}).out, std::string("a\0b\nc\nlast\r\n", 12));
 
   test::reset_library();
   pan_lfree(list_, 0, 0);

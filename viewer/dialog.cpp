@@ -227,17 +227,17 @@ int run_dialog(const settings &s) {
   // The last panel gone, the terminal is given back: the answer lands on
   // the normal screen or wherever standard output goes.
   if (r.shown) pan_destroy();
-  return finish(r);
+  return finish(r, "answer");
 }
 
-int finish(const dialog_result &r) {
+int finish(const dialog_result &r, const char *what) {
   if (!r.error.empty()) {
     std::fprintf(stderr, "vistrel: %s\n", r.error.c_str());
     return status_error;
   }
   if (!r.out.empty() && (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
                          std::fflush(stdout) != 0)) {
-    std::fprintf(stderr, "vistrel: cannot write the answer: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "vistrel: cannot write the %s: %s\n", what, std::strerror(errno));
     return status_error;
   }
   return r.status;

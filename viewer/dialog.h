@@ -51,8 +51,9 @@ struct dialog_result {
 // the box on the screen (none when the settings cannot be shown).
 dialog_result run_box_dialog(const settings &s);
 
-// The answer printed, or the error reported; the status.
-int finish(const dialog_result &r);
+// The answer printed, or the error reported; the status. what names the
+// answer in the message when it cannot be written.
+int finish(const dialog_result &r, const char *what);
 
 // The whole of a dialog, lists included: the box, the answer printed, the
 // status.
