@@ -310,20 +310,28 @@ TEST_F(ViewerPickTest, LinesOfInput) {
   }
 }
 
-TEST_F(ViewerPickTest, ListIsCentredAndKeptOnTheScreen) {
+TEST_F(ViewerPickTest, ListIsCentredAndKeptOnTheTerminal) {
   struct {
+    int term_rows, term_cols;
     std::size_t count, width;
     int row, col, height, list_width;
   } cases[] = {
-      {4, 5, 9, 32, 4, 10},  // the narrowest box
-      {3, 30, 10, 22, 3, 30},
-      {23, 10, 0, 32, 23, 10},    // the tallest
-      {1000, 200, 0, 0, 23, 74},  // the widest: longer texts are cut on the screen
+      {25, 80, 4, 5, 9, 32, 4, 10},  // the narrowest box
+      {25, 80, 3, 30, 10, 22, 3, 30},
+      {25, 80, 23, 10, 0, 32, 23, 10},    // the tallest
+      {25, 80, 1000, 200, 0, 0, 23, 74},  // the widest: longer texts are cut on the screen
+      {40, 120, 4, 5, 9, 32, 4, 10},      // a larger terminal shows the screen centred
+      {40, 120, 1000, 200, 0, 0, 23, 74},
+      {24, 80, 3, 5, 9, 32, 3, 10},  // 80 x 24: centred on its 24 rows
+      {24, 80, 1000, 10, 0, 32, 22, 10},
+      {12, 40, 3, 5, 3, 12, 3, 10},
+      {12, 40, 50, 100, 0, 0, 10, 34},
+      {5, 20, 9, 30, 0, 0, 3, 14},  // the smallest terminal served
   };
   for (const auto &c : cases) {
     items_.count = c.count;
     items_.width = c.width;
-    vistrel::place_list(list_, items_);
+    vistrel::place_list(list_, items_, c.term_rows, c.term_cols);
     EXPECT_EQ(list_->border, 1);
     EXPECT_EQ(list_->row, c.row) << c.count;
     EXPECT_EQ(list_->col, c.col) << c.count;
@@ -337,7 +345,7 @@ TEST_F(ViewerPickTest, AMillionLinesShowAndEndReachesTheLast) {
   for (int i = 1; i <= 1000000; ++i) input += std::to_string(i) + "\n";
   vistrel::add_lines(list_, items_, std::vector<char>(input.begin(), input.end()));
   ASSERT_EQ(items_.count, 1000000u);
-  vistrel::place_list(list_, items_);
+  vistrel::place_list(list_, items_, 25, 80);
   pan_lact(list_);
   pan_resp_keys(enter_esc);
   mem::push_keys({PAN_KEY_END, PAN_KEY_UP, PAN_KEY_ENTER});

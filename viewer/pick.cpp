@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,7 @@ namespace {
 
 constexpr std::size_t min_width = 10;
 // A framed list takes its width + 6 columns and its height + 2 rows.
-constexpr std::size_t max_width = panel::screen_cols - 6;
-constexpr std::size_t max_height = panel::screen_rows - 2;
+constexpr std::size_t frame_cols = 6, frame_rows = 2;
 
 bool plain_ascii(const char *s) {
   for (; *s != '\0'; ++s)
@@ -108,15 +108,19 @@ void add_texts(pan_list *list, pick_items &items, const char *const *texts, std:
   for (std::size_t i = 0; i < count; ++i) add_item(list, items, texts[i], scratch);
 }
 
-void place_list(pan_list *list, const pick_items &items) {
-  std::size_t width = items.width < min_width ? min_width : items.width;
-  if (width > max_width) width = max_width;
-  const std::size_t height = items.count < max_height ? items.count : max_height;
+void place_list(pan_list *list, const pick_items &items, int term_rows, int term_cols) {
+  // The part of the screen the terminal shows from its top-left corner.
+  const std::size_t rows = static_cast<std::size_t>(std::clamp(term_rows, 3, panel::screen_rows));
+  const std::size_t cols = static_cast<std::size_t>(std::clamp(term_cols, 7, panel::screen_cols));
+  const std::size_t max_width = cols - frame_cols, max_height = rows - frame_rows;
+  std::size_t width = std::max(items.width, min_width);
+  width = std::min(width, max_width);
+  const std::size_t height = std::min(items.count, max_height);
   list->border = 1;
   list->width = static_cast<int16_t>(width);
   list->height = static_cast<int16_t>(height);
-  list->row = static_cast<int16_t>((panel::screen_rows - (height + 2)) / 2);
-  list->col = static_cast<int16_t>((panel::screen_cols - (width + 6)) / 2);
+  list->row = static_cast<int16_t>((rows - std::min(rows, height + frame_rows)) / 2);
+  list->col = static_cast<int16_t>((cols - std::min(cols, width + frame_cols)) / 2);
 }
 
 int run_pick(const char *const *texts, std::size_t count) {
@@ -151,7 +155,9 @@ int run_pick(const char *const *texts, std::size_t count) {
     std::strcpy(list->item_attr, "p7h");
     std::strcpy(list->select_attr, "pr7");
   }
-  place_list(list, items);
+  int term_rows = 0, term_cols = 0;
+  pan_terminal_size(&term_rows, &term_cols);
+  place_list(list, items, term_rows, term_cols);
   pan_lact(list);
   const uint16_t key = pan_lexec(list);
   const char *chosen = nullptr;

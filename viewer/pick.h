@@ -1,5 +1,5 @@
 // vistrel --pick: a framed pick list of the arguments or of the lines of
-// standard input, centred on the screen; the chosen item goes to standard
+// standard input, centred on the terminal; the chosen item goes to standard
 // output.
 #pragma once
 
@@ -26,9 +26,11 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input);
 // The same for texts that stay the caller's (the arguments).
 void add_texts(pan_list *list, pick_items &items, const char *const *texts, std::size_t count);
 
-// Sizes and centres a framed list for the items: at least 10 characters wide,
-// at most what the screen holds; longer texts are cut on the screen only.
-void place_list(pan_list *list, const pick_items &items);
+// Sizes and centres a framed list for the items on a terminal of term_rows
+// x term_cols (the part of the screen it shows): at least 10 characters
+// wide, at most what the terminal and the screen hold; longer texts are cut
+// on the screen only.
+void place_list(pan_list *list, const pick_items &items, int term_rows, int term_cols);
 
 // Runs the whole pick list: items from `texts`, or from standard input when
 // count is 0. Returns the exit status.
