@@ -169,7 +169,7 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
   } else if (s.row == row && s.col == col) {
     return;
   }
-  enum class how { cup, along, cr, cr_down } choice = how::cup;
+  enum class how { cup, along, cr, cr_down, down } choice = how::cup;
   std::string cup = caps.cup(row + caps.top, col + caps.left);
   std::size_t cost = cup.size();
   auto consider = [&](how h, std::size_t prefix, std::size_t rest) {
@@ -187,6 +187,9 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
   if (cr_usable && !caps.cud1.empty() && s.row >= 0 && row == s.row + 1)
     consider(how::cr_down, caps.cr.size() + caps.cud1.size(),
              along_row(caps, s, row, 0, col, nullptr));
+  // Down keeps the column: a field's end to the next row's field below it.
+  if (!caps.cud1.empty() && s.row >= 0 && row == s.row + 1 && s.col >= 0 && !s.wrap_pending)
+    consider(how::down, caps.cud1.size(), along_row(caps, s, row, s.col, col, nullptr));
   switch (choice) {
     case how::cup:
       out += cup;
@@ -202,6 +205,10 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
       out += caps.cr;
       out += caps.cud1;
       along_row(caps, s, row, 0, col, &out);
+      break;
+    case how::down:
+      out += caps.cud1;
+      along_row(caps, s, row, s.col, col, &out);
       break;
   }
   s.wrap_pending = false;

@@ -279,6 +279,8 @@ TEST_F(Paint, CursorTakesTheCheapestWay) {
       {"back a little: BS", 7, 29, 7, 27, "\b\b"},
       {"far along: HPA", 7, 29, 7, 70, "\033[71G"},
       {"next row start: CR LF", 7, 29, 8, 0, "\r\n"},
+      {"next row, same column: LF", 7, 29, 8, 29, "\n"},
+      {"next row, further left: LF and HPA", 7, 29, 8, 12, "\n\033[13G"},
       {"elsewhere: CUP", 7, 29, 20, 40, "\033[21;41H"},
   };
   for (const move_case &m : cases) {
@@ -550,7 +552,7 @@ TEST(PaintForm, BenchmarkFormFirstPaintBytes) {
   const struct {
     kind k;
     std::size_t bytes;
-  } cases[] = {{kind::bce_ech_el, 1020}, {kind::el_only, 2530}};
+  } cases[] = {{kind::bce_ech_el, 1009}, {kind::el_only, 2530}};
   for (const auto &c : cases) {
     term_caps caps = caps_of(c.k);
     paint_state state;
