@@ -1,6 +1,6 @@
 # panel_embed(<target> <file.pan> ...): runs strafo on each panel file at
 # build time and lets <target> include the result as "NAME.h", which defines
-# `char *NAME` holding the panel. The source tree is never written.
+# `char *NAME` (const in C++) holding the panel. The source tree is never written.
 # Works in this tree and, installed beside the package configuration, in any
 # project that finds panelkit: either way strafo is the target panelkit::strafo.
 

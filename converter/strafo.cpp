@@ -1,13 +1,16 @@
-// strafo: turns the panel file NAME.pan into the header NAME.h, which defines
-// the same panel as one string ("char *NAME =", one string line per panel
-// line, ";"), ready for pan_activate. Stands alone: links nothing of the library.
+// strafo: turns the panel file NAME.pan into the header NAME.h beside it,
+// which defines the same panel as one string ("char *NAME =", const in C++,
+// one string line per panel line, ";"), ready for pan_activate. Stands
+// alone: links nothing of the library.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,11 +20,13 @@
 
 namespace {
 
-// At most 84 characters per read, as a text-mode fgets of 85 would give.
-constexpr std::size_t piece_size = 84;
+// The library reads a panel file's line in pieces of 81 characters: the
+// string's lines are split where those pieces end, so the embedded panel is
+// the file's.
+constexpr std::size_t piece_size = 81;
 
-char fn_pan[80];  // "%.60s.pan": 60 characters of the name, ".pan" and the terminator fit
-char fn_h[80];
+std::string fn_pan;  // the directory, 60 characters of the name, ".pan"
+std::string fn_h;
 char buffer[4 * piece_size];  // one piece of a panel line: UTF-8 takes up to 4 bytes a character
 char line[4 * sizeof buffer + 1];  // the piece escaped
 FILE *source;                      // the panel file
@@ -141,23 +146,68 @@ std::size_t read_piece(bool utf8) {
   return n;
 }
 
+// The length of the valid UTF-8 character at p (at most n bytes there),
+// 0 when the bytes there are none: a stray or missing continuation byte, an
+// overlong form, a surrogate, a value past U+10FFFF.
+std::size_t valid_utf8_length(const char *p, std::size_t n) {
+  const auto b = static_cast<unsigned char>(p[0]);
+  std::size_t extra = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n <= extra) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(p[k]);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return extra + 1;
+}
+
+// c as a three-digit octal escape: no digit after it can extend it.
+char *octal(char *dst, unsigned char c) {
+  *dst++ = '\\';
+  *dst++ = static_cast<char>('0' + (c >> 6));
+  *dst++ = static_cast<char>('0' + ((c >> 3) & 7));
+  *dst++ = static_cast<char>('0' + (c & 7));
+  return dst;
+}
+
 // Copies the piece to `dst` as the inside of a C string literal that gives
 // back exactly these bytes under every compiler and -std mode: a backslash
 // before each backslash and double quote, control characters but tab as
 // three-digit octal escapes (no digit after them can extend one), and the
 // second ? of each ?? as \? (no trigraph can form). Everything else,
-// the code page 437 bytes of frames among it, is copied as it is.
-void convert(const char *src, std::size_t n, char *dst) {
+// the code page 437 bytes of frames among it, is copied as it is; in a
+// UTF-8 panel, bytes that are no UTF-8 are octal escapes too.
+void convert(const char *src, std::size_t n, char *dst, bool utf8) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(src[i]);
-    if (c == '\\' || c == '"' || (c == '?' && i > 0 && src[i - 1] == '?')) {
+    if (utf8 && c >= 0x80) {
+      // Valid UTF-8 stays readable; a broken byte is an escape, which every
+      // compiler takes (the loader refuses such a panel as it does the file).
+      const std::size_t length = valid_utf8_length(src + i, n - i);
+      if (length == 0) {
+        dst = octal(dst, c);
+        continue;
+      }
+      for (std::size_t k = 0; k < length; ++k) *dst++ = src[i + k];
+      i += length - 1;
+    } else if (c == '\\' || c == '"' || (c == '?' && i > 0 && src[i - 1] == '?')) {
       *dst++ = '\\';
       *dst++ = static_cast<char>(c);
     } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      *dst++ = '\\';
-      *dst++ = static_cast<char>('0' + (c >> 6));
-      *dst++ = static_cast<char>('0' + ((c >> 3) & 7));
-      *dst++ = static_cast<char>('0' + (c & 7));
+      dst = octal(dst, c);
     } else {
       *dst++ = static_cast<char>(c);
     }
@@ -165,17 +215,30 @@ void convert(const char *src, std::size_t n, char *dst) {
   *dst = '\0';
 }
 
+
 constexpr char help_text[] =
     "Usage:  strafo <panel file name>\n"
-    "Converts NAME.pan into the C header NAME.h, which defines char *NAME\n"
-    "holding the panel definition as one string for pan_activate.\n"
-    "  -h, --help     print this help and exit\n"
-    "  -V, --version  print the version and exit\n";
+    "        strafo --name IDENT <panel file name>\n"
+    "Converts [DIR/]NAME.pan into the C header [DIR/]NAME.h beside it, which\n"
+    "defines char *NAME (const char *NAME in C++) holding the panel definition\n"
+    "as one string for pan_activate.\n"
+    "      --name IDENT  the variable's name instead of NAME\n"
+    "  -h, --help        print this help and exit\n"
+    "  -V, --version     print the version and exit\n";
 
-// The variable the header defines needs a name a compiler takes: an
-// identifier, and no keyword of C or C++.
-bool c_identifier(const char *name) {
+bool in_words(const char *words, const std::string &name) {
   // Each word between blanks; an identifier holds none, so no part of one matches.
+  return std::strstr(words, (" " + name + " ").c_str()) != nullptr;
+}
+
+// Why `name` cannot be the variable's name in a program that includes the
+// header beside the library's pan.h (which includes <stdio.h>), in C or
+// C++ under any -std mode; null when it can.
+const char *name_problem(const std::string &name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name[0])) return "is not a C identifier";
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return "is not a C identifier";
   static const char keywords[] =
       " alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t"
       " char16_t char32_t class compl concept const consteval constexpr constinit const_cast"
@@ -187,61 +250,196 @@ bool c_identifier(const char *name) {
       " typeid typename typeof typeof_unqual union unsigned using virtual void volatile wchar_t"
       " while xor xor_eq _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32"
       " _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local ";
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (!letter(name[0])) return false;
-  for (const char *p = name + 1; *p != '\0'; ++p)
-    if (!letter(*p) && !(*p >= '0' && *p <= '9')) return false;
-  const std::string word = " " + std::string(name) + " ";
-  return std::strstr(keywords, word.c_str()) == nullptr;
+  if (in_words(keywords, name)) return "is not a C identifier";
+  // Reserved to the implementation everywhere: __LINE__, _Pragma, __x, _X.
+  if (name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z')))
+    return "is reserved in C and C++";
+  // Macros the compilers predefine in GNU modes, and main.
+  static const char predefined[] = " linux unix i386 main ";
+  // The standard headers' macros, types and objects, and the functions GCC
+  // knows as built-ins (declaring one as a string is an error with -Werror).
+  static const char library[] =
+      " NULL EOF BUFSIZ FILENAME_MAX FOPEN_MAX L_tmpnam TMP_MAX SEEK_SET SEEK_CUR SEEK_END"
+      " _IOFBF _IOLBF _IONBF FILE fpos_t size_t ptrdiff_t max_align_t nullptr_t offsetof"
+      " stdin stdout stderr errno assert EDOM ERANGE EILSEQ EXIT_SUCCESS EXIT_FAILURE RAND_MAX"
+      " MB_CUR_MAX CHAR_BIT va_list va_start va_arg va_end va_copy setjmp longjmp jmp_buf"
+      " sig_atomic_t SIG_DFL SIG_IGN SIG_ERR complex imaginary I noreturn"
+      " int8_t int16_t int32_t int64_t uint8_t uint16_t uint32_t uint64_t intptr_t uintptr_t"
+      " intmax_t uintmax_t"
+      " remove rename tmpfile tmpnam fclose fflush fopen freopen setbuf setvbuf fprintf fscanf"
+      " printf scanf snprintf sprintf sscanf vfprintf vfscanf vprintf vscanf vsnprintf vsprintf"
+      " vsscanf fgetc fgets fputc fputs getc getchar gets putc putchar puts ungetc fread fwrite"
+      " fgetpos fseek fsetpos ftell rewind clearerr feof ferror perror fileno popen pclose"
+      " dprintf getline getdelim"
+      " atof atoi atol atoll strtod strtof strtold strtol strtoll strtoul strtoull rand srand"
+      " aligned_alloc calloc free malloc realloc abort atexit at_quick_exit exit _Exit getenv"
+      " quick_exit system bsearch qsort abs labs llabs div ldiv lldiv mblen mbtowc wctomb"
+      " mbstowcs wcstombs alloca"
+      " memcpy memmove strcpy strncpy strcat strncat memcmp strcmp strcoll strncmp strxfrm memchr"
+      " strchr strcspn strpbrk strrchr strspn strstr strtok memset strerror strlen strdup strndup"
+      " strnlen stpcpy stpncpy strcasecmp strncasecmp mempcpy index rindex bcmp bcopy bzero ffs"
+      " isalnum isalpha isblank iscntrl isdigit isgraph islower isprint ispunct isspace isupper"
+      " isxdigit tolower toupper isascii toascii"
+      " clock difftime mktime time asctime ctime gmtime localtime strftime"
+      " signal raise"
+      " HUGE_VAL INFINITY NAN isnan isinf isfinite signbit fpclassify isnormal j0 j1 jn y0 y1 yn"
+      " gamma drem significand exp10 pow10 scalb ";
+  if (in_words(predefined, name) || in_words(library, name)) return "is taken in C or C++";
+  // The math functions, with their float and long double forms.
+  static const char math[] =
+      " acos asin atan atan2 cos sin tan acosh asinh atanh cosh sinh tanh exp exp2 expm1 frexp"
+      " ilogb ldexp log log10 log1p log2 logb modf scalbn scalbln cbrt fabs hypot pow sqrt erf"
+      " erfc lgamma tgamma ceil floor nearbyint rint lrint llrint round lround llround trunc fmod"
+      " remainder remquo copysign nan nextafter nexttoward fdim fmax fmin fma sincos ";
+  const char last = name.back();
+  if (in_words(math, name) ||
+      ((last == 'f' || last == 'l') && in_words(math, name.substr(0, name.size() - 1))))
+    return "is taken in C or C++";
+  // The library's own names.
+  if (name.starts_with("pan_") || name.starts_with("PAN_")) return "is taken by pan.h";
+  return nullptr;
 }
 
-// The header could not be written in full: a header cut short would still
-// compile and hide the lost lines, so a plain file of that name goes. What a
-// link points at is not ours to remove.
-int header_failed() {
-  std::printf("Unable to write %s.\n", fn_h);
+// A name as it may be shown: control characters as '?', so that a hostile
+// argument cannot reach the terminal as escape sequences.
+std::string shown(const std::string &text) {
+  std::string out = text;
+  for (char &c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+// The header is written beside the file it replaces and renamed over it,
+// so a disk that fills up leaves the old header whole; through a symbolic
+// link, the file the link names is replaced and the link stays. Status 0
+// when written, 1 when it cannot be started, -1 (255) when the writing
+// failed.
+int write_header(const char *name, const std::string &body) {
+  std::string target = fn_h;
+  mode_t mode = 0;
+  bool exists = false;
   struct stat st {};
-  if (lstat(fn_h, &st) == 0 && S_ISREG(st.st_mode)) std::remove(fn_h);
-  return -1;  // 255 to the parent
+  if (lstat(fn_h.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char *real = realpath(fn_h.c_str(), nullptr);
+      if (real == nullptr) {
+        std::printf("Unable to open %s for output.\n", shown(fn_h).c_str());
+        return 1;
+      }
+      target = real;
+      std::free(real);
+      if (stat(target.c_str(), &st) != 0) st.st_mode = 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      std::printf("Unable to open %s for output.\n", shown(fn_h).c_str());
+      return 1;
+    }
+    // A FIFO would block the open for ever, a device take anything.
+    if (!S_ISREG(st.st_mode)) {
+      std::printf("Unable to open %s for output: not a regular file.\n", shown(fn_h).c_str());
+      return 1;
+    }
+    mode = st.st_mode & 07777;
+    exists = true;
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string temp = dir + "." + target.substr(dir.size()) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    std::printf("Unable to open %s for output.\n", shown(fn_h).c_str());
+    return 1;
+  }
+  if (!exists) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  header = fdopen(fd, "w");
+  if (header == nullptr) {
+    close(fd);
+    unlink(temp.c_str());
+    std::printf("Unable to open %s for output.\n", shown(fn_h).c_str());
+    return 1;
+  }
+  // A C++ translation unit takes a string literal only as const char *.
+  std::fprintf(header, "#ifdef __cplusplus\nconst\n#endif\nchar *%s =\n", name);
+  std::fwrite(body.data(), 1, body.size(), header);
+  std::fprintf(header, ";\n");
+  // A write lost at an earlier buffer flush shows in the error flag, one
+  // lost at the final flush in fflush's result, one the disk could not keep
+  // in fsync's.
+  bool written = std::fflush(header) == 0 && std::ferror(header) == 0;
+  written = fsync(fd) == 0 && written;
+  written = std::fclose(header) == 0 && written;
+  if (!written || rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    std::printf("Unable to write %s.\n", shown(fn_h).c_str());
+    return -1;  // 255 to the parent
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Panel names are C identifiers, so a first argument with a leading '-' is
-  // an option, never a panel.
-  if (argc > 1 && argv[1][0] == '-')
-    return panel::answer_info_option(argv[1], help_text, "strafo " PANEL_VERSION "\n");
-  if (argc < 2) {
+  // Options come first; "--" ends them. A panel name never starts with '-'.
+  const char *variable = nullptr;
+  int at = 1;
+  while (at < argc && argv[at][0] == '-') {
+    const std::string option = argv[at];
+    if (option == "--") {
+      ++at;
+      break;
+    }
+    if (option == "--name" && at + 1 < argc) {
+      variable = argv[at + 1];
+      at += 2;
+    } else if (option.starts_with("--name=")) {
+      variable = argv[at] + 7;
+      ++at;
+    } else {
+      return panel::answer_info_option(argv[at], help_text, "strafo " PANEL_VERSION "\n");
+    }
+  }
+  if (at >= argc) {
     std::printf("Usage:  strafo <panel file name>\n");
     return 1;
   }
-  // The argument is only ever a value of a format, never the format itself,
-  // and it names the only file written.
-  std::string stem = argv[1];
-  std::snprintf(fn_pan, sizeof fn_pan, "%.60s.pan", stem.c_str());
+  // The argument is only ever a value of a format, never the format itself.
+  std::string path = argv[at];
   // NAME.pan, as shell completion gives it, names NAME unless NAME.pan.pan exists.
-  if (stem.size() > 4 && stem.ends_with(".pan") && access(fn_pan, F_OK) != 0) {
-    stem.resize(stem.size() - 4);
-    std::snprintf(fn_pan, sizeof fn_pan, "%.60s.pan", stem.c_str());
-  }
-  const char *name = stem.c_str();
-  std::snprintf(fn_h, sizeof fn_h, "%.60s.h", name);
-  if (!c_identifier(name)) {
-    std::printf("Panel name %s is not a C identifier.\n", name);
+  if (path.size() > 4 && path.ends_with(".pan") && access((path + ".pan").c_str(), F_OK) != 0)
+    path.resize(path.size() - 4);
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = path.substr(dir.size());
+  // The files are named from at most 60 characters of the base name, the
+  // variable from all of it.
+  fn_pan = dir + base.substr(0, 60) + ".pan";
+  fn_h = dir + base.substr(0, 60) + ".h";
+  const std::string name = variable != nullptr ? variable : base;
+  if (const char *problem = name_problem(name)) {
+    if (variable != nullptr) {
+      std::printf("Variable name %s %s.\n", shown(name).c_str(), problem);
+    } else {
+      std::printf("Panel name %s %s.\n", shown(name).c_str(), problem);
+      std::printf("Choose the variable's name with --name IDENT.\n");
+    }
     return 1;
   }
 
   bool special = false;
-  source = open_text(fn_pan, special);
+  source = open_text(fn_pan.c_str(), special);
   if (source == nullptr) {
-    std::printf("Unable to open %s for input.\n", fn_pan);
+    std::printf("Unable to open %s for input.\n", shown(fn_pan).c_str());
     return 1;
   }
   if (special) {
     // A FIFO or a device is no panel file; nothing is read or written. Said
     // where strafo's other read errors are.
-    std::printf("Unable to read %s: not a regular file.\n", fn_pan);
+    std::printf("Unable to read %s: not a regular file.\n", shown(fn_pan).c_str());
     std::fclose(source);
     return 1;
   }
@@ -249,42 +447,35 @@ int main(int argc, char **argv) {
   // cannot be read leaves an existing header as it was. A last line without
   // a line end is converted like every other line.
   std::string body;
+  std::size_t lines = 0;
   try {
     // A UTF-8 panel keeps its mark, so that the loader reads the string as
     // UTF-8; written as escapes, since an editor shows the mark as nothing.
     const bool utf8 = read_mark();
     if (utf8) body += "\"\\357\\273\\277\"\n";
-    for (std::size_t n; (n = read_piece(utf8)) > 0;) {
+    for (std::size_t n; (n = read_piece(utf8)) > 0; ++lines) {
       // A line of blanks becomes the empty line.
-      convert(buffer, panel::trimmed_length(buffer, n), line);
+      convert(buffer, panel::trimmed_length(buffer, n), line, utf8);
       body += '"';
       body += line;
       body += "\\n\"\n";
     }
   } catch (const std::bad_alloc &) {
-    std::printf("Unable to read %s: %s.\n", fn_pan, std::strerror(ENOMEM));
+    std::printf("Unable to read %s: %s.\n", shown(fn_pan).c_str(), std::strerror(ENOMEM));
     std::fclose(source);
     return 1;
   }
   if (std::ferror(source) != 0) {
     int err = errno;
-    std::printf("Unable to read %s: %s.\n", fn_pan, std::strerror(err));
+    std::printf("Unable to read %s: %s.\n", shown(fn_pan).c_str(), std::strerror(err));
     std::fclose(source);
     return 1;
   }
   std::fclose(source);
-
-  header = std::fopen(fn_h, "w");
-  if (header == nullptr) {
-    std::printf("Unable to open %s for output.\n", fn_h);
+  // No line gives no string at all: a header that cannot compile.
+  if (lines == 0) {
+    std::printf("Panel file %s is empty.\n", shown(fn_pan).c_str());
     return 1;
   }
-  std::fprintf(header, "char *%s =\n", name);
-  std::fwrite(body.data(), 1, body.size(), header);
-  std::fprintf(header, ";\n");
-  // A write lost at an earlier buffer flush shows in the error flag, one
-  // lost at the final flush in fclose's result.
-  const bool written = std::ferror(header) == 0;
-  if (std::fclose(header) != 0 || !written) return header_failed();
-  return 0;
+  return write_header(name.c_str(), body);
 }

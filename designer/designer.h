@@ -10,8 +10,9 @@
 
 namespace designer {
 
-// Character 4 in a start cell while the designer edits.
-constexpr uint8_t field_marker = 4;
+// What the display draws on a start cell while the designer edits. The
+// cell itself keeps character 0, so no typed character is taken for one.
+constexpr uint8_t field_marker = panel::marker_glyph;
 
 // A panel name holds 80 characters (longer ones are refused at start-up).
 constexpr int max_name_length = 80;
@@ -34,15 +35,22 @@ extern const uint16_t dialog_keys[3];
 
 // The built-in screens (screens.cpp), CP437 definitions for pan_activate,
 // embedded from the .pan files of designer/.
-extern char *desktop;            // behind the edited panel: ruler, title, key summary
-extern char *blank_panel;        // the whole screen, one field: no panel named
-extern char *quit_dialog;        // Esc: the quit question
-extern char *help_window;        // F1: key summary and the drawing set
-extern char *field_dialog;       // F7: attributes and name of a field
-extern char *background_dialog;  // F4: background colour
-extern char *save_dialog;        // F3: the file name and a message line
-extern char *move_prompt;        // F2: while pointing at the new top-left corner
-extern char *size_prompt;        // F9: while pointing at the new bottom-right corner
+extern const char *desktop;            // behind the edited panel: ruler, title, key summary
+extern const char *blank_panel;        // the whole screen, one field: no panel named
+extern const char *quit_dialog;        // Esc: the quit question
+extern const char *help_window;        // F1: key summary and the drawing set
+extern const char *field_dialog;       // F7: attributes and name of a field
+extern const char *background_dialog;  // F4: background colour
+extern const char *save_dialog;        // F3: the file name and a message line
+extern const char *move_prompt;        // F2: while pointing at the new top-left corner
+extern const char *size_prompt;        // F9: while pointing at the new bottom-right corner
+
+// The background colour the file gave or F4 chose last, kept for a
+// monochrome display, whose cells do not show it.
+extern int16_t panel_background;
+// The panel's background colour: the top-left cell's on a colour display,
+// panel_background on a monochrome one.
+int background_colour();
 
 // The editing cursor and the designer's own insert mode (not the input
 // engine's).
@@ -53,14 +61,15 @@ extern bool edit_insert;
 // The refusal sound: a click.
 void refuse();
 
-// Writes ch into the start cell of every field, attributes unchanged: 4
-// shows the markers, 0 hides them for the library's field walks.
-void field_mark(uint8_t ch);
+// Draws the marker on the start cell of every field, or takes it away (the
+// try-out shows the panel as its users see it). The cells are not touched.
+void show_markers(bool on);
 // Opens a blank at (row, col), moving the rest of its field region one cell
-// on; the region's last character is dropped, nothing crosses a marker.
+// on; the region's last character is dropped, nothing crosses a start cell.
 void make_space(int16_t row, int16_t col);
 // Removes the character at (row, col), pulling the rest of its field region
-// one cell back; the region's last cell becomes a blank. Refused on a marker.
+// one cell back; the region's last cell becomes a blank. Refused on a start
+// cell.
 void remove_space(int16_t row, int16_t col);
 // Types ch at the editing cursor (insert mode honoured), or refuses it.
 void type_char(uint8_t ch);
@@ -104,13 +113,15 @@ void show_help();
 // Whether saves write UTF-8 with the mark instead of code page 437: set by
 // --utf8 and by loading a panel file that is UTF-8.
 extern bool save_utf8;
-// The command line: every --utf8, wherever it stands, sets save_utf8; the
-// result is the first other argument (the panel name, or an option when it
-// starts with '-'), null when there is none. Later ones are ignored.
-const char *read_command_line(int argc, char **argv);
+// The command line: every --utf8 before a "--" sets save_utf8; the result is
+// the first other argument (the panel name, or an option when it starts
+// with '-' and stands before "--"; is_option says which), null when there
+// is none. Later ones are ignored.
+const char *read_command_line(int argc, char **argv, bool *is_option = nullptr);
 // Start-up: library, response keys, desktop, then the panel named (nullptr:
-// the default panel). 0 when editing can begin; 1 when the name is too
-// long, after the message on standard output.
+// the default panel). A name whose file is nowhere to be found starts the
+// blank panel under that name; "NAME.pan" names NAME. 0 when editing can
+// begin; 1 when the name is too long, after the message on standard output.
 int start_up(const char *name);
 // Editing state for the panel just activated: cursor top-left, insert mode
 // off, markers shown.

@@ -15,14 +15,12 @@ void next_row() {
   if (++edit_row > lib.active.area.bottom) edit_row = lib.active.area.top;
 }
 
-// F5: the panel run as its users will see it. The library finds field ends
-// by character 0, so the markers are hidden meanwhile; what is typed stays.
+// F5: the panel run as its users will see it, without the markers; what
+// is typed stays.
 void try_out() {
-  field_mark(0);
+  show_markers(false);
   pan_execute("", 1, 0);
-  field_mark(field_marker);
-  // The input engine leaves the overtype shape; the designer's mode goes on.
-  set_cursor_shape(edit_insert ? 1 : 0);
+  show_markers(true);
 }
 
 // Esc: true when the user answered yes and every panel is gone.
@@ -38,15 +36,19 @@ bool quit_question() {
 
 }  // namespace
 
-void field_mark(uint8_t ch) {
-  for (int k = 0; k < table_size(); ++k) put_char(table_entry(k).row, table_entry(k).col, ch);
+void show_markers(bool on) {
+  for (int k = 0; k < table_size(); ++k) set_marked(table_entry(k).row, table_entry(k).col, on);
 }
 
-// The library's insert, stopped by the marker instead of character 0.
-void make_space(int16_t row, int16_t col) { shift_cells_on(row, col, field_marker); }
+// The library's insert: it stops at the next start cell.
+void make_space(int16_t row, int16_t col) { shift_cells_on(row, col, 0); }
+
+namespace {
+bool is_start_cell(int16_t row, int16_t col) { return entry_starting_at(row, col) >= 0; }
+}  // namespace
 
 void remove_space(int16_t row, int16_t col) {
-  if (get_char(row, col) == field_marker) {
+  if (is_start_cell(row, col)) {
     refuse();
     return;
   }
@@ -62,7 +64,8 @@ void move_to(pos at) {
 }
 
 void type_char(uint8_t ch) {
-  if (get_char(edit_row, edit_col) == field_marker || ch == field_marker || ch == 0) {
+  // Character 4 looks like a marker; 0 is what a start cell holds.
+  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0) {
     refuse();
     return;
   }
@@ -76,7 +79,8 @@ void begin_editing() {
   edit_row = lib.active.area.top;
   edit_col = lib.active.area.left;
   edit_insert = false;
-  field_mark(field_marker);
+  panel_background = lib.loaded_background;
+  show_markers(true);
 }
 
 bool edit_step() {
@@ -174,6 +178,9 @@ bool edit_step() {
         refuse();  // F10, F11, F12, Alt+letter, PgUp, PgDn
       break;
   }
+  // Dialogs and the try-out leave the input engine's overtype shape; the
+  // designer's mode goes on.
+  set_cursor_shape(edit_insert ? 1 : 0);
   return true;
 }
 

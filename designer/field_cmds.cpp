@@ -36,7 +36,7 @@ struct switch_letter {
   char letter;
 };
 constexpr switch_letter switches[] = {
-    {"under", '_'}, {"high", 'H'}, {"dark", 'D'}, {"blink", 'B'}, {"rev", 'R'},
+    {"under", '_'}, {"high", 'H'}, {"dark", 'D'}, {"blink", 'B'}, {"rev", 'R'}, {"masked", 'M'},
 };
 
 }  // namespace
@@ -54,7 +54,10 @@ void put_switch(const char *name, int subscript, int flag) {
 void new_field(int16_t row, int16_t col) {
   // Refused with the table full, and where a second entry on one start
   // cell, or a field of no cells before the new one, would result.
-  if (insert_entry(row, col, field_marker) < 0) refuse();
+  if (insert_entry(row, col, 0) < 0)
+    refuse();
+  else
+    set_marked(row, col, true);
 }
 
 void delete_field(int16_t row, int16_t col) {
@@ -62,11 +65,13 @@ void delete_field(int16_t row, int16_t col) {
     refuse();
     return;
   }
+  set_marked(row, col, false);
   // The text joins the field before, in the colours its start cell now has;
-  // the top-left marker always ends the walk, even from the last field.
+  // the top-left start cell always ends the walk, even from the last field.
   const uint8_t attr = get_attr(row, col);
-  for (pos at = cursor_next({row, col}); get_char(at) != field_marker; at = cursor_next(at))
-    put_cell(at, get_char(at), attr);
+  for (pos at = cursor_next({row, col}); entry_starting_at(at.row, at.col) < 0;
+       at = cursor_next(at))
+    put_code_cell(at, get_code(at), attr);
 }
 
 void edit_field(int16_t row, int16_t col) {
@@ -95,8 +100,6 @@ void edit_field(int16_t row, int16_t col) {
   char new_name[sizeof name] = "";
   for (const char *start = "";; start = "name") {
     const uint16_t key = pan_execute(start, 1, 0);
-    // The input engine leaves the overtype shape; the designer's mode goes on.
-    set_cursor_shape(edit_insert ? 1 : 0);
     if (key == PAN_KEY_ESC) {
       pan_destroy();
       return;
@@ -104,10 +107,11 @@ void edit_field(int16_t row, int16_t col) {
     pan_get_field("name", 1, new_name);
     // A name the loader refuses would give a file that cannot be read back.
     if (loadable_name(new_name)) break;
+    pan_put_field("msg", 1, "A name is a letter, then letters and digits.");
     refuse();
   }
 
-  // Fixed order, at most seven letters: P or U, _ H D B R, the digit.
+  // Fixed order, at most eight letters: P or U, _ H D B R M, the digit.
   char chosen[sizeof letters] = "";
   std::size_t n = 0;
   chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
@@ -120,10 +124,7 @@ void edit_field(int16_t row, int16_t col) {
 
   pan_destroy();
 
-  // The repaint ends at the next character 0, so the markers step aside.
-  field_mark(0);
   pan_field_attr(table_entry(k).name, subscript, chosen);
-  field_mark(field_marker);
 
   if (!same_name(new_name, table_entry(k).name)) set_entry_name(k, new_name);
 }

@@ -1,6 +1,6 @@
-size 15 11 24 68
+size 14 11 24 68
 tag $ p
-tag ~ u prot under high dark blink color rev name
+tag ~ u prot under high dark blink color rev name masked
 tag * pr0
 tag & pr1
 tag ^ pr2
@@ -9,13 +9,15 @@ tag # pr4
 tag @ pr5
 tag ! pr6
 tag + pr7
+tag = ph4 msg
 $ษออออออออออออออออออออออออออออออออออออออออออออออออออออออป
  บ                                                      บ
  บ    Protected     :~ $(Y/N)    Underline :~ $(Y/N)    บ
  บ    High Intensity:~ $(Y/N)    Dark      :~ $(Y/N)    บ
  บ    Blink         :~ $(Y/N)    Color Code:~ $(0..7)   บ
  บ    Reverse       :~ $(Y/N)    Field Name:~        $  บ
+ บ    Masked        :~ $(Y/N)                           บ
  บ                                                      บ
  บ   0:*  $1:&  $2:^  $3:%  $4:#  $5:@  $6:!  $7:+  $   บ
- บ                                                      บ
+ บ=                                                    $บ
  ศออออออออออออออออออออออออออออออออออออออออออออออออออออออผ

@@ -61,8 +61,7 @@ bool has_letter(const char *letters, char letter) {
 
 void edit_background() {
   char text[line_size];
-  std::snprintf(text, sizeof text, "%d",
-                (get_attr(lib.active.area.top, lib.active.area.left) >> 4) & 0x07);
+  std::snprintf(text, sizeof text, "%d", background_colour());
   pan_activate(background_dialog);
   pan_put_field("back", 1, text);
   if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
@@ -74,25 +73,24 @@ void edit_background() {
   pan_destroy();
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
+  panel_background = c;
 
-  // The field is found from the table, not by counting markers, so that a
-  // character 4 held as text does not shift the fields after it.
+  // The field and its start cell are found from the table.
   int k = 0;
   for (int16_t row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
     for (int16_t col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       while (k + 1 < table_size() &&
              compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
-      const uint8_t ch = get_char(row, col);
       uint8_t a = get_attr(row, col);
-      if (ch == field_marker) {
+      if (table_entry(k).row == row && table_entry(k).col == col) {
         a = static_cast<uint8_t>((a & 0x88) | (c << 4) | (n == 7 ? 0 : 7));
       } else if (has_letter(table_entry(k).attr_letters, 'R')) {
         a = static_cast<uint8_t>((a & ~0x07) | c);
       } else {
         a = static_cast<uint8_t>((a & ~0x70) | (c << 4));
       }
-      put_cell(row, col, ch, a);
+      put_code_cell(row, col, get_code(row, col), a);
     }
   }
 }

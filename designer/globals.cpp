@@ -22,6 +22,14 @@ const char *const drawing_sets[4] = {
 const char *candidate_symbols = "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'";
 const uint16_t dialog_keys[3] = {PAN_KEY_ESC, PAN_KEY_ENTER, 0};
 
+int16_t panel_background = 0;
+
+int background_colour() {
+  if (panel::lib.colour_adapter != 0)
+    return (panel::get_attr(panel::lib.active.area.top, panel::lib.active.area.left) >> 4) & 0x07;
+  return panel_background;
+}
+
 int16_t edit_row = 0;
 int16_t edit_col = 0;
 bool edit_insert = false;

@@ -362,19 +362,20 @@ void build_definition(int top, int left, int bottom, int right) {
   char line[2 * line_size];
   std::snprintf(line, sizeof line, "size %d %d %d %d\n", top, left, bottom, right);
   append(line);
-  std::snprintf(line, sizeof line, "background %d\n",
-                (get_attr(lib.active.area.top, lib.active.area.left) & 0x70) >> 4);
+  std::snprintf(line, sizeof line, "background %d\n", background_colour());
   append(line);
   for (int t = 0; t < tags_opened; ++t) {
     std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
                   tag_list[t].names);
     append(line);
   }
+  // The table runs in reading order: k is the next start cell to meet.
+  int k = 0;
   for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
     for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       uint8_t ch = get_char(row, col);
-      // One column on, field_at names the field that starts here.
-      if (ch == field_marker) ch = static_cast<uint8_t>(field_symbols[field_at(row, col + 1)]);
+      if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col)
+        ch = static_cast<uint8_t>(field_symbols[k++]);
       // A line feed would end the row early and shift every row after it;
       // a tab would be expanded by the loader and push the row's rest to
       // the right. The format carries neither as text: a blank keeps the
@@ -472,7 +473,8 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
   if (reload != 0) {
     pan_destroy();
     pan_activate(panel_name);
-    field_mark(field_marker);
+    panel_background = lib.loaded_background;
+    show_markers(true);
   }
 }
 

@@ -6,9 +6,8 @@
 
 namespace designer {
 
-// strafo's headers define `char *NAME`; the strings are never written.
+// strafo's headers define `const char *NAME` in C++.
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wwrite-strings"
 #ifdef __clang__
 #pragma GCC diagnostic ignored "-Winvalid-source-encoding"  // CP437 box drawing
 #endif

@@ -1,5 +1,8 @@
 // Start-up of the designer: the library, its response keys, the desktop and
 // the panel to edit over it, in the order the program needs them.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -7,20 +10,50 @@
 
 namespace designer {
 
-const char *read_command_line(int argc, char **argv) {
+const char *read_command_line(int argc, char **argv, bool *is_option) {
   const char *first = nullptr;
+  bool option = false;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--utf8") == 0)
+    if (!options_end && std::strcmp(argv[i], "--") == 0) {
+      options_end = true;
+    } else if (!options_end && std::strcmp(argv[i], "--utf8") == 0) {
       save_utf8 = true;
-    else if (first == nullptr)
+    } else if (first == nullptr) {
       first = argv[i];
+      option = !options_end && first[0] == '-';
+    }
   }
+  if (is_option != nullptr) *is_option = option;
   return first;
 }
 
+namespace {
+
+// Whether a panel file of this name is there to be loaded, or something
+// stands where the save would write it (which the load then reports).
+bool panel_file_exists(const char *name) {
+  if (std::FILE *f = pan_open(name)) {
+    std::fclose(f);
+    return true;
+  }
+  char file[sizeof panel_file];
+  if (std::snprintf(file, sizeof file, "%s.pan", name) >= static_cast<int>(sizeof file))
+    return true;
+  struct stat st {};
+  return lstat(file, &st) == 0 || errno != ENOENT;
+}
+
+bool ends_with_extension(const char *name) {
+  const std::size_t n = std::strlen(name);
+  return n > 4 && std::strcmp(name + n - 4, ".pan") == 0 && name[n - 5] != '/';
+}
+
+}  // namespace
+
 int start_up(const char *name) {
-  // Ctrl+C would throw unsaved work away: it asks the quit question, as Esc
-  // does, and cancels a dialog as Esc does there.
+  // Ctrl+C and Ctrl+\ would throw unsaved work away: they ask the quit
+  // question, as Esc does, and cancel a dialog as Esc does there.
   panel::lib.interrupt_key = PAN_KEY_ESC;
   pan_init();
   pan_resp_keys(dialog_keys);
@@ -29,13 +62,20 @@ int start_up(const char *name) {
     if (std::strlen(name) > max_name_length) {
       // Left in the stream's buffer: it reaches the terminal after the
       // library has given the screen back at exit.
-      std::fputs("Argument is longer then 80 characters.", stdout);
+      std::fputs("Argument is longer than 80 characters.\n", stdout);
       return 1;
     }
     std::snprintf(panel_name, sizeof panel_name, "%s", name);
-    pan_activate(panel_name);
-    // A panel read from UTF-8 is written back in UTF-8.
-    if (panel::lib.loaded_utf8 != 0) save_utf8 = true;
+    // The file name as a shell completes it stands for the panel name.
+    if (ends_with_extension(panel_name) && !panel_file_exists(panel_name))
+      panel_name[std::strlen(panel_name) - 4] = '\0';
+    if (panel_file_exists(panel_name)) {
+      pan_activate(panel_name);
+      // A panel read from UTF-8 is written back in UTF-8.
+      if (panel::lib.loaded_utf8 != 0) save_utf8 = true;
+    } else {
+      pan_activate(blank_panel);  // a new panel, saved under the name given
+    }
   } else {
     panel_name[0] = '\0';
     pan_activate(blank_panel);

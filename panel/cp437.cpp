@@ -63,6 +63,12 @@ int unicode_to_cp437(char32_t cp) {
   return -1;
 }
 
+uint8_t cp437_byte(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  int b = unicode_to_cp437(cp);
+  return b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
+}
+
 int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken) {
   std::size_t taken = text.empty() ? 0 : 1;
   auto fail = [&] {
@@ -132,6 +138,23 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs) {
       out += c;
     else
       append_utf8(out, cp437_unicode[b]);
+  }
+  return out;
+}
+
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t cp = 0;
+    std::size_t broken = 1;
+    const int length = decode_utf8_char(text, cp, &broken);
+    const bool control = (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp < 0xA0);
+    if (length == 0 || control)
+      out += '?';
+    else
+      out.append(text.substr(0, static_cast<std::size_t>(length)));
+    text.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
   }
   return out;
 }

@@ -17,9 +17,16 @@ extern const char32_t cp437_unicode[256];
 // What the screen shows for a cell byte: character 0 is a blank.
 inline char32_t cp437_glyph(uint8_t ch) { return ch == 0 ? U' ' : cp437_unicode[ch]; }
 
+// The code point a cell holds for a CP437 byte: its glyph, 0 staying 0.
+inline char32_t cp437_code(uint8_t ch) { return cp437_unicode[ch]; }
+
 // The CP437 byte for a code point, or -1 when code page 437 lacks it. ASCII
 // control characters stand for themselves, and so do the PC glyphs' bytes.
 int unicode_to_cp437(char32_t cp);
+
+// The CP437 byte of a cell's code point (as cp437_code made it), '?' when
+// code page 437 lacks the character.
+uint8_t cp437_byte(char32_t cp);
 
 // Decodes UTF-8 text to CP437; characters CP437 lacks become '?'.
 std::string cp437_from_utf8(std::string_view utf8);
@@ -37,5 +44,10 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs = false);
 // have become valid, at least 1 (0 for empty text), so that each broken
 // piece counts as one character.
 int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken = nullptr);
+
+// text as it may safely reach a terminal or a page: valid UTF-8 stays,
+// control characters (C0 but the line feed, DEL, C1) and bytes that are no
+// UTF-8 become '?', so a name cannot carry an escape sequence.
+std::string printable_text(std::string_view text);
 
 }  // namespace panel

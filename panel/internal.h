@@ -3,6 +3,7 @@
 // namespace so that programs linking the library never meet these names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@ constexpr int screen_cols = 80;
 constexpr int max_fields = 500;
 constexpr int max_tags = 25;
 constexpr int line_size = 82;  // 81 characters and the terminator
+
+struct panel_checks;
 
 struct field_entry {
   char name[9];
@@ -61,6 +64,12 @@ enum : int {
   err_null_argument = 18,
   err_not_started = 19,
   err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
+  err_check_line_long = 21,
+  err_bad_rule = 22,
+  err_bad_check_number = 23,
+  err_bad_pattern = 24,
+  err_check_no_field = 25,
+  err_bad_skip_key = 26,
 };
 // Indexed by error number; 0, no error, has the empty text. error_count is
 // the table's length, so a text added at the end is reported at once.
@@ -71,9 +80,18 @@ extern const int error_count;
 // errors (a fuzzer telling a rejected definition from a crash) throws from it.
 extern void (*error_hook)(int number, int line, const char *detail);
 
-// Video memory: 80 x 25 cells, each a CP437 character byte then an attribute
-// byte. The display shows what is here; nothing else knows of a terminal.
-extern uint8_t *video_base;
+// Video memory: 80 x 25 cells, each a Unicode character and a PC attribute
+// byte. Code page 437 text is held as its glyphs (byte 01h as U+263A), so
+// every byte comes back as it went in; character 0 marks a start cell. A wide
+// character takes its cell and the next, which holds wide_tail. The display
+// shows what is here; nothing else knows of a terminal.
+struct video_cell {
+  char32_t ch;
+  uint8_t attr;
+  bool operator==(const video_cell &) const = default;
+};
+constexpr char32_t wide_tail = 0x110000;  // past the last code point
+extern video_cell *video_base;
 
 // The response keys in force when a program has set none.
 extern const uint16_t default_resp_keys[29];
@@ -98,13 +116,21 @@ struct active_panel {
   // pan_lexec) checks it after every key, since an idle function may have
   // destroyed the panel or activated another.
   uint32_t id = 0;
+  // The panel's field checks and skip keys (panel/checks.h); null for none.
+  panel_checks *checks = nullptr;
+};
+
+// A cell a covering panel hides, with its start-cell mark.
+struct saved_cell {
+  video_cell cell;
+  uint8_t mark;
 };
 
 // One covered panel on the stack, and the screen cells its cover hides.
 struct panel_frame {
   active_panel saved;
   panel_frame *prev;
-  uint8_t *saved_cells;
+  saved_cell *saved_cells;
 };
 
 // The hardware cursor as the display shows it: row 25 hides it.
@@ -131,17 +157,24 @@ struct library_state {
   panel_frame *stack_top = nullptr;  // the panel the active one covers
   bool started = false;              // pan_init has opened the display
   int16_t colour_adapter = 0;        // the display shows colours
-  // When not 0 before pan_init, the terminal's interrupt character (Ctrl+C)
-  // arrives as this key instead of raising SIGINT (the designer's quit question).
+  // When not 0 before pan_init, the terminal's interrupt and quit characters
+  // (Ctrl+C, Ctrl+\) arrive as this key instead of raising SIGINT or SIGQUIT
+  // (the designer's quit question).
   uint16_t interrupt_key = 0;
   const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
   int16_t insert_mode = 0;
+  // pan_line_editing: pan_execute takes the editing keys of readline.
+  bool line_editing = false;
+  int error_status = 1;  // pan_error_status: how pan_error ends the program
   cursor_state cursor{};
   const char *read_pos = nullptr;  // where pan_activate reads a string definition
   load_position loading{};
   // Whether the definition pan_activate read last was UTF-8 (the designer
   // saves such a panel in UTF-8 again).
   int16_t loaded_utf8 = 0;
+  // Its background line's colour (0 without one), also where a monochrome
+  // display paints without it: the designer saves what the file said.
+  int16_t loaded_background = 0;
   // Set while a UTF-8 definition is read: error details, taken from its
   // converted lines, are reported in UTF-8 again.
   bool reading_utf8 = false;
@@ -171,6 +204,19 @@ inline void require(const void *p, const char *call_and_argument) {
 void copy_bounded(char *dst, std::size_t size, const char *src);
 
 // Cell access; callers pass positions inside the screen.
+// The character as a code point: put_code stores C0 controls and 7Fh as
+// their PC glyphs, so a cell never holds a control character.
+void put_code_cell(int row, int col, char32_t ch, uint8_t attr);
+void put_code(int row, int col, char32_t ch);
+char32_t get_code(int row, int col);
+inline void put_code_cell(pos at, char32_t ch, uint8_t attr) {
+  put_code_cell(at.row, at.col, ch, attr);
+}
+inline void put_code(pos at, char32_t ch) { put_code(at.row, at.col, ch); }
+inline char32_t get_code(pos at) { return get_code(at.row, at.col); }
+// The character as a code page 437 byte: put_* map the byte to its glyph,
+// get_char gives the glyph's byte, '?' for a character code page 437 lacks
+// (and for a wide character's second cell), 0 only for character 0.
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
 void put_char(int row, int col, uint8_t ch);
 uint8_t get_char(int row, int col);
@@ -179,6 +225,20 @@ inline void put_cell(pos at, uint8_t ch, uint8_t attr) { put_cell(at.row, at.col
 inline void put_char(pos at, uint8_t ch) { put_char(at.row, at.col, ch); }
 inline uint8_t get_char(pos at) { return get_char(at.row, at.col); }
 inline uint8_t get_attr(pos at) { return get_attr(at.row, at.col); }
+// Start-cell markers, drawn over a cell, never stored in it: the designer
+// marks its panel's start cells (which keep character 0) and the display
+// draws marker_glyph there. A panel painted over a cell (fill_window)
+// clears its mark; the panel stack saves and gives it back with the cell.
+constexpr uint8_t marker_glyph = 4;  // the diamond of code page 437
+extern uint8_t cell_marks[screen_rows * screen_cols];
+void set_marked(int row, int col, bool on);
+bool is_marked(int row, int col);
+// The character the display draws for a cell: its own, or the marker.
+inline uint8_t shown_char(int row, int col) {
+  return cell_marks[row * screen_cols + col] != 0 ? marker_glyph : get_char(row, col);
+}
+// The same as a code point.
+char32_t shown_code(int row, int col);
 void set_cursor(int row, int col);  // a negative row or column hides it
 void set_cursor_shape(int shape);
 void clear_screen();
@@ -243,6 +303,13 @@ void clear_to_end(int16_t row, int16_t col);
 // click that refuses a key, and for pan_execute's opening sound.
 constexpr int click_hertz = 100, click_hundredths = 0;
 constexpr int opening_hertz = 500, opening_hundredths = 10;
+
+// Masked fields (letter M): the cells drawn as masked_glyph instead of their
+// character, over every panel the screen shows; false when none is.
+using cell_mask = std::array<bool, screen_rows * screen_cols>;
+constexpr uint8_t masked_glyph = '*';
+bool find_masked_cells(cell_mask &mask);
+bool is_masked_panel(const active_panel &p);
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.

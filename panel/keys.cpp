@@ -23,6 +23,9 @@ uint16_t function_key(int n, fgroup g) {
 
 decoded_key key(uint16_t code) { return {decoded_key::kind::key, code}; }
 constexpr decoded_key ignored{decoded_key::kind::ignored, 0};
+// A key the user pressed that the PC keyboard has no code for (Shift+Up,
+// Alt+Left, Ctrl+Shift+F1): delivered, so that the loops click for it.
+constexpr decoded_key no_pc_code{decoded_key::kind::key, key_no_cp437};
 
 decoded_key decode_code(int c, const key_codes &k) {
   if (c == k.resize) return {decoded_key::kind::resize, 0};
@@ -34,7 +37,7 @@ decoded_key decode_code(int c, const key_codes &k) {
     // Ctrl and Alt function keys exist only where shifted keys follow F12.
     if (k.shift_f1 == 13 && n >= 25 && n <= 36) return key(function_key(n - 24, fgroup::ctrl));
     if (k.shift_f1 == 13 && n >= 49 && n <= 60) return key(function_key(n - 48, fgroup::alt));
-    return ignored;
+    return no_pc_code;
   }
   struct pair {
     int curses;
@@ -69,7 +72,8 @@ decoded_key decode_code(int c, const key_codes &k) {
   // Codes a terminal lacks are 0, which curses never delivers as a key.
   for (const pair &p : table)
     if (p.curses != 0 && p.curses == c) return key(p.bios);
-  return ignored;
+  // Curses' key codes start above the bytes; 0 is the code of no key.
+  return c > 0xFF ? no_pc_code : ignored;
 }
 
 // The bytes of the keys the loops act on (Backspace, Tab, Ctrl+Enter,
@@ -177,18 +181,18 @@ modifiers modifiers_of(int param) {
 // Function key n (1-12) with modifiers, in the BIOS group that has them.
 decoded_key modified_function_key(int n, modifiers m) {
   int held = (m.shift ? 1 : 0) + (m.alt ? 1 : 0) + (m.ctrl ? 1 : 0);
-  if (m.other || held > 1) return ignored;  // the PC has no such combination
+  if (m.other || held > 1) return no_pc_code;  // the PC has no such combination
   fgroup g = m.shift ? fgroup::shift : m.ctrl ? fgroup::ctrl : m.alt ? fgroup::alt : fgroup::plain;
   return key(function_key(n, g));
 }
 
 // A cursor or editing key with modifiers: plain, or the Ctrl forms the PC
-// has codes for (ctrl_code 0 where it has none). Other combinations are
-// ignored, as they are when curses decodes them.
+// has codes for (ctrl_code 0 where it has none). Other combinations have no
+// PC code, as when curses decodes them.
 decoded_key modified_cursor_key(uint16_t plain, uint16_t ctrl_code, modifiers m) {
   if (!m.shift && !m.alt && !m.ctrl && !m.other) return key(plain);
   if (m.ctrl && !m.shift && !m.alt && !m.other && ctrl_code != 0) return key(ctrl_code);
-  return ignored;
+  return no_pc_code;
 }
 
 // CSI n ~ (with modifiers: CSI n ; m ~): editing and function keys.

@@ -59,7 +59,8 @@ struct decoded_key {
   bool operator==(const decoded_key &) const = default;
 };
 
-// What a typed character CP437 lacks becomes: a key without a character.
+// What a typed character CP437 lacks becomes, and a key the PC keyboard has
+// no code for (Shift+Up): a key without a character, refused with the click.
 // Scan code FFh is the keyboard's overrun code, which no key sends, so no
 // response list or editing action can mistake it for a real key; 0000h
 // would end response lists.

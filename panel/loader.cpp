@@ -10,7 +10,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "panel/cp437.h"
+#include "panel/checks.h"
 #include "panel/internal.h"
 
 namespace panel {
@@ -70,7 +73,8 @@ void apply_letters(tag_entry &tag, char *word) {
     g_protect = 8,
     g_rev = 16,
     g_dark = 32,
-    g_under = 64
+    g_under = 64,
+    g_mask = 128
   };
   int used = 0;
   uint8_t attr = tag.attr;
@@ -99,6 +103,8 @@ void apply_letters(tag_entry &tag, char *word) {
       take(g_rev);
     } else if (c == 'D') {
       take(g_dark);
+    } else if (c == 'M') {
+      take(g_mask);  // drawn as '*'; the attribute stays
     } else if (c == '_') {
       take(g_under);
       if (lib.colour_adapter == 0) attr = static_cast<uint8_t>((attr & ~0x06) | 0x01);
@@ -369,21 +375,63 @@ void read_size(definition_lines &lines) {
 // "background n", read on a colour adapter only (the line is skipped on others).
 int read_background(definition_lines &lines) {
   int background = 0;
+  lib.loaded_background = 0;
   if (!starts_with_keyword(lines.line, "background ")) return background;
+  char word[line_size];
+  next_token(lines.line, 11, word);
+  const bool digit = word[0] >= '0' && word[0] <= '7';
+  if (digit) lib.loaded_background = static_cast<int16_t>(word[0] - '0');
   if (lib.colour_adapter != 0) {
-    char word[line_size];
-    next_token(lines.line, 11, word);
-    if (word[0] < '0' || word[0] > '7') pan_error(err_background, 0, lines.line);
+    if (!digit) pan_error(err_background, 0, lines.line);
     background = word[0] - '0';
   }
   lines.next_or_empty();
   return background;
 }
 
+// A check or skip line, kept with its place until the body has given the
+// fields it names.
+struct pending_line {
+  std::string text;
+  int line;
+  bool is_check;
+};
+
+// "skip" alone, with no keys, is a skip line too: every response key checks.
+bool is_skip_line(const char *line) {
+  return starts_with_keyword(line, "skip") &&
+         (line[4] == ' ' || line[4] == '\0' || line[4] == '\n');
+}
+
+// The check and skip lines after the tag lines; a line longer than 80
+// characters is refused here, where its place is still the current one.
+void read_check_lines(definition_lines &lines, std::vector<pending_line> &pending) {
+  for (;;) {
+    const bool check = starts_with_keyword(lines.line, "check ");
+    if (!check && !is_skip_line(lines.line)) return;
+    std::string text = lines.line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.size() > 80) pan_error(err_check_line_long, 0, text.c_str());
+    pending.push_back({std::move(text), lib.loading.line, check});
+    lines.next_or_empty();
+  }
+}
+
+// The kept lines, each reported at its own place when it is wrong.
+void apply_check_lines(const std::vector<pending_line> &pending) {
+  for (const pending_line &p : pending) {
+    if (lib.loading.path != nullptr) lib.loading = {lib.loading.path, p.line, p.text.c_str()};
+    if (p.is_check)
+      add_check_line(p.text.c_str());
+    else
+      add_skip_line(p.text.c_str());
+  }
+}
+
 // The header: size, what lies under the panel saved, background, the
-// panel's rectangle filled, the tag lines. Leaves the first body line read;
-// gives the panel's attribute.
-uint8_t read_header(definition_lines &lines, tag_entry *tags) {
+// panel's rectangle filled, the tag lines, the check and skip lines. Leaves
+// the first body line read; gives the panel's attribute.
+uint8_t read_header(definition_lines &lines, tag_entry *tags, std::vector<pending_line> &pending) {
   tags[0].symbol = 0;
   read_size(lines);
   if (lib.depth > 1) save_under();
@@ -395,6 +443,7 @@ uint8_t read_header(definition_lines &lines, tag_entry *tags) {
     parse_tag(lines.line, tags, background);
     lines.next_or_empty();
   }
+  read_check_lines(lines, pending);
   if (find_tag(lines.line[0], tags) < 0) pan_error(err_first_tag, 0, "");
   return attr_of_panel;
 }
@@ -419,24 +468,19 @@ void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel)
       expand_tabs(line);
       while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
     }
-    uint8_t *cell = video_base + (row * screen_cols + lib.active.area.left) * 2;
-    for (int j = 0; j < n; ++j, cell += 2) {
+    video_cell *cell = video_base + row * screen_cols + lib.active.area.left;
+    for (int j = 0; j < n; ++j, ++cell) {
       auto ch = static_cast<uint8_t>(line[j]);
       int t = tag_of[ch];
       if (t >= 0) {
-        cell[0] = 0;
-        cell[1] = attr_of_panel;
+        *cell = {0, attr_of_panel};
         add_field(tags[t], row, lib.active.area.left + j);
         current = tags[t].attr;
       } else {
-        cell[0] = ch;
-        cell[1] = current;
+        *cell = {cp437_code(ch), current};
       }
     }
-    for (int j = n; j < width; ++j, cell += 2) {
-      cell[0] = ' ';
-      cell[1] = current;
-    }
+    for (int j = n; j < width; ++j, ++cell) *cell = {U' ', current};
     if (!end_of_definition && !lines.next()) end_of_definition = true;
   }
 }
@@ -507,8 +551,10 @@ void pan_activate(const char *definition) {
 
   lines.next_or_empty();
   tag_entry tags[max_tags];
-  const uint8_t attr_of_panel = read_header(lines, tags);
+  std::vector<pending_line> pending;
+  const uint8_t attr_of_panel = read_header(lines, tags, pending);
   paint_body(lines, tags, attr_of_panel);
+  apply_check_lines(pending);
 
   lines.close();
   lib.read_pos = nullptr;

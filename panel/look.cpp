@@ -52,12 +52,20 @@ cell_look attr_look(uint8_t attr, colour_depth depth) {
   return l;
 }
 
-char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth) {
+char32_t cell_glyph(char32_t ch, uint8_t attr, colour_depth depth) {
   if (depth == colour_depth::mono && (attr & 0x77) == 0) return U' ';
-  return cp437_glyph(ch);
+  return ch == 0 ? U' ' : ch;
+}
+
+char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth) {
+  return cell_glyph(cp437_code(ch), attr, depth);
 }
 
 screen_cell shown_cell(uint8_t ch, uint8_t attr, colour_depth depth) {
+  return shown_cell(cp437_code(ch), attr, depth);
+}
+
+screen_cell shown_cell(char32_t ch, uint8_t attr, colour_depth depth) {
   if (ch == 0 && attr == 0) return {};
   cell_look l = attr_look(attr, depth);
   screen_cell s;

@@ -43,13 +43,16 @@ int colour_pair(int fg, int bg, colour_depth depth);
 
 cell_look attr_look(uint8_t attr, colour_depth depth);
 
-// The code point drawn for a cell: its CP437 glyph, or a blank where the
-// attribute hides it.
+// The code point drawn for a cell holding code point ch (or code page 437
+// byte ch): itself, character 0 as a blank, or a blank where the attribute
+// hides it.
+char32_t cell_glyph(char32_t ch, uint8_t attr, colour_depth depth);
 char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth);
 
 // The cell as the terminal is to show it. With 8 colours light grey on black
 // is the terminal's own colours; character 0 on attribute 0, video memory
 // nothing has written, is the terminal's own blank in every depth.
+screen_cell shown_cell(char32_t ch, uint8_t attr, colour_depth depth);
 screen_cell shown_cell(uint8_t ch, uint8_t attr, colour_depth depth);
 
 }  // namespace panel

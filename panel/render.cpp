@@ -43,8 +43,15 @@ colour_depth render_depth() {
   return lib.colour_adapter != 0 ? colour_depth::sixteen : colour_depth::mono;
 }
 
+// The masked cells of the render under way, so a password never reaches it.
+cell_mask render_mask;
+bool render_masking = false;
+
 screen_cell cell(int row, int col, colour_depth depth) {
-  return shown_cell(get_char(row, col), get_attr(row, col), depth);
+  char32_t ch = shown_code(row, col);
+  if (render_masking && render_mask[static_cast<std::size_t>(row * screen_cols + col)])
+    ch = masked_glyph;
+  return shown_cell(ch, get_attr(row, col), depth);
 }
 
 void append_html_text(std::string &out, char32_t c) {
@@ -105,8 +112,8 @@ void render_html(const area &a, colour_depth depth, const char *title, std::stri
   out +=
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"generator\" content=\"panelkit\">\n<title>";
-  for (const char *p = title; *p != '\0'; ++p) {
-    char ch = *p;
+  // A name from the command line: no control character or broken UTF-8 in the page.
+  for (char ch : printable_text(title)) {
     if (ch == '&' || ch == '<' || ch == '>' || ch == '"')
       append_html_text(out, static_cast<char32_t>(ch));
     else
@@ -156,6 +163,7 @@ std::string render_panel(int format, const char *title) {
     pan_error(err_abort, 0, "Unknown render format");
   area a = active_area();
   colour_depth depth = render_depth();
+  render_masking = find_masked_cells(render_mask);
   std::string out;
   if (format == PAN_RENDER_TEXT)
     render_text(a, depth, out);

@@ -1,6 +1,7 @@
 // Screen, keyboard and error services: video memory and its cells, the
 // cursor, reading keys with the idle function, sound, delays and the fatal
 // error report. The library state lives here too.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 namespace panel {
 
 namespace {
-uint8_t video_memory[screen_rows * screen_cols * 2];
+video_cell video_memory[screen_rows * screen_cols];
 }
 
 const char *const error_texts[] = {
@@ -41,25 +42,49 @@ const char *const error_texts[] = {
     "Null pointer argument",
     "pan_init has not been called",
     "Invalid or unmappable UTF-8 in a definition",
+    "Check or skip line too long",
+    "Invalid check rule",
+    "Invalid number in a check rule",
+    "Invalid pattern in a check rule",
+    "Check rule names no field",
+    "Invalid skip key",
 };
 const int error_count = static_cast<int>(std::size(error_texts));
-static_assert(std::size(error_texts) == err_encoding + 1, "a text for the last error number");
+static_assert(std::size(error_texts) == err_bad_skip_key + 1, "a text for the last error number");
 
-uint8_t *video_base = video_memory;
+video_cell *video_base = video_memory;
 library_state lib;
 void (*error_hook)(int number, int line, const char *detail) = nullptr;
 
-static inline uint8_t *cell(int row, int col) { return video_base + (row * screen_cols + col) * 2; }
+static inline video_cell *cell(int row, int col) { return video_base + row * screen_cols + col; }
 
-void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
-  uint8_t *p = cell(row, col);
-  p[0] = ch;
-  p[1] = attr;
+// Controls are kept as the glyphs the screen shows for them.
+static inline char32_t stored(char32_t ch) {
+  return ch < 0x20 || ch == 0x7F ? cp437_unicode[ch] : ch;
 }
 
-void put_char(int row, int col, uint8_t ch) { cell(row, col)[0] = ch; }
-uint8_t get_char(int row, int col) { return cell(row, col)[0]; }
-uint8_t get_attr(int row, int col) { return cell(row, col)[1]; }
+uint8_t cell_marks[screen_rows * screen_cols];
+
+void set_marked(int row, int col, bool on) {
+  cell_marks[row * screen_cols + col] = on ? 1 : 0;
+}
+bool is_marked(int row, int col) { return cell_marks[row * screen_cols + col] != 0; }
+char32_t shown_code(int row, int col) {
+  return is_marked(row, col) ? cp437_code(marker_glyph) : get_code(row, col);
+}
+
+void put_code_cell(int row, int col, char32_t ch, uint8_t attr) {
+  *cell(row, col) = {stored(ch), attr};
+}
+void put_code(int row, int col, char32_t ch) { cell(row, col)->ch = stored(ch); }
+char32_t get_code(int row, int col) { return cell(row, col)->ch; }
+
+void put_cell(int row, int col, uint8_t ch, uint8_t attr) {
+  *cell(row, col) = {cp437_code(ch), attr};
+}
+void put_char(int row, int col, uint8_t ch) { cell(row, col)->ch = cp437_code(ch); }
+uint8_t get_char(int row, int col) { return cp437_byte(cell(row, col)->ch); }
+uint8_t get_attr(int row, int col) { return cell(row, col)->attr; }
 
 void set_cursor(int row, int col) {
   if (row < 0 || col < 0) {
@@ -76,14 +101,11 @@ void set_cursor_shape(int shape) { lib.cursor.shape = static_cast<int16_t>(shape
 
 void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
   if (top > bottom || left > right) return;
-  // One row built once, then copied: panels fill whole screens at a time.
-  uint8_t row[screen_cols * 2];
-  std::size_t bytes = static_cast<std::size_t>(right - left + 1) * 2;
-  for (std::size_t i = 0; i < bytes; i += 2) {
-    row[i] = ' ';
-    row[i + 1] = attr;
+  const std::size_t n = static_cast<std::size_t>(right - left + 1);
+  for (int r = top; r <= bottom; ++r) {
+    std::fill_n(cell(r, left), n, video_cell{U' ', attr});
+    std::memset(cell_marks + r * screen_cols + left, 0, n);
   }
-  for (int r = top; r <= bottom; ++r) std::memcpy(cell(r, left), row, bytes);
 }
 
 void clear_screen() {
@@ -191,13 +213,14 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, "\n\r");
   // Text taken from a file is shown with its control characters as '?', so
   // a hostile file cannot send escape sequences to the terminal; text from a
-  // UTF-8 definition is shown in UTF-8 again.
+  // UTF-8 definition is shown in UTF-8 again. Any other detail may quote a
+  // name from the command line: shown with the same care.
   auto as_read = [](std::string_view cp437) {
     std::string shown;
     for (char ch : cp437) {
       auto c = static_cast<unsigned char>(ch);
       bool control = (c < 0x20 && c != '\n') || c == 0x7F;  // a detail may end its line
-      shown += lib.loading.path != nullptr && control ? '?' : ch;
+      shown += control ? '?' : ch;
     }
     return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
   };
@@ -205,7 +228,7 @@ void pan_error(int number, int line, const char *detail) {
     std::fprintf(stderr, "%s\n\r", as_read(detail).c_str());
   if (lib.loading.path != nullptr) {
     // Where the mistake is.
-    std::fprintf(stderr, "%s:%d: ", lib.loading.path, lib.loading.line);
+    std::fprintf(stderr, "%s:%d: ", printable_text(lib.loading.path).c_str(), lib.loading.line);
     if (lib.loading.text == nullptr) {
       std::fputs("(end of file)", stderr);
     } else {
@@ -215,7 +238,11 @@ void pan_error(int number, int line, const char *detail) {
     std::fputs("\n\r", stderr);
   }
   std::fflush(stderr);
-  std::exit(1);
+  std::exit(lib.error_status);
 }
+
+int pan_colour_display(void) { return lib.colour_adapter != 0 ? 1 : 0; }
+
+void pan_error_status(int status) { lib.error_status = status >= 1 && status <= 255 ? status : 1; }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "panel/checks.h"
 #include "panel/display.h"
 #include "panel/internal.h"
 
@@ -13,29 +14,31 @@ void push_panel() {
   if (frame == nullptr) pan_error(err_memory, 0, "");
   lib.stack_top = frame;
   lib.active.idle = nullptr;
+  lib.active.checks = nullptr;
 }
 
 void save_under() {
   const rect &a = lib.active.area;
   std::size_t cells = static_cast<std::size_t>(a.bottom - a.top + 1) *
                       static_cast<std::size_t>(a.right - a.left + 1);
-  auto *block = static_cast<uint8_t *>(std::malloc(cells * 2));
+  auto *block = static_cast<saved_cell *>(std::malloc(cells * sizeof(saved_cell)));
   if (block == nullptr) pan_error(err_memory, 0, "");
   lib.stack_top->saved_cells = block;
-  uint8_t *p = block;
+  saved_cell *p = block;
   for (int r = a.top; r <= a.bottom; ++r)
-    for (int c = a.left; c <= a.right; ++c) {
-      *p++ = get_attr(r, c);
-      *p++ = get_char(r, c);
-    }
+    for (int c = a.left; c <= a.right; ++c)
+      *p++ = {video_base[r * screen_cols + c], static_cast<uint8_t>(is_marked(r, c) ? 1 : 0)};
 }
 
 void restore_under() {
-  const uint8_t *p = lib.stack_top->saved_cells;
+  const saved_cell *p = lib.stack_top->saved_cells;
   const rect &a = lib.active.area;
   if (p != nullptr) {
     for (int r = a.top; r <= a.bottom; ++r)
-      for (int c = a.left; c <= a.right; ++c, p += 2) put_cell(r, c, p[1], p[0]);
+      for (int c = a.left; c <= a.right; ++c, ++p) {
+        video_base[r * screen_cols + c] = p->cell;
+        set_marked(r, c, p->mark != 0);
+      }
   }
   std::free(lib.stack_top->saved_cells);
   lib.stack_top->saved_cells = nullptr;
@@ -61,6 +64,8 @@ extern "C" void pan_destroy(void) {
   }
   std::free(lib.active.table);
   lib.active.table = nullptr;
+  free_checks(lib.active.checks);
+  lib.active.checks = nullptr;
   --lib.depth;
   if (lib.depth == 0) {
     lib.active.count = 0;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "panel/cp437.h"
+
 namespace panel {
 
 int table_size() { return lib.active.count; }
@@ -60,26 +62,27 @@ pos last_cell_of(int k) {
 
 void shift_cells_on(int16_t row, int16_t col, uint8_t stop) {
   pos at{row, col};
-  uint8_t carry = get_char(at);
-  put_char(at, ' ');
+  const char32_t stop_code = cp437_code(stop);
+  char32_t carry = get_code(at);
+  put_code(at, U' ');
   for (;;) {
     at = cursor_next(at);
-    uint8_t held = get_char(at);
-    if (held == stop) break;
-    put_char(at, carry);
+    char32_t held = get_code(at);
+    if (held == stop_code) break;
+    put_code(at, carry);
     carry = held;
   }
 }
 
 void shift_cells_back(int16_t row, int16_t col) {
   pos at = last_cell_of(field_at(row, col));
-  uint8_t carry = get_char(at);
-  put_char(at, ' ');
+  char32_t carry = get_code(at);
+  put_code(at, U' ');
   for (;;) {
     at = cursor_prev(at);
     if (compare_pos(at.row, at.col, row, col) < 0) break;
-    uint8_t held = get_char(at);
-    put_char(at, carry);
+    char32_t held = get_code(at);
+    put_code(at, carry);
     carry = held;
   }
 }

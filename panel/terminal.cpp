@@ -312,7 +312,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            " is needed";
   };
   set_locale();
-  restore.tty_fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
     return fail_closing("no terminal: " + tty + " is not a terminal");
@@ -359,11 +359,18 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   cbreak();
   noecho();
   nonl();  // Enter and Ctrl+J stay apart
-  if (lib.interrupt_key != 0 && restore.saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+  // Ctrl+\ would end the program as surely as Ctrl+C: both become the key.
+  if (lib.interrupt_key != 0) {
     termios modes{};
     tcgetattr(restore.tty_fd, &modes);
-    display_state.interrupt_byte = restore.saved_modes.c_cc[VINTR];
-    modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    if (restore.saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
+      display_state.interrupt_byte = restore.saved_modes.c_cc[VINTR];
+      modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    }
+    if (restore.saved_modes.c_cc[VQUIT] != _POSIX_VDISABLE) {
+      display_state.quit_byte = restore.saved_modes.c_cc[VQUIT];
+      modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    }
     tcsetattr(restore.tty_fd, TCSANOW, &modes);
     def_prog_mode();  // curses keeps these modes as the program's
   }
@@ -469,25 +476,29 @@ void display_refresh() {
     display_state.shown_valid = false;
   }
   // Neighbouring cells mostly hold the same: the last one converted is kept.
-  int last_ch = -1, last_attr = -1;
+  video_cell last{wide_tail + 1, 0};
   screen_cell last_cell;
+  // What is compared and kept in shown is the character as drawn, so a
+  // masked cell's real character never reaches the terminal.
+  static cell_mask masked;
+  const bool masking = find_masked_cells(masked);
   for (int r = 0; r < v.rows; ++r) {
     for (int c = 0; c < v.cols; ++c) {
+      const int sr = v.first_row + r, sc = v.first_col + c;
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      std::size_t m = static_cast<std::size_t>((v.first_row + r) * screen_cols + v.first_col + c);
-      uint8_t ch = video_base[m * 2];
-      uint8_t attr = video_base[m * 2 + 1];
-      if (display_state.shown_valid && display_state.shown[i * 2] == ch &&
-          display_state.shown[i * 2 + 1] == attr)
-        continue;
-      if (ch != last_ch || attr != last_attr) {
-        last_cell = shown_cell(ch, attr, display_state.depth);
-        last_ch = ch;
-        last_attr = attr;
+      std::size_t m = static_cast<std::size_t>(sr * screen_cols + sc);
+      video_cell cell = video_base[m];
+      if (cell_marks[m] != 0)
+        cell.ch = shown_code(sr, sc);
+      else if (masking && masked[m])
+        cell.ch = masked_glyph;
+      if (display_state.shown_valid && display_state.shown[i] == cell) continue;
+      if (!(cell == last)) {
+        last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
+        last = cell;
       }
       display_state.wanted[i] = last_cell;
-      display_state.shown[i * 2] = ch;
-      display_state.shown[i * 2 + 1] = attr;
+      display_state.shown[i] = cell;
     }
   }
   display_state.shown_valid = true;

@@ -260,13 +260,13 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
                                  display_state.esc_delay_ms, display_state.in_paste);
       switch (d.type) {
         case decoded_key::kind::key:
-          // The byte itself, or a reported Ctrl+C (its sequence starts with
-          // ESC); a typed character with that code page 437 byte (the heart
+          // The byte itself, or a reported Ctrl+C or Ctrl+\ (its sequence
+          // starts with ESC); a typed character with that code page 437 byte (the heart
           // for 3) stays a character.
-          if (display_state.interrupt_byte >= 0 && d.code == display_state.interrupt_byte &&
-              e->type == key_event::kind::character &&
-              (e->value == static_cast<uint32_t>(display_state.interrupt_byte) || e->value == 0x1B))
-            return lib.interrupt_key;
+          for (int b : {display_state.interrupt_byte, display_state.quit_byte})
+            if (b >= 0 && d.code == b && e->type == key_event::kind::character &&
+                (e->value == static_cast<uint32_t>(b) || e->value == 0x1B))
+              return lib.interrupt_key;
           if (!display_state.in_paste && e->type == key_event::kind::character &&
               e->value == 0x1B && d.code < 0x20 && signal_for_reported(d.code))
             break;  // a suspended program goes on waiting after fg

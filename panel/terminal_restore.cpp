@@ -89,7 +89,7 @@ void write_bounded(int fd, const char *p, std::size_t n) {
 // is kept aside while curses owns the terminal and shown afterwards.
 void hold_stderr() {
   if (isatty(STDERR_FILENO) == 0) return;
-  int fd = memfd_create("panel-stderr", MFD_CLOEXEC);
+  int fd = above_standard(memfd_create("panel-stderr", MFD_CLOEXEC));
   if (fd < 0) return;
   restore.real_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (restore.real_stderr < 0 || dup2(fd, STDERR_FILENO) < 0) {

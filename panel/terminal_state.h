@@ -47,6 +47,7 @@ struct terminal_state {
   termios program_modes{};
   // The byte that was the interrupt character, delivered as lib.interrupt_key.
   int interrupt_byte = -1;
+  int quit_byte = -1;  // likewise the quit character (Ctrl+\)
 
   // Key input.
   key_codes codes;
@@ -70,7 +71,7 @@ struct terminal_state {
   std::array<screen_cell, screen_cells> wanted;
   // Video memory as last turned into wanted (by cell of the view), so
   // unchanged cells cost nothing.
-  uint8_t shown[screen_cells * 2];
+  video_cell shown[screen_cells];
   bool shown_valid = false;
   // The part of the screen the terminal shows (PANEL_PLACE chooses how a
   // larger terminal shows it).

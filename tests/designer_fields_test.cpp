@@ -136,17 +136,12 @@ class FieldCommandsTest : public DesignerFileTest {
   // The table in reading order from the top-left cell, one entry for each
   // marker on the screen.
   static void expect_markers_match_table() {
-    int markers = 0;
-    for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
-      for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
-        markers += get_char(r, c) == field_marker;
-    EXPECT_EQ(lib.active.count, markers);
+    expect_markers_drawn();
     ASSERT_GT(lib.active.count, 0);
     EXPECT_EQ(lib.active.table[0].row, lib.active.area.top);
     EXPECT_EQ(lib.active.table[0].col, lib.active.area.left);
     for (int k = 0; k < lib.active.count; ++k) {
       const field_entry &f = lib.active.table[k];
-      EXPECT_EQ(get_char(f.row, f.col), field_marker) << "entry " << k;
       if (k > 0) {
         EXPECT_LT(
             compare_pos(lib.active.table[k - 1].row, lib.active.table[k - 1].col, f.row, f.col), 0)
@@ -156,12 +151,10 @@ class FieldCommandsTest : public DesignerFileTest {
   }
 };
 
-// The text of field k as the library reads it, markers hidden meanwhile.
+// The text of field k as the library reads it.
 std::string field_text(int k) {
-  field_mark(0);
   char text[screen_rows * screen_cols + 1] = "";
   pan_get_field(lib.active.table[k].name, field_subscript(k), text);
-  field_mark(field_marker);
   return text;
 }
 
@@ -242,7 +235,7 @@ TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
     command(PAN_KEY_F6, 20, 40);
     EXPECT_EQ(lib.active.count, 500);
     EXPECT_EQ(mem::bells(), fields == 500 ? 1 : 0);
-    EXPECT_EQ(get_char(20, 40), fields == 500 ? ' ' : field_marker);
+    EXPECT_EQ(shown_char(20, 40), fields == 500 ? ' ' : field_marker);
   }
 }
 
@@ -419,6 +412,28 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
   }
 }
 
+TEST_F(FieldCommandsTest, TheMaskedSwitchShowsAndSetsTheLetterM) {
+  shoot = [] {
+    char text[4] = "";
+    pan_get_field("masked", 1, text);
+    return std::string(text);
+  };
+  start(letters_pan("pm2"));
+  command(PAN_KEY_F7, 5, 12, {PAN_KEY_ENTER});
+  EXPECT_EQ(shots.at(0), "Y");
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "PM2");
+
+  // Tab past the seven switches and the name onto Masked.
+  start(letters_pan(""));
+  std::vector<uint16_t> keys(8, PAN_KEY_TAB);
+  keys.push_back('y');
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 12, keys);
+  EXPECT_EQ(shots.at(0), "N");
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "UM7");
+  EXPECT_EQ(lib.active.table[0].protected_, 0);
+}
+
 TEST_F(FieldCommandsTest, EscInTheDialogChangesNothing) {
   start(sample_pan);
   const auto before = table();
@@ -474,12 +489,13 @@ TEST_F(FieldCommandsTest, NamesAreTakenAsTypedUnlessOnlyTheCaseChanged) {
 // waits on its name field for a better one.
 TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
   const char *const refused[] = {"1x", "a b", " ab", "a_b", "x-y", "ab\n", "\xC9x"};
+  std::vector<uint16_t> keys;
   for (const char *typed : refused) {
     SCOPED_TRACE(typed);
     start(sample_pan);
     const auto before = table();
     const std::string looks = panel_attrs();
-    std::vector<uint16_t> keys = rename(typed);
+    keys = rename(typed);
     keys.push_back(PAN_KEY_ESC);
     shoot = [] { return std::to_string(lib.depth) + "|" + dialog_state(); };
     command(PAN_KEY_F7, 5, 16, keys);
@@ -489,9 +505,19 @@ TEST_F(FieldCommandsTest, NamesTheLoaderRefusesAreRefusedWithTheDialogKept) {
     EXPECT_TRUE(same_table(before));
     EXPECT_EQ(panel_attrs(), looks);
   }
+  // The dialog says why, as the save dialog does; a click alone said nothing.
+  start(sample_pan);
+  shoot = [] { return screen_text(23, 12, 23, 67); };
+  keys = rename("1x");
+  keys.push_back(PAN_KEY_ESC);
+  command(PAN_KEY_F7, 5, 16, keys);
+  ASSERT_GE(shots.size(), 2U);
+  EXPECT_EQ(shots.front(), "║" + std::string(54, ' ') + "║");
+  EXPECT_EQ(shots.back(), "║ A name is a letter, then letters and digits.         ║");
+  shoot = [] { return screen_text(); };
   // Put right in the same dialog: the cursor waits in the name field.
   start(sample_pan);
-  std::vector<uint16_t> keys = rename("1x");
+  keys = rename("1x");
   keys.push_back(PAN_KEY_CTRL_END);
   for (char c : std::string("zip9")) keys.push_back(static_cast<uint8_t>(c));
   keys.push_back(PAN_KEY_ENTER);

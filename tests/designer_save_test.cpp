@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "designer/designer.h"
@@ -161,15 +162,17 @@ const grouping_case grouping_cases[] = {
      nullptr,
      "size 0 0 1 11\nbackground 0\ntag @ P \ntag # U \n@~!#x       \n            \n",
      {}},
-    {"a character 4 held as text becomes a field of the field it lies in",
+    // The markers are drawn, not stored: a loaded 04h gained a field here.
+    {"a character 4 held as text stays text",
      "size 0 0 1 11\ntag - p\ntag = u name\n-ab\x04"
      "cd=ef\n",
      nullptr,
-     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U NAME\n~ab~cd!ef   \n            \n",
-     {{"", "P", 0, 0}, {"", "P", 0, 3}, {"NAME", "U", 0, 6}}},
+     "size 0 0 1 11\nbackground 0\ntag ~ P \ntag ! U NAME\n~ab\x04"
+     "cd!ef   \n            \n",
+     {{"", "P", 0, 0}, {"NAME", "U", 0, 6}}},
     {"the background from the top-left cell alone",
      "size 0 0 1 11\nbackground 1\ntag - p\n-x\n",
-     [] { put_cell(0, 0, field_marker, 0x57); },
+     [] { put_cell(0, 0, 0, 0x57); },
      "size 0 0 1 11\nbackground 5\ntag ~ P \n~x          \n            \n",
      {}},
     {"names trimmed, and unnamed fields without letters",
@@ -447,6 +450,56 @@ TEST_F(SaveTest, ANameOfNothingButBlanksIsRefusedInTheDialog) {
   }
 }
 
+// Ctrl+D types character 4, the marker's glyph: while markers were stored
+// in the cells, F5, Right, Ctrl+D, x saved a new field and lost the letter.
+TEST_F(SaveTest, ACharacterFourTypedInTheTryOutStaysText) {
+  start(small_pan);
+  const std::vector<cell_field> table = fields();
+  run({PAN_KEY_F5}, {PAN_KEY_RIGHT, 0x0004, 'x', PAN_KEY_ESC});
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  EXPECT_EQ(file("work.pan"),
+            "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U \n"
+            "~Name! \x04x   \n .......... \n            \n");
+  EXPECT_EQ(fields(), table);
+  pan_destroy();
+  pan_activate("work");
+  EXPECT_EQ(fields(), table);
+  EXPECT_EQ(get_char(5, 17), 4);
+}
+
+// A monochrome display (NO_COLOR) paints without the background line, and
+// the save took the colour from the cells: background 1 came back as 0.
+TEST_F(SaveTest, AMonochromeDisplayKeepsTheFilesBackground) {
+  const std::string pan = "size 5 10 6 15\nbackground 1\ntag - p\n-ab\n";
+  for (const auto &[keys, answers, saved] :
+       std::vector<std::tuple<std::vector<uint16_t>, std::vector<uint16_t>, int>>{
+           {{PAN_KEY_F3}, {PAN_KEY_ENTER}, 1},
+           // F4 shows the file's colour; a new one is kept as well.
+           {{PAN_KEY_F4, PAN_KEY_F3}, {PAN_KEY_CTRL_END, '3', PAN_KEY_ENTER, PAN_KEY_ENTER}, 3},
+       }) {
+    SCOPED_TRACE(saved);
+    env_.reset();
+    panel::test::reset_library(false);
+    mem::set_on_empty(answer_waiting_command);
+    dir_.write("work.pan", pan);
+    env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+    ASSERT_EQ(start_up("work"), 0);
+    shoot = [] { return screen_text(20, 11, 24, 68); };
+    replies = answers;
+    for (uint16_t k : keys) {
+      mem::push_keys({k});
+      ASSERT_TRUE(edit_step());
+    }
+    if (saved == 3) {
+      ASSERT_FALSE(shots.empty());
+      EXPECT_NE(shots[0].find("color code: 1"), std::string::npos) << shots[0];
+    }
+    EXPECT_EQ(file("work.pan"), "size 5 10 6 15\nbackground " + std::to_string(saved) +
+                                    "\ntag ~ P \n~ab   \n      \n");
+    shots.clear();
+  }
+}
+
 // The loader expands a tab to the next multiple of 8: saved as a tab, the
 // rest of its row would come back moved right.
 TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
@@ -462,7 +515,7 @@ TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
             "~Name!      \n  ......... \n            \n");
   pan_destroy();
   pan_activate("work");
-  field_mark(field_marker);
+  show_markers(true);
   EXPECT_EQ(screen_text(5, 10, 7, 21), "♦Name♦      \n  ......... \n            ");
   EXPECT_EQ(fields(), table);
 }
@@ -978,7 +1031,7 @@ std::vector<std::pair<int, int>> text_cells() {
   std::vector<std::pair<int, int>> cells;
   for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
     for (int c = lib.active.area.left; c <= lib.active.area.right; ++c)
-      if (get_char(r, c) != field_marker) cells.push_back({r, c});
+      if (entry_starting_at(r, c) < 0) cells.push_back({r, c});
   return cells;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/designer.h"
+#include "tests/designer_support.h"
 #include "tests/support.h"
 
 namespace {
@@ -46,10 +47,8 @@ struct storm {
     do {
       key = rng() % 2 == 0 ? every_key_code()[rng() % every_key_code().size()]
                            : static_cast<uint16_t>(1 + rng() % 255);
-      // A slash would let a typed file name leave the test's directory; a
-      // character 4 typed during a try-out is text the designer takes for a
-      // marker, which the count below would not expect.
-    } while (key == '/' || key == 4);
+      // A slash would let a typed file name leave the test's directory.
+    } while (key == '/');
     return last = key;
   }
 };
@@ -65,7 +64,8 @@ void check_editing_state(storm &s) {
     s.rect[3] = lib.active.area.right;
     s.rect_may_change = false;
   }
-  ASSERT_NO_FATAL_FAILURE(check_field_table(s.rect, field_marker));
+  ASSERT_NO_FATAL_FAILURE(check_field_table(s.rect, 0));
+  designer::test::expect_markers_drawn();
   ASSERT_GE(edit_row, lib.active.area.top);
   ASSERT_LE(edit_row, lib.active.area.bottom);
   ASSERT_GE(edit_col, lib.active.area.left);
@@ -79,7 +79,7 @@ void check_editing_state(storm &s) {
 // document, then hand over the next key.
 void feed() {
   storm &s = *current;
-  if (lib.depth == 2 && get_char(lib.active.area.top, lib.active.area.left) == field_marker) {
+  if (lib.depth == 2 && is_marked(lib.active.area.top, lib.active.area.left)) {
     check_editing_state(s);
     if (::testing::Test::HasFatalFailure()) throw storm_over{};
   }

@@ -25,6 +25,24 @@ void answer_waiting_command() {
   replies.erase(replies.begin());
 }
 
+void expect_markers_drawn() {
+  using namespace panel;
+  int zeros = 0, marked = 0;
+  for (int r = lib.active.area.top; r <= lib.active.area.bottom; ++r)
+    for (int c = lib.active.area.left; c <= lib.active.area.right; ++c) {
+      zeros += get_char(r, c) == 0;
+      marked += is_marked(r, c);
+    }
+  EXPECT_EQ(zeros, lib.active.count);
+  EXPECT_EQ(marked, lib.active.count);
+  for (int k = 0; k < lib.active.count; ++k) {
+    const field_entry &f = lib.active.table[k];
+    EXPECT_EQ(get_char(f.row, f.col), 0) << "entry " << k;
+    EXPECT_TRUE(is_marked(f.row, f.col)) << "entry " << k;
+    EXPECT_EQ(shown_char(f.row, f.col), field_marker) << "entry " << k;
+  }
+}
+
 void reset_answers() {
   replies.clear();
   shots.clear();

@@ -18,6 +18,11 @@ extern std::vector<std::string> shots;
 // What each recording takes; the whole screen unless a test says otherwise.
 extern std::string (*shoot)();
 
+// The edited panel's start cells as the designer keeps them: each table
+// entry's cell holds character 0 and is drawn as the marker, and no other
+// cell of the panel is either.
+void expect_markers_drawn();
+
 // The in-memory display's handler for a key read with none queued.
 void answer_waiting_command();
 // No replies, no shots, whole-screen recordings, the handler installed.

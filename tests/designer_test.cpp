@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +110,8 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   // The cursor stands on the marker: typing there is refused.
   EXPECT_TRUE(run({'a'}));
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_EQ(get_char(0, 0), field_marker);
+  EXPECT_EQ(shown_char(0, 0), field_marker);
+  EXPECT_EQ(get_char(0, 0), 0);
 }
 
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
@@ -138,11 +140,10 @@ TEST_F(DesignerTest, BadNamesEndTheProgramWithStatusOne) {
   scoped_env env(empty.path(), nullptr);
   const std::string n81(81, 'a'), n80(80, 'a'), n77(77, 'a');
   const bad_start cases[] = {
-      {n81, "Argument is longer then 80 characters.", ""},
+      {n81, "Argument is longer than 80 characters.\n", ""},
       // Within the designer's limit, beyond the library's.
       {n80, "", report(err_name_too_long, 0, n80)},
       {n77, "", report(err_name_too_long, 0, n77)},
-      {"missing", "", report(err_not_found, 0, "missing")},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +151,40 @@ TEST_F(DesignerTest, BadNamesEndTheProgramWithStatusOne) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A name whose file does not exist was error 6; now it is a new panel, the
+// blank one with its base field protected, saved under that name.
+TEST_F(DesignerTest, ANameWithoutAFileStartsANewPanelOfThatName) {
+  dir_.write("form.pan", "size 5 10 6 20\ntag $ p\n$Form\n");
+  env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
+  const struct {
+    const char *arg;
+    const char *name;  // panel_name afterwards
+    bool loaded;       // form.pan loaded rather than a new panel
+  } cases[] = {
+      {"fresh", "fresh", false},
+      {"fresh.pan", "fresh", false},  // as a shell completes it
+      {"form", "form", true},
+      {"form.pan", "form", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.arg);
+    reset_library();
+    reset_answers();
+    ASSERT_EQ(start_up(c.arg), 0);
+    EXPECT_STREQ(panel_name, c.name);
+    EXPECT_EQ(lib.active.area.bottom, c.loaded ? 6 : 24);
+    if (c.loaded) continue;
+    ASSERT_EQ(lib.active.count, 1);
+    EXPECT_EQ(lib.active.table[0].protected_, 1);
+    ASSERT_TRUE(run({PAN_KEY_F3}, {PAN_KEY_ENTER}));
+    std::string body;
+    for (int r = 0; r < screen_rows; ++r) body += (r == 0 ? "~" : " ") + std::string(79, ' ') + "\n";
+    EXPECT_EQ(read_file(dir_.path() + "/fresh.pan"),
+              "size 0 0 24 79\nbackground 0\ntag ~ P \n" + body);
+    std::filesystem::remove(dir_.path() + "/fresh.pan");
   }
 }
 
@@ -269,7 +304,8 @@ TEST_F(DesignerTest, TypingOverwritesAndKeepsTheFieldsLook) {
   // Now on field 1's marker: refused, and the cursor stays.
   EXPECT_TRUE(run({'Z'}));
   EXPECT_EQ(mem::bells(), 1);
-  EXPECT_EQ(get_char(5, 14), field_marker);
+  EXPECT_EQ(shown_char(5, 14), field_marker);
+  EXPECT_EQ(get_char(5, 14), 0);
   EXPECT_EQ(edit_col, 14);
 }
 
@@ -317,7 +353,8 @@ TEST_F(DesignerTest, InsertModeShiftsTheRegionUpToTheNextMarker) {
   place(7, 11);
   EXPECT_TRUE(run({'V'}));
   EXPECT_EQ(screen_text(7, 10, 7, 21), "♦Vuvwxyz    ");
-  EXPECT_EQ(get_char(5, 10), field_marker);
+  EXPECT_EQ(shown_char(5, 10), field_marker);
+  EXPECT_EQ(get_char(5, 10), 0);
 
   EXPECT_TRUE(run({PAN_KEY_INSERT, 'o'}));
   EXPECT_EQ(lib.cursor.shape, 0);
@@ -422,6 +459,27 @@ TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   EXPECT_EQ(screen_text(5, 10, 5, 13), "♦_ab");
 }
 
+// The insert shape came back after F5 and F7 only: the move and size
+// prompts and the save and background dialogs left the overtype shape.
+TEST_F(DesignerTest, InsertModeKeepsItsCursorShapeThroughEveryCommand) {
+  start(sample_pan);
+  ASSERT_TRUE(run({PAN_KEY_INSERT}));
+  const struct {
+    uint16_t key;
+    std::vector<uint16_t> answers;
+  } commands[] = {
+      {PAN_KEY_F1, {PAN_KEY_ESC}}, {PAN_KEY_F2, {PAN_KEY_ESC}}, {PAN_KEY_F3, {PAN_KEY_ESC}},
+      {PAN_KEY_F4, {PAN_KEY_ESC}}, {PAN_KEY_F5, {PAN_KEY_ESC}}, {PAN_KEY_F7, {PAN_KEY_ESC}},
+      {PAN_KEY_F9, {PAN_KEY_ESC}}, {PAN_KEY_ESC, {'n'}},
+  };
+  for (const auto &c : commands) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(run({c.key}, c.answers));
+    EXPECT_EQ(lib.cursor.shape, 1);
+  }
+  EXPECT_EQ(panel_text(), sample_start);
+}
+
 // ---- quit question ------------------------------------------------------------
 
 TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
@@ -435,7 +493,7 @@ TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
     shots.clear();
     EXPECT_TRUE(run({PAN_KEY_ESC}, {answer}));
     ASSERT_EQ(shots.size(), 1U);
-    EXPECT_NE(shots[0].find("Exit to DOS? (Y/N)"), std::string::npos);
+    EXPECT_NE(shots[0].find("Quit tarvex? (Y/N)"), std::string::npos);
     EXPECT_EQ(screen_text(), screen);
     EXPECT_EQ(attrs(), looks);
     EXPECT_EQ(lib.depth, 2);
@@ -542,7 +600,7 @@ const builtin builtins[] = {
     {"desktop", desktop, 0, 0, 24, 79},
     {"blank_panel", blank_panel, 0, 0, 24, 79},
     {"quit_dialog", quit_dialog, 22, 28, 24, 51},
-    {"field_dialog", field_dialog, 15, 11, 24, 68},
+    {"field_dialog", field_dialog, 14, 11, 24, 68},
     {"background_dialog", background_dialog, 18, 11, 24, 68},
     {"move_prompt", move_prompt, 21, 3, 24, 75},
     {"size_prompt", size_prompt, 21, 3, 24, 76},
@@ -572,9 +630,10 @@ TEST(DesignerScreens, BuiltInScreensAreTheirPanelFilesByteForByte) {
             "tag $\n"
             "tag % b\n"
             "$╔════════════════════╗\n"
-            " ║%Exit to DOS? (Y/N)$║\n"
+            " ║%Quit tarvex? (Y/N)$║\n"
             " ╚════════════════════╝\n");
-  EXPECT_STREQ(blank_panel, "tag $\n$\n");
+  // Protected, so that labels painted on it cannot be typed over.
+  EXPECT_STREQ(blank_panel, "tag $ p\n$\n");
 }
 
 TEST(DesignerScreens, DesktopBodyIsTwentyFiveLinesUnderARuler) {

@@ -76,7 +76,7 @@ class DesignerUtf8Test : public DesignerFileTest {
   std::string reloaded() {
     pan_destroy();
     pan_activate("work");
-    field_mark(field_marker);
+    show_markers(true);
     return document();
   }
 };
@@ -86,25 +86,34 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
     std::vector<const char *> args;
     const char *first;  // nullptr: none
     bool utf8;
+    bool option = false;
   } cases[] = {
       {{"tarvex"}, nullptr, false},
       {{"tarvex", "form"}, "form", false},
       {{"tarvex", "--utf8"}, nullptr, true},
       {{"tarvex", "--utf8", "form"}, "form", true},
       {{"tarvex", "form", "--utf8", "more"}, "form", true},
-      {{"tarvex", "--utf8", "--help"}, "--help", true},
-      {{"tarvex", "--utf-8", "form"}, "--utf-8", false},  // an unknown option for main
+      {{"tarvex", "--utf8", "--help"}, "--help", true, true},
+      {{"tarvex", "--utf-8", "form"}, "--utf-8", false, true},  // an unknown option for main
+      // "--" ends the options: after it every argument is a name.
+      {{"tarvex", "--", "-form"}, "-form", false},
+      {{"tarvex", "--", "--utf8"}, "--utf8", false},
+      {{"tarvex", "--utf8", "--", "--help"}, "--help", true},
+      {{"tarvex", "--", "--", "x"}, "--", false},
   };
   for (auto &c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "");
     save_utf8 = false;
     std::vector<char *> argv;
     for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
-    const char *first = read_command_line(static_cast<int>(argv.size()), argv.data());
+    bool option = !c.option;
+    const char *first = read_command_line(static_cast<int>(argv.size()), argv.data(), &option);
     if (c.first == nullptr)
       EXPECT_EQ(first, nullptr) << c.args.size();
     else
       EXPECT_STREQ(first, c.first);
     EXPECT_EQ(save_utf8, c.utf8) << c.args.size();
+    EXPECT_EQ(option, c.option) << c.args.size();
   }
 }
 

@@ -181,7 +181,7 @@ TEST(KeyDecoder, FunctionKeysWhereShiftedKeysFollowF12) {
       {"Shift+F12", {code(F(24))}, {0x8800}},
       {"Ctrl+F1", {code(F(25))}, {0x5E00}},
       {"Ctrl+F12", {code(F(36))}, {0x8A00}},
-      {"Ctrl+Shift+F1 has no PC code", {code(F(37))}, {}},
+      {"Ctrl+Shift+F1 has no PC code", {code(F(37))}, {key_no_cp437}},
       {"Alt+F1", {code(F(49))}, {0x6800}},
       {"Alt+F12", {code(F(60))}, {0x8C00}},
   });
@@ -193,7 +193,7 @@ TEST(KeyDecoder, FunctionKeysWhereShiftF1IsF11) {
           {"F11 stays F11", {code(F(11))}, {0x8500}},
           {"F13 is Shift+F3", {code(F(13))}, {0x5600}},
           {"F22 is Shift+F12", {code(F(22))}, {0x8800}},
-          {"F25 has no PC code", {code(F(25))}, {}},
+          {"F25 has no PC code", {code(F(25))}, {key_no_cp437}},
       },
       test_codes(11));
 }
@@ -217,7 +217,7 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {"keypad corner Home", {code(348)}, {0x4700}},
       {"keypad centre", {code(350)}, {0x4C00}},
       {"keypad corner PgDn", {code(352)}, {0x5100}},
-      {"a code nobody asked for", {code(999)}, {}},
+      {"a key curses knows and the PC lacks (Shift+Left)", {code(393)}, {key_no_cp437}},
       {"resize", {code(410), ch('a')}, {0xFFFF, 0x0061}},
   });
 }
@@ -354,8 +354,10 @@ TEST(KeyReporting, OtherReportedKeysGiveTodaysCodes) {
       {"Ctrl+Left", "\x1b[1;5D", {K(0x7300)}},
       {"Ctrl+PgDn", "\x1b[6;5~", {K(0x7600)}},
       {"Delete", "\x1b[3~", {K(0x5300)}},
-      {"Shift+Up has no PC code", "\x1b[1;2A", {}},
-      {"Ctrl+Shift+F1 has no PC code", "\x1b[1;6P", {}},
+      // Pressed keys all the same: the loops click for them.
+      {"Shift+Up has no PC code", "\x1b[1;2A", {K(key_no_cp437)}},
+      {"Alt+Left has no PC code", "\x1b[1;3D", {K(key_no_cp437)}},
+      {"Ctrl+Shift+F1 has no PC code", "\x1b[1;6P", {K(key_no_cp437)}},
       {"a modifier key alone", "\x1b[57441u", {}},
       {"an answer to a query", "\x1b[?1u", {}},
       {"too many parameters", "\x1b[27;5;13;1~", {}},

@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"NameOfNineCharacters", "tag $ p abcdefghi\n$\n", 4, "ABCDEFGHi"},
         error_case{"HighAndLow", "tag $ HL\n$\n", 5, "HL"},
         error_case{"ProtectedAndUnprotected", "tag $ pu\n$\n", 5, "PU"},
+        error_case{"MaskedTwice", "tag $ mpm\n$\n", 5, "MPM"},
         error_case{"DigitEight", "tag $ 8\n$\n", 5, "8"},
         error_case{"NameInAttributePlace", "tag $ total\n$\n", 5, "TOTAL"},
         error_case{"TwoDigits", "tag $ 12\n$\n", 5, "12"},
@@ -164,7 +165,8 @@ TEST_F(LoaderTest, AttributeLettersTable) {
       {"BH2", 0, true, 0x8A, 0}, {"L", 0, true, 0x07, 0},   {"RH", 1, true, 0x79, 0},
       {"U", 0, true, 0x07, 0},   {"_", 0, true, 0x07, 0},   {"_", 0, false, 0x01, 0},
       {"4", 0, false, 0x07, 0},  {"", 7, true, 0x77, 0},    {"0", 7, true, 0x70, 0},
-      {"_P", 0, false, 0x01, 1},
+      {"_P", 0, false, 0x01, 1}, {"M", 0, true, 0x07, 0},   {"pmr7", 1, true, 0x71, 1},
+      {"MHB2U", 0, true, 0x8A, 0}, {"M_", 0, false, 0x01, 0},
   };
   for (const auto &c : cases) {
     test::reset_library(c.colour);

@@ -548,7 +548,7 @@ TEST(PaintForm, BenchmarkFormFirstPaintBytes) {
   pan_activate(PANEL_BENCH_FORM);
   grid g = blank_grid();
   for (std::size_t i = 0; i < g.size(); ++i)
-    g[i] = shown_cell(video_base[i * 2], video_base[i * 2 + 1], colour_depth::sixteen);
+    g[i] = shown_cell(video_base[i].ch, video_base[i].attr, colour_depth::sixteen);
   const struct {
     kind k;
     std::size_t bytes;

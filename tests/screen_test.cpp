@@ -16,8 +16,8 @@ TEST_F(ScreenTest, CellsKeepCharacterAndAttributeApart) {
   put_char(24, 79, 'y');
   EXPECT_EQ(get_char(24, 79), 'y');
   EXPECT_EQ(get_attr(24, 79), 0x1E);
-  EXPECT_EQ(video_base[(24 * 80 + 79) * 2], 'y');
-  EXPECT_EQ(video_base[(24 * 80 + 79) * 2 + 1], 0x1E);
+  EXPECT_EQ(video_base[24 * 80 + 79].ch, U'y');
+  EXPECT_EQ(video_base[24 * 80 + 79].attr, 0x1E);
 }
 
 TEST_F(ScreenTest, NegativeRowOrColumnHidesCursorBelowScreen) {

@@ -9,10 +9,10 @@ namespace {
 
 using test::def;
 
-using screen_copy = std::array<uint8_t, 4000>;
+using screen_copy = std::array<video_cell, 2000>;
 screen_copy snapshot() {
   screen_copy s;
-  std::memcpy(s.data(), video_base, s.size());
+  std::copy(video_base, video_base + s.size(), s.begin());
   return s;
 }
 
@@ -116,17 +116,35 @@ TEST_F(StackTest, DestroyWithoutPanelOnlyBlanksTheScreen) {
   EXPECT_EQ(lib.cursor.row, 0);
 }
 
-TEST_F(StackTest, SavedCellsHoldAttributeFirstThenCharacter) {
+TEST_F(StackTest, SavedCellsHoldCharacterAttributeAndMark) {
   pan_activate(def("tag $ 3\n$AB\n").c_str());
+  set_marked(0, 0, true);
   pan_activate(def("size 0 0 1 2\ntag $\n$\n").c_str());
-  const uint8_t *saved = lib.stack_top->saved_cells;
+  const saved_cell *saved = lib.stack_top->saved_cells;
   ASSERT_NE(saved, nullptr);
-  EXPECT_EQ(saved[0], 0x07);  // the start cell
-  EXPECT_EQ(saved[1], 0);
-  EXPECT_EQ(saved[2], 0x03);
-  EXPECT_EQ(saved[3], 'A');
-  EXPECT_EQ(saved[4], 0x03);
-  EXPECT_EQ(saved[5], 'B');
+  EXPECT_EQ(saved[0].cell.attr, 0x07);  // the start cell
+  EXPECT_EQ(saved[0].cell.ch, 0U);
+  EXPECT_EQ(saved[0].mark, 1);
+  EXPECT_EQ(saved[1].cell.attr, 0x03);
+  EXPECT_EQ(saved[1].cell.ch, U'A');
+  EXPECT_EQ(saved[1].mark, 0);
+  EXPECT_EQ(saved[2].cell.attr, 0x03);
+  EXPECT_EQ(saved[2].cell.ch, U'B');
+}
+
+// A panel over a marked cell hides the marker; taken away, it shows again.
+TEST_F(StackTest, AMarkGoesUnderACoveringPanelAndComesBack) {
+  pan_activate(def("tag $\n$AB\n").c_str());
+  set_marked(0, 0, true);
+  EXPECT_EQ(shown_char(0, 0), marker_glyph);
+  pan_activate(def("size 0 0 1 2\ntag $\n$\n").c_str());
+  EXPECT_FALSE(is_marked(0, 0));
+  EXPECT_EQ(shown_char(0, 0), 0);
+  pan_destroy();
+  EXPECT_TRUE(is_marked(0, 0));
+  EXPECT_EQ(get_char(0, 0), 0);
+  pan_destroy();
+  EXPECT_FALSE(is_marked(0, 0));
 }
 
 }  // namespace

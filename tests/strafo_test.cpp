@@ -23,10 +23,8 @@
 
 #include "gtest/gtest.h"
 
-// Built from tests/strafo/embedded.pan by panel_embed. C++ rejects a string
-// literal held by `char *`; the including program allows it for this header.
+// Built from tests/strafo/embedded.pan by panel_embed.
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wwrite-strings"
 #pragma GCC diagnostic ignored "-Woverlength-strings"
 #ifdef __clang__
 #pragma GCC diagnostic ignored "-Winvalid-source-encoding"
@@ -37,6 +35,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string mark_bytes = "\xEF\xBB\xBF";
 
 std::string read_file(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,9 +60,14 @@ std::string cp437(std::string text) {
   return text;
 }
 
+// The definition line, const in C++, where a string literal is one.
+std::string definition_line(const std::string &name) {
+  return "#ifdef __cplusplus\nconst\n#endif\nchar *" + name + " =\n";
+}
+
 // A header as strafo must write it: the string lines hold the escaped text.
 std::string header_text(const std::string &name, const std::vector<std::string> &lines) {
-  std::string text = "char *" + name + " =\n";
+  std::string text = definition_line(name);
   for (const auto &l : lines) text += "\"" + l + "\\n\"\n";
   return text + ";\n";
 }
@@ -127,7 +132,7 @@ class StrafoTest : public ::testing::Test {
   std::set<std::string> work_files() const {
     std::set<std::string> names;
     for (const auto &entry : fs::recursive_directory_iterator(work_)) {
-      names.insert(fs::relative(entry.path(), work_).string());
+      names.insert(entry.path().lexically_relative(work_).string());
     }
     return names;
   }
@@ -144,7 +149,10 @@ TEST_F(StrafoTest, QuitPromptGivesItsHeaderByteForByte) {
       "$╔════════════════════╗\n"
       " ║%Exit to DOS? (Y/N)$║\n"
       " ╚════════════════════╝\n");
-  const std::string expected = cp437(R"(char *quit =
+  const std::string expected = cp437(R"(#ifdef __cplusplus
+const
+#endif
+char *quit =
 "size 22 28 24 51\n"
 "tag $\n"
 "tag % b\n"
@@ -181,7 +189,7 @@ TEST_P(LineTest, GivesStringLines) {
   EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", GetParam().lines));
 }
 
-const std::string x84(84, 'x');
+const std::string x81(81, 'x');
 
 std::string repeat(const std::string &s, int n) {
   std::string r;
@@ -194,7 +202,6 @@ void PrintTo(const line_case &c, std::ostream *os) { *os << c.title; }
 INSTANTIATE_TEST_SUITE_P(
     Strafo, LineTest,
     ::testing::Values(
-        line_case{"empty_file", "", {}},
         line_case{
             "quote_and_backslash", "say \"hi\" \\ C:\\\\dos\n", {R"(say \"hi\" \\ C:\\\\dos)"}},
         line_case{"lone_quote_and_lone_backslash", "\"\n\\\n", {R"(\")", R"(\\)"}},
@@ -212,27 +219,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {R"(?\?= ?\?/ ?\?' ?\?( ?\?) ?\?! ?\?< ?\?> ?\?- ?\?\?=? ?)"}},
         line_case{"question_mark_pair_at_line_end", "a?\?\n?\?/\n", {R"(a?\?)", R"(?\?/)"}},
         line_case{"high_bytes_unchanged", "\x80\xB0\xDB\xFF\n", {"\x80\xB0\xDB\xFF"}},
-        line_case{"long_line_in_pieces_of_84", x84 + x84 + "yz\n", {x84, x84, "yz"}},
-        line_case{"line_of_84_then_its_line_end_alone", x84 + "\nb\n", {x84, "", "b"}},
-        line_case{"line_of_83_fits_one_piece", std::string(83, 'x') + "\n", {std::string(83, 'x')}},
+        // The library reads a file's line in pieces of 81: so does the header.
+        line_case{"long_line_in_pieces_of_81", x81 + x81 + "yz\n", {x81, x81, "yz"}},
+        line_case{"line_of_81_then_its_line_end_alone", x81 + "\nb\n", {x81, "", "b"}},
+        line_case{"line_of_80_fits_one_piece", std::string(80, 'x') + "\n", {std::string(80, 'x')}},
         line_case{"piece_ending_in_blanks_trimmed",
-                  std::string(80, 'x') + "    yz\n",
-                  {std::string(80, 'x'), "yz"}},
-        // Escaping doubles all 84 characters of the piece: the longest string line.
-        line_case{"piece_of_84_quotes", std::string(84, '"') + "\n", {repeat("\\\"", 84), ""}},
+                  std::string(77, 'x') + "    yz\n",
+                  {std::string(77, 'x'), "yz"}},
+        // Escaping doubles all 81 characters of the piece: the longest string line.
+        line_case{"piece_of_81_quotes", std::string(81, '"') + "\n", {repeat("\\\"", 81), ""}},
         line_case{"crlf_line_ends",
                   "size 1 2 3 4\r\ntag $ \r\n\r\n$a\r\n",
                   {"size 1 2 3 4", "tag $", "", "$a"}},
-        // 83 characters, CR, LF: the CR is dropped before the 84 are counted.
-        line_case{"crlf_after_83_characters",
-                  std::string(83, 'x') + "\r\nb\r\n",
-                  {std::string(83, 'x'), "b"}},
+        // 80 characters, CR, LF: the CR is dropped before the 81 are counted.
+        line_case{"crlf_after_80_characters",
+                  std::string(80, 'x') + "\r\nb\r\n",
+                  {std::string(80, 'x'), "b"}},
         line_case{"cr_not_before_lf_stays_as_octal",
                   "a\rb\r\nc\r \n\r\r\n",
                   {R"(a\015b)", R"(c\015)", R"(\015)"}},
         line_case{"last_line_without_line_end", "a\nlast", {"a", "last"}},
         line_case{"last_line_of_blanks_without_line_end", "a\n  ", {"a", ""}},
-        line_case{"last_long_line_without_line_end", x84 + "yz", {x84, "yz"}},
+        line_case{"last_long_line_without_line_end", x81 + "yz", {x81, "yz"}},
         line_case{"cr_at_end_of_file_stays", "a\r", {R"(a\015)"}}),
     [](const auto &p) { return std::string(p.param.title); });
 
@@ -276,7 +284,9 @@ TEST_F(StrafoTest, NameWithItsExtensionAsShellCompletionGivesIt) {
   write_file(work_ / "form.pan.pan", "b\n");
   r = run({"form.pan"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Panel name form.pan is not a C identifier.\n");
+  EXPECT_EQ(r.out,
+            "Panel name form.pan is not a C identifier.\n"
+            "Choose the variable's name with --name IDENT.\n");
   EXPECT_FALSE(fs::exists(work_ / "form.pan.h"));
 
   r = run({"none.pan"});
@@ -361,51 +371,97 @@ TEST_F(StrafoTest, OptionAnswerThatCannotBeWrittenGivesStatus1) {
   }
 }
 
-// The header is a symbolic link to a device that takes no data. Headers of
-// sizes around the stream buffer's: a write lost at an earlier flush leaves
-// nothing for fclose to fail on when the buffer was exactly full. The link
-// is not strafo's to remove.
-TEST_F(StrafoTest, FailedHeaderWriteGivesStatus255AndSaysSo) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const size_t frame = std::string("char *p =\n;\n").size(), per_line = 5;
-  for (size_t size : {40, 4094, 4095, 4096, 4097, 4098, 8190, 8191, 8192, 8193, 8194}) {
+// A disk that fills up while the header is written: the header is written
+// beside the old one and renamed over it, so the old header stays whole and
+// nothing half-written is left. Headers of sizes around the stream buffer's:
+// a write lost at an earlier flush leaves nothing for the last one to fail
+// on when the buffer was exactly full.
+TEST_F(StrafoTest, AFullDiskKeepsTheOldHeaderWhole) {
+  const size_t frame = (definition_line("p") + ";\n").size(), per_line = 5;
+  const std::string old = "char *p =\n\"old\\n\"\n;\n";
+  for (size_t size : {100, 4094, 4095, 4096, 4097, 4098, 8190, 8191, 8192, 8193, 8194}) {
     SCOPED_TRACE(size);
-    const size_t body = size - frame, full = (body - per_line) / (79 + per_line);
+    // Lines of 70, the last one shorter: no line is split.
+    const size_t body = size - frame, full = (body - per_line) / (70 + per_line);
     std::string pan;
-    for (size_t i = 0; i < full; ++i) pan += std::string(79, 'a') + "\n";
-    pan += std::string(body - full * (79 + per_line) - per_line, 'b') + "\n";
+    for (size_t i = 0; i < full; ++i) pan += std::string(70, 'a') + "\n";
+    pan += std::string(body - full * (70 + per_line) - per_line, 'b') + "\n";
     write_file(work_ / "p.pan", pan);
     fs::remove(work_ / "p.h");
-    run({"p"});
+    ASSERT_EQ(run({"p"}).status, 0);
     ASSERT_EQ(fs::file_size(work_ / "p.h"), size);
 
-    fs::remove(work_ / "p.h");
-    fs::create_symlink("/dev/full", work_ / "p.h");
-    run_result r = run({"p"});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "Unable to write p.h.\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(fs::is_symlink(work_ / "p.h"));
-  }
-}
-
-// A disk that fills up part-way: the header cut off mid-string would still
-// be taken for the panel's; it is removed.
-TEST_F(StrafoTest, AHeaderCutShortByAFullDiskIsRemoved) {
-  std::string pan;
-  for (int i = 0; i < 200; ++i) pan += std::string(70, static_cast<char>('a' + i % 26)) + "\n";
-  write_file(work_ / "p.pan", pan);
-  // Standard output is a file under the same limit: the message fits.
-  for (rlim_t limit : {100, 4096, 9000}) {
-    SCOPED_TRACE(limit);
-    write_file(work_ / "p.h", "old header\n");
-    fsize_limit_ = limit;
+    // Standard output is a file under the same limit: the message fits.
+    write_file(work_ / "p.h", old);
+    fsize_limit_ = size - 1;
     run_result r = run({"p"});
     fsize_limit_ = 0;
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "Unable to write p.h.\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(work_files(), (std::set<std::string>{"p.pan"}));
+    EXPECT_EQ(read_file(work_ / "p.h"), old);
+    EXPECT_EQ(work_files(), (std::set<std::string>{"p.pan", "p.h"}));
+  }
+}
+
+// Through a symbolic link the file it names is replaced and the link stays;
+// on a full disk that file is left as it was, not half-written.
+TEST_F(StrafoTest, AHeaderThatIsALinkReplacesItsTarget) {
+  fs::create_directory(work_ / "inc");
+  write_file(work_ / "inc" / "real.h", "old\n");
+  fs::permissions(work_ / "inc" / "real.h", fs::perms(0640));
+  fs::create_symlink("inc/real.h", work_ / "p.h");
+  std::string pan;
+  for (int i = 0; i < 100; ++i) pan += std::string(70, 'x') + "\n";
+  write_file(work_ / "p.pan", pan);
+
+  fsize_limit_ = 4096;
+  run_result r = run({"p"});
+  fsize_limit_ = 0;
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Unable to write p.h.\n");
+  EXPECT_EQ(read_file(work_ / "inc" / "real.h"), "old\n");
+  EXPECT_TRUE(fs::is_symlink(work_ / "p.h"));
+  EXPECT_EQ(work_files(), (std::set<std::string>{"p.pan", "p.h", "inc", "inc/real.h"}));
+
+  r = run({"p"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::is_symlink(work_ / "p.h"));
+  EXPECT_EQ(read_file(work_ / "inc" / "real.h"),
+            header_text("p", std::vector<std::string>(100, std::string(70, 'x'))));
+  EXPECT_EQ(fs::status(work_ / "inc" / "real.h").permissions(), fs::perms(0640));
+}
+
+// A header name that is no regular file: a FIFO would block strafo for ever
+// and a device would swallow the header; neither is touched.
+TEST_F(StrafoTest, AHeaderThatIsNoRegularFileIsRefused) {
+  write_file(work_ / "p.pan", "a\n");
+  ASSERT_EQ(mkfifo((work_ / "p.h").c_str(), 0600), 0);
+  run_result r = run({"p"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Unable to open p.h for output: not a regular file.\n");
+  EXPECT_TRUE(fs::is_fifo(work_ / "p.h"));
+  fs::remove(work_ / "p.h");
+  if (fs::exists("/dev/full")) {
+    fs::create_symlink("/dev/full", work_ / "p.h");
+    r = run({"p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Unable to open p.h for output: not a regular file.\n");
+    EXPECT_TRUE(fs::is_symlink(work_ / "p.h"));
+  }
+  EXPECT_EQ(work_files(), (std::set<std::string>{"p.pan", "p.h"}));
+}
+
+// No line gives no string: such a header would not compile, and the string
+// would be taken for a file name.
+TEST_F(StrafoTest, AnEmptyPanelIsRefused) {
+  for (const std::string &pan : {std::string(), mark_bytes}) {
+    write_file(work_ / "p.pan", pan);
+    write_file(work_ / "p.h", "old\n");
+    run_result r = run({"p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Panel file p.pan is empty.\n");
+    EXPECT_EQ(read_file(work_ / "p.h"), "old\n");
   }
 }
 
@@ -439,30 +495,117 @@ TEST_F(StrafoTest, FifoIsRefusedAtOnceWithoutHeader) {
   EXPECT_EQ(work_files(), std::set<std::string>{"p.pan"});
 }
 
-// The argument is the variable's name: only a C identifier that is no
-// keyword gives a header that compiles. Anything else writes nothing, even
-// where its panel file exists; printf directives in it are plain text.
-TEST_F(StrafoTest, ANameThatIsNoIdentifierIsRefused) {
-  fs::create_directory(work_ / "sub");
-  const std::string refused[] = {"my-form",  "sub/quit",       "a;b",   "a\nb",
-                                 "%s%n%x%s", "x = 0; char *y", "1x",    "",
-                                 "int",      "class",          "_Bool", "a b"};
-  for (const std::string &name : refused) {
-    SCOPED_TRACE(name);
-    write_file(work_ / (name + ".pan"), "x\n");
+// The base name is the variable's name: only a C identifier that no
+// compiler, standard header or pan.h takes gives a header that compiles.
+// Anything else writes nothing, even where its panel file exists, and points
+// to --name; printf directives in it are plain text, controls shown as '?'.
+TEST_F(StrafoTest, ANameThatCannotCompileIsRefused) {
+  struct refusal {
+    std::string name, why;
+  };
+  const std::string no_identifier = "is not a C identifier", reserved = "is reserved in C and C++",
+                    taken = "is taken in C or C++";
+  const refusal refused[] = {
+      {"my-form", no_identifier}, {"a;b", no_identifier},   {"a\033]2;x\007", no_identifier},
+      {"%s%n%x%s", no_identifier}, {"1x", no_identifier},    {"", no_identifier},
+      {"int", no_identifier},      {"class", no_identifier}, {"_Bool", no_identifier},
+      {"a b", no_identifier},      {"__LINE__", reserved},   {"_Pragma", reserved},
+      {"__x", reserved},           {"_X", reserved},         {"linux", taken},
+      {"unix", taken},             {"main", taken},          {"NULL", taken},
+      {"stdin", taken},            {"EOF", taken},           {"printf", taken},
+      {"exit", taken},             {"index", taken},         {"sqrtf", taken},
+      {"size_t", taken},           {"pan_init", "is taken by pan.h"}};
+  for (const refusal &c : refused) {
+    SCOPED_TRACE(c.name);
+    write_file(work_ / (c.name + ".pan"), "x\n");
     const std::set<std::string> before = work_files();
-    run_result r = run({name});
+    run_result r = run({c.name});
+    std::string shown = c.name;
+    for (char &ch : shown)
+      if (ch == '\033' || ch == '\007') ch = '?';
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Panel name " + name + " is not a C identifier.\n");
+    EXPECT_EQ(r.out, "Panel name " + shown + " " + c.why +
+                         ".\nChoose the variable's name with --name IDENT.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(work_files(), before);
   }
-  for (const std::string name : {"_x", "Form2", "integer", "n0"}) {
-    SCOPED_TRACE(name);
-    write_file(work_ / (name + ".pan"), "x\n");
-    run_result r = run({name});
+  // --name is checked alike and needs no way out.
+  write_file(work_ / "new.pan", "x\n");
+  run_result r = run({"--name", "main", "new"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Variable name main is taken in C or C++.\n");
+  EXPECT_FALSE(fs::exists(work_ / "new.h"));
+}
+
+// --name chooses the variable for a panel whose name is none, such as
+// new.pan; a directory part names where both files are, the base name the
+// variable.
+TEST_F(StrafoTest, NameOptionAndDirectoryPart) {
+  fs::create_directories(work_ / "forms" / "sub");
+  write_file(work_ / "new.pan", "n\n");
+  write_file(work_ / "forms" / "sub" / "form.pan", "f\n");
+  write_file(work_ / "forms" / "my-form.pan", "m\n");
+  struct use {
+    std::vector<std::string> args;
+    std::string header, text;
+  };
+  const use uses[] = {
+      {{"--name", "fresh", "new"}, "new.h", header_text("fresh", {"n"})},
+      {{"--name=novel", "new.pan"}, "new.h", header_text("novel", {"n"})},
+      {{"forms/sub/form"}, "forms/sub/form.h", header_text("form", {"f"})},
+      {{"forms/sub/form.pan"}, "forms/sub/form.h", header_text("form", {"f"})},
+      {{"--name", "my_form", "--", "forms/my-form"}, "forms/my-form.h",
+       header_text("my_form", {"m"})},
+  };
+  for (const use &u : uses) {
+    SCOPED_TRACE(u.args.back());
+    fs::remove(work_ / u.header);
+    run_result r = run(u.args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file(work_ / (name + ".h")), header_text(name, {"x"}));
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(read_file(work_ / u.header), u.text);
+  }
+  EXPECT_FALSE(fs::exists(work_ / "form.h"));
+  // --name without a value is a mistake in the options.
+  const run_result r = run({"--name"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--name IDENT"), std::string::npos) << r.err;
+}
+
+// Accepted names compile as C and as C++ in every mode with warnings as
+// errors and pedantic errors, beside the headers pan.h includes and without
+// any pragma: C++ gets a const pointer.
+TEST_F(StrafoTest, AcceptedNamesCompileInEveryMode) {
+  const std::string names[] = {"_x", "Form2", "integer", "n0", "quit", "linux_form"};
+  std::string includes, uses;
+  for (const std::string &name : names) {
+    write_file(work_ / (name + ".pan"), "size 1 1 3 20\ntag $\n$Hello \"you\" ?\?!\n");
+    ASSERT_EQ(run({name}).status, 0) << name;
+    includes += "#include \"" + name + ".h\"\n";
+    uses += "  n += strlen(" + name + ");\n";
+  }
+  const std::string program = "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n"
+                              "#include <string.h>\n#include <stdlib.h>\n" +
+                              includes + "int main(void) {\n  size_t n = 0;\n" + uses +
+                              "  return n == 0;\n}\n";
+  write_file(work_ / "main.c", program);
+  write_file(work_ / "main.cpp", program);
+  struct mode {
+    const char *compiler, *std, *source;
+  } modes[] = {{"gcc", "c89", "main.c"},       {"gcc", "c11", "main.c"},
+               {"gcc", "gnu17", "main.c"},     {"clang", "gnu11", "main.c"},
+               {"g++", "c++98", "main.cpp"},   {"g++", "c++11", "main.cpp"},
+               {"g++", "c++17", "main.cpp"},   {"g++", "gnu++20", "main.cpp"},
+               {"g++", "c++2b", "main.cpp"},   {"clang++", "c++98", "main.cpp"},
+               {"clang++", "c++14", "main.cpp"}, {"clang++", "gnu++20", "main.cpp"}};
+  for (const mode &m : modes) {
+    SCOPED_TRACE(std::string(m.compiler) + " " + m.std);
+    const std::string which = std::string("command -v ") + m.compiler + " > /dev/null 2>&1";
+    if (std::system(which.c_str()) != 0) continue;
+    const std::string compile = "cd '" + work_.string() + "' && " + m.compiler + " -std=" + m.std +
+                                " -Wall -Wextra -Werror -pedantic-errors -o prog " + m.source +
+                                " > compile.log 2>&1 && ./prog";
+    EXPECT_EQ(std::system(compile.c_str()), 0) << read_file(work_ / "compile.log");
   }
 }
 
@@ -538,7 +681,10 @@ TEST_F(StrafoTest, Utf8PanelKeepsItsMarkAndText) {
   run_result r = run({"quit"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out + r.err, "");
-  EXPECT_EQ(read_file(work_ / "quit.h"), R"(char *quit =
+  EXPECT_EQ(read_file(work_ / "quit.h"), R"(#ifdef __cplusplus
+const
+#endif
+char *quit =
 "\357\273\277"
 "size 22 28 24 51\n"
 "tag $\n"
@@ -550,22 +696,25 @@ TEST_F(StrafoTest, Utf8PanelKeepsItsMarkAndText) {
 }
 
 TEST_F(StrafoTest, Utf8PiecesCountCharactersAndNeverCutOne) {
-  const std::string box84 = repeat("═", 84);
+  const std::string box81 = repeat("═", 81);
   struct {
     const char *what;
     std::string pan;  // after the mark
     std::vector<std::string> lines;
   } cases[] = {
-      {"84 characters of 3 bytes, then the rest", box84 + "yz\n", {box84, "yz"}},
-      {"83 characters fit one piece", repeat("é", 83) + "\n", {repeat("é", 83)}},
+      {"81 characters of 3 bytes, then the rest", box81 + "yz\n", {box81, "yz"}},
+      {"80 characters fit one piece", repeat("é", 80) + "\n", {repeat("é", 80)}},
       {"a four-byte character at the edge",
-       std::string(83, 'x') + "😀z\n",
-       {std::string(83, 'x') + "😀", "z"}},
-      // Not UTF-8 at all: still never more than 4 bytes a character.
+       std::string(80, 'x') + "😀z\n",
+       {std::string(80, 'x') + "😀", "z"}},
+      // Not UTF-8 at all: still never more than 4 bytes a character, and
+      // each byte that is no UTF-8 an escape, which clang takes.
       {"a run of continuation bytes",
        "\xE2" + std::string(400, '\x80') + "\n",
-       {"\xE2" + std::string(335, '\x80'), std::string(65, '\x80')}},
-      {"the mark alone", "", {}},
+       {"\xE2\x80\x80" + repeat("\\200", 321), repeat("\\200", 77)}},
+      {"broken sequences among valid ones",
+       "a\xC3(\xED\xA0\x80\xF4\x90\x80\x80é\xC0\xAF\xF0\x9F\x98\n",
+       {"a\\303(\\355\\240\\200\\364\\220\\200\\200é\\300\\257\\360\\237\\230"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -573,13 +722,13 @@ TEST_F(StrafoTest, Utf8PiecesCountCharactersAndNeverCutOne) {
     run_result r = run({"p"});
     EXPECT_EQ(r.status, 0);
     std::string expected = header_text("p", c.lines);
-    expected.insert(expected.find('\n') + 1, "\"\\357\\273\\277\"\n");
+    expected.insert(expected.find(" =\n") + 3, "\"\\357\\273\\277\"\n");
     EXPECT_EQ(read_file(work_ / "p.h"), expected);
   }
   // Without the whole mark the file is code page 437, byte for byte.
-  write_file(work_ / "p.pan", "\xEF\xBB" + x84 + "\n");
+  write_file(work_ / "p.pan", "\xEF\xBB" + x81 + "\n");
   ASSERT_EQ(run({"p"}).status, 0);
-  EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", {"\xEF\xBB" + x84.substr(2), "xx"}));
+  EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", {"\xEF\xBB" + x81.substr(2), "xx"}));
 }
 
 // A UTF-8 panel's header compiles with warnings as errors under gcc and
@@ -663,7 +812,7 @@ std::vector<hostile_panel> hostile_panels() {
       "??\?/x\n"
       "end?\?/\n"
       "?\n";
-  const std::string piece = std::string(82, 'x') + "?\?";  // a read of 84 ends in ??
+  const std::string piece = std::string(79, 'x') + "?\?";  // a read of 81 ends in ??
   return {
       {"a\rb\r\r\n\rstart\n$\r \r\n", "a\rb\r\n\rstart\n$\r\n"},
       {trigraphs, trigraphs},

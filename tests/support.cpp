@@ -14,6 +14,15 @@
 
 namespace panel::test {
 
+namespace {
+// A cell as the screen shows it: character 0 blank, a wide character's
+// second cell nothing (the character before it covers it).
+void append_glyph(std::string &out, char32_t ch) {
+  if (ch == wide_tail) return;
+  append_utf8(out, ch == 0 ? U' ' : ch);
+}
+}  // namespace
+
 void reset_library(bool colour) {
   while (lib.depth > 0) pan_destroy();
   lib = library_state{};
@@ -25,7 +34,7 @@ void reset_library(bool colour) {
 
 std::string screen_row(int row) {
   std::string out;
-  for (int c = 0; c < screen_cols; ++c) append_utf8(out, cp437_glyph(get_char(row, c)));
+  for (int c = 0; c < screen_cols; ++c) append_glyph(out, shown_code(row, c));
   return out;
 }
 
@@ -33,7 +42,7 @@ std::string screen_text(int top, int left, int bottom, int right) {
   std::string out;
   for (int r = top; r <= bottom; ++r) {
     if (r != top) out += '\n';
-    for (int c = left; c <= right; ++c) append_utf8(out, cp437_glyph(get_char(r, c)));
+    for (int c = left; c <= right; ++c) append_glyph(out, shown_code(r, c));
   }
   return out;
 }

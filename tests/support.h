@@ -22,8 +22,8 @@ class LibraryTest : public ::testing::Test {
   void TearDown() override { reset_library(); }
 };
 
-// Rows of the screen as UTF-8, drawn with the real glyphs (start cells are
-// blanks), one string per row; trailing blanks kept.
+// Rows of the screen as UTF-8, as the display draws them: the real glyphs,
+// start cells blank or, where marked, the marker; trailing blanks kept.
 std::string screen_row(int row);
 // The rectangle's rows joined with '\n'.
 std::string screen_text(int top, int left, int bottom, int right);

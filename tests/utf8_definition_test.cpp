@@ -65,7 +65,10 @@ loaded load(const std::string &definition) {
                 "/" + std::to_string(f.marked) + "@" + std::to_string(f.row) + "," +
                 std::to_string(f.col) + " ";
   }
-  l.cells.assign(reinterpret_cast<const char *>(video_base), screen_rows * screen_cols * 2);
+  for (int i = 0; i < screen_rows * screen_cols; ++i) {
+    append_utf8(l.cells, video_base[i].ch);
+    l.cells += static_cast<char>(video_base[i].attr);
+  }
   return l;
 }
 

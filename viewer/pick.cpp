@@ -13,12 +13,14 @@
 #include <cstring>
 #include <string>
 
-#include "panel/internal.h"
+#include "panel/pan.h"
 
 namespace vistrel {
 
 namespace {
 
+// Panels live on the 80 x 25 screen.
+constexpr int screen_rows = 25, screen_cols = 80;
 constexpr std::size_t min_width = 10;
 // A framed list takes its width + 6 columns and its height + 2 rows.
 constexpr std::size_t frame_cols = 6, frame_rows = 2;
@@ -110,8 +112,8 @@ void add_texts(pan_list *list, pick_items &items, const char *const *texts, std:
 
 void place_list(pan_list *list, const pick_items &items, int term_rows, int term_cols) {
   // The part of the screen the terminal shows from its top-left corner.
-  const std::size_t rows = static_cast<std::size_t>(std::clamp(term_rows, 3, panel::screen_rows));
-  const std::size_t cols = static_cast<std::size_t>(std::clamp(term_cols, 7, panel::screen_cols));
+  const std::size_t rows = static_cast<std::size_t>(std::clamp(term_rows, 3, screen_rows));
+  const std::size_t cols = static_cast<std::size_t>(std::clamp(term_cols, 7, screen_cols));
   const std::size_t max_width = cols - frame_cols, max_height = rows - frame_rows;
   std::size_t width = std::max(items.width, min_width);
   width = std::min(width, max_width);
@@ -148,7 +150,7 @@ int run_pick(const char *const *texts, std::size_t count) {
   // the paging keys page instead of ending the list.
   static const uint16_t keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER, PAN_KEY_ESC, 0};
   pan_resp_keys(keys);
-  if (panel::lib.colour_adapter != 0) {
+  if (pan_colour_display() != 0) {
     // Bright white on blue, the bar blue on light grey. The monochrome look
     // keeps the defaults, whose bar is reverse video there too.
     list->background = 1;

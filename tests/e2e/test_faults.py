@@ -104,7 +104,7 @@ class FullDiskTest(unittest.TestCase):
         pane.keys("Escape")
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
         pane.keys("Escape")
-        pane.wait_text("Exit to DOS?")
+        pane.wait_text("Quit tarvex?")
         pane.keys("y")
         self.assertEqual(pane.wait_exit(), 0)
 

@@ -1,7 +1,7 @@
 """Ways out from the keyboard, as in any Linux program: Ctrl+C and Ctrl+\\
 end the program by SIGINT and SIGQUIT after the terminal is restored, Ctrl+Z
 suspends it with the terminal given back and repaints after fg, and the
-designer asks its quit question for Ctrl+C. A FIFO named like a panel file
+designer asks its quit question for Ctrl+C and Ctrl+\\. A FIFO named like a panel file
 never hangs a program."""
 
 import os
@@ -97,30 +97,35 @@ class KeyboardSignals(unittest.TestCase):
         p.keys("Escape")
         self.assertEqual(p.wait_exit(), 27)
 
-    def test_ctrl_c_in_the_designer_asks_the_quit_question(self):
+    def test_ctrl_c_and_ctrl_backslash_in_the_designer_ask_the_quit_question(self):
         # A save puts the designer's own signal handlers in front of the
-        # library's; Ctrl+C is still a key then.
-        for saved in (False, True):
-            with self.subTest(saved=saved):
-                p = self.start(self.tarvex, "form")
-                if saved:
-                    p.keys("F3")
-                    p.wait_text("Save as:")
-                    p.keys("Enter")
-                    p.wait_for(lambda: not any("Save as:" in l for l in p.lines()),
-                               "the save to end")
-                p.keys("C-c")
-                p.wait_text("Exit to DOS?")
-                # Ctrl+C again answers as Esc does: no, the work stays.
-                p.keys("C-c")
-                p.wait_for(lambda: not any("Exit to DOS?" in l for l in p.lines()),
-                           "the question to go")
-                self.assertTrue(any("Field:" in l for l in p.lines()))
-                p.keys("C-c")
-                p.wait_text("Exit to DOS?")
-                p.keys("y")
-                self.assertEqual(p.wait_exit(), 0)
-                p.close()
+        # library's; Ctrl+C is still a key then. Ctrl+\\ ended the designer
+        # at once, unsaved work lost.
+        for key in ("C-c", "C-\\"):
+            for saved in (False, True):
+                with self.subTest(key=key, saved=saved):
+                    self.quit_question_by(key, saved)
+
+    def quit_question_by(self, key, saved):
+        p = self.start(self.tarvex, "form")
+        if saved:
+            p.keys("F3")
+            p.wait_text("Save as:")
+            p.keys("Enter")
+            p.wait_for(lambda: not any("Save as:" in l for l in p.lines()),
+                       "the save to end")
+        p.keys(key)
+        p.wait_text("Quit tarvex?")
+        # The key again answers as Esc does: no, the work stays.
+        p.keys(key)
+        p.wait_for(lambda: not any("Quit tarvex?" in l for l in p.lines()),
+                   "the question to go")
+        self.assertTrue(any("Field:" in l for l in p.lines()))
+        p.keys(key)
+        p.wait_text("Quit tarvex?")
+        p.keys("y")
+        self.assertEqual(p.wait_exit(), 0)
+        p.close()
 
     def test_fifo_named_like_a_panel_file_is_not_one(self):
         os.mkfifo(os.path.join(self.dir, "pipe.pan"))

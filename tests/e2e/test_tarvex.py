@@ -46,7 +46,7 @@ class TarvexTest(unittest.TestCase):
     def escape(self, pane):
         """Esc, then the quit question it opens."""
         pane.keys("Escape")
-        pane.wait_text("Exit to DOS? (Y/N)")
+        pane.wait_text("Quit tarvex? (Y/N)")
 
     def test_without_a_name_the_default_panel_fills_the_screen(self):
         pane = self.start()
@@ -83,7 +83,7 @@ class TarvexTest(unittest.TestCase):
         self.assertEqual(pane.stderr(), b"")
         self.assertEqual(pane.stdout(), b"")
         screen = "\n".join(pane.lines())
-        for trace in ("♦", "┬", "Tarvex", "Exit to DOS"):
+        for trace in ("♦", "┬", "Tarvex", "Quit tarvex"):
             self.assertNotIn(trace, screen)
 
     def test_help_shows_the_set_and_f10_changes_what_shift_f1_types(self):
@@ -104,18 +104,32 @@ class TarvexTest(unittest.TestCase):
         pane.keys("S-F1")
         pane.wait_for(lambda: pane.line(6)[10:12] == "─.", "a single horizontal line")
         # The Esc closed the help window only.
-        self.assertNotIn("Exit to DOS", "\n".join(pane.lines()))
+        self.assertNotIn("Quit tarvex", "\n".join(pane.lines()))
 
     def test_a_name_of_81_characters_is_refused(self):
         pane = self.start("a" * 81)
         self.assert_ended_clean(pane, 1)
-        self.assertEqual(pane.stdout(), b"Argument is longer then 80 characters.")
+        self.assertEqual(pane.stdout(), b"Argument is longer than 80 characters.\n")
         self.assertEqual(pane.stderr(), b"")
 
-    def test_a_missing_panel_is_error_6(self):
-        pane = self.start("missing")
-        self.assert_ended_clean(pane, 1)
-        self.assertEqual(pane.stderr(), b"\aPAN006 Panel file not found\n\rmissing\n\r")
+    def test_a_name_without_a_file_is_a_new_panel_saved_under_it(self):
+        # It was error 6; "--" lets the name start with '-'.
+        for args, file in ((("fresh",), "fresh.pan"), (("new.pan",), "new.pan"),
+                           (("--", "-dash"), "-dash.pan")):
+            with self.subTest(args=args):
+                pane = self.start(*args)
+                pane.wait_for(lambda: pane.line(0) == "♦", "the blank panel")
+                pane.keys("Right", "h", "i", "F3")
+                pane.wait_text("Save as:")
+                self.assertIn(file[:-4], pane.line(22))
+                pane.keys("Enter")
+                pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, file)), file)
+                self.escape(pane)
+                pane.keys("y")
+                self.assert_ended_clean(pane, 0)
+                with open(os.path.join(self.dir, file), encoding="cp437") as f:
+                    # The base field protected: labels cannot be typed over.
+                    self.assertEqual(f.read().split("\n")[2:4], ["tag ~ P ", "~hi" + " " * 77])
 
 
 class TarvexOptionsTest(unittest.TestCase):
@@ -137,7 +151,8 @@ class TarvexOptionsTest(unittest.TestCase):
             with open(os.path.join(self.dir, name + ".pan"), "w") as f:
                 f.write(SMALL)
         help_text = self.run_tarvex("--help").stdout
-        self.assertTrue(help_text.startswith(b"Usage:  tarvex [--utf8] [panel name]\n"), help_text)
+        self.assertTrue(help_text.startswith(b"Usage:  tarvex [--utf8] [--] [panel name]\n"),
+                        help_text)
         self.assertIn(b"--version", help_text)
         cases = [
             (("--version",), 0, b"", None),

@@ -50,7 +50,7 @@ class TarvexSaveTest(unittest.TestCase):
 
     def quit(self, pane):
         pane.keys("Escape")
-        pane.wait_text("Exit to DOS? (Y/N)")
+        pane.wait_text("Quit tarvex? (Y/N)")
         pane.keys("y")
         self.assertEqual(pane.wait_exit(), 0)
 

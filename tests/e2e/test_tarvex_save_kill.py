@@ -67,7 +67,7 @@ class TarvexSaveKillTest(unittest.TestCase):
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()),
                       "the save dialog to close")
         pane.keys("Escape")
-        pane.wait_text("Exit to DOS? (Y/N)")
+        pane.wait_text("Quit tarvex? (Y/N)")
         pane.keys("y")
         self.assertEqual(pane.wait_exit(), 0)
         self.assertEqual(sorted(os.listdir(self.dir)), ["work.pan"])

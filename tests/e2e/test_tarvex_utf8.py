@@ -43,7 +43,7 @@ class TarvexUtf8Test(unittest.TestCase):
         pane.keys("Enter")
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
         pane.keys("Escape")
-        pane.wait_text("Exit to DOS? (Y/N)")
+        pane.wait_text("Quit tarvex? (Y/N)")
         pane.keys("y")
         self.assertEqual(pane.wait_exit(), 0)
 

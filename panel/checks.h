@@ -1,0 +1,91 @@
+// Field checks of the active panel, for the library's own files and the
+// designer: the parsed rules of check lines and pan_check, the keys that
+// skip them, the per-key refusals and the message a failed check shows.
+#pragma once
+
+#include <regex.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "panel/internal.h"
+
+namespace panel {
+
+enum class rule_kind { required, integer, number, chars, length, oneof, match, same, message };
+
+// One rule for one field (an index into the active panel's table).
+struct check_rule {
+  int field = 0;
+  rule_kind kind = rule_kind::required;
+  std::string text;  // as written after the field's name, for saving
+  long long lo = 0, hi = 0;            // int, length
+  long double dlo = 0, dhi = 0;        // number
+  std::string lo_text, hi_text;        // the bounds as the message shows them
+  std::array<bool, 256> allowed{};     // chars
+  std::vector<std::string> choices;    // oneof
+  std::shared_ptr<regex_t> pattern;    // match
+  int other = -1;                      // same: the field to equal
+  std::string message;                 // message
+};
+
+// A cell the message covers, to be given back.
+struct covered_cell {
+  int16_t row, col;
+  char32_t ch;
+  uint8_t attr;
+};
+
+struct panel_checks {
+  std::vector<check_rule> rules;
+  std::vector<uint16_t> skip{PAN_KEY_ESC};  // response keys that leave unchecked
+  bool skip_given = false;                  // a skip line or pan_skip_keys set them
+  int (*func)() = nullptr;                  // pan_check_func's
+  std::vector<covered_cell> covered;        // under the message shown
+};
+
+struct check_failure {
+  int field = -1;  // -1: the program's own check refused without naming one
+  std::string message;
+};
+
+// The field as vistrel -p names it (NAME, NAME_2 for a shared name), and
+// back: -1 for a name no field has, or a shared name without its number.
+std::string print_name(int k);
+int field_by_print_name(std::string_view name);
+
+// Key names as vistrel prints them (Esc, F10, Shift+F1, 0x2E00); -1 for
+// a name that is none.
+std::string key_name_of(uint16_t key);
+int key_from_name(std::string_view name);
+
+// A rule's text parsed for field k; errors 22-25 with detail.
+check_rule parse_rule(int k, std::string_view rule, const char *detail);
+void add_rule(check_rule rule);
+// "check NAME RULE" and "skip KEY..." lines of a definition.
+void add_check_line(const char *line);
+void add_skip_line(const char *line);
+
+bool skips_checks(uint16_t key);
+// Whether a rule of field k can never accept ch (int, number, chars).
+bool refuses_char(int k, uint8_t ch);
+// The failing fields in reading order (the first one only unless all),
+// without the program's own check.
+std::vector<check_failure> failed_checks(bool all);
+// The rules, then the program's own check: 0 when all pass, else 1 with
+// the failure.
+int run_checks(check_failure &failure);
+
+// The message on the panel's bottom row, or in a row under field k when a
+// field there can be typed into; hidden again, its cells given back.
+void show_check_message(int k, const std::string &text);
+void hide_check_message();
+bool is_message_cell(const active_panel &p, int row, int col);
+
+void free_checks(panel_checks *checks);
+
+}  // namespace panel
