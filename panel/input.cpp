@@ -329,6 +329,7 @@ void pan_resp_keys(const uint16_t *keys) {
 }
 
 uint16_t pan_execute(const char *name, int subscript, int sound) {
+  require(name, "pan_execute: name");
   // Without an active panel there is no field table to walk.
   if (lib.depth == 0 || lib.active.table == nullptr || lib.active.count == 0)
     pan_error(err_not_active, 0, "");
@@ -336,7 +337,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   set_cursor_shape(0);
 
   pos at{0, 0};
-  if (name != nullptr && name[0] != '\0') {
+  if (name[0] != '\0') {
     int k = find_field(name, subscript);
     if (k < 0) pan_error(err_undefined_field, 0, name);
     at = first_cell_of(k);
@@ -354,7 +355,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
 
   const uint32_t running = lib.active.id;
   for (;;) {
-    const input_event in = get_input();
+    const input_event in = get_input("pan_execute");
     // An idle function may have destroyed this panel or covered it.
     if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
     // A failed check's message stays until the next key, which then acts.

@@ -194,7 +194,8 @@ struct input_event {
 };
 // What pan_get_key waits for, mouse events included (the idle function runs
 // the same way); the input loop, the list loop and the designer read this.
-input_event get_input();
+// call names the public call that waits, for error 19 before pan_init.
+input_event get_input(const char *call = "pan_get_key");
 
 // Error 18 naming the call and the argument when p is null.
 inline void require(const void *p, const char *call_and_argument) {

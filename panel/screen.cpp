@@ -128,9 +128,9 @@ void sleep_hundredths(const timespec &start, int hundredths) {
 
 }  // namespace
 
-input_event get_input() {
+input_event get_input(const char *call) {
   // There would be no terminal to read from: the wait would never end.
-  if (!lib.started) pan_error(err_not_started, 0, "pan_get_key");
+  if (!lib.started) pan_error(err_not_started, 0, call);
   for (;;) {
     display_refresh();
     // Read afresh every turn: the idle function may remove itself, install
