@@ -132,7 +132,9 @@ input_event get_input(const char *call) {
   // There would be no terminal to read from: the wait would never end.
   if (!lib.started) pan_error(err_not_started, 0, call);
   for (;;) {
-    display_refresh();
+    // Keys already waiting (a paste, key repeat) are taken first: the
+    // screen is brought up to date once before a wait, not once a key.
+    if (!display_key_ready(0)) display_refresh();
     // Read afresh every turn: the idle function may remove itself, install
     // another, or activate a panel (which clears it).
     for (void (*idle)() = lib.active.idle; idle != nullptr && !display_key_ready(0);

@@ -600,7 +600,7 @@ const builtin builtins[] = {
     {"desktop", desktop, 0, 0, 24, 79},
     {"blank_panel", blank_panel, 0, 0, 24, 79},
     {"quit_dialog", quit_dialog, 22, 28, 24, 51},
-    {"field_dialog", field_dialog, 14, 11, 24, 68},
+    {"field_dialog", field_dialog, 9, 11, 24, 68},
     {"background_dialog", background_dialog, 18, 11, 24, 68},
     {"move_prompt", move_prompt, 21, 3, 24, 75},
     {"size_prompt", size_prompt, 21, 3, 24, 76},

@@ -230,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"SecondMarkInside", "tag $\n$\xEF\xBB\xBF\n", err_encoding,
                    "line 2, character 2: U+FEFF \"\xEF\xBB\xBF\" has no code page 437 form",
                    "2: $\xEF\xBB\xBF"},
+        // A file is read as the same text in a string would be: the first
+        // mark alone marks it.
+        error_case{"SecondMarkAtTheStart", mark + "tag $\n$\n", err_encoding,
+                   "line 1, character 1: U+FEFF \"\xEF\xBB\xBF\" has no code page 437 form",
+                   "1: \xEF\xBB\xBFtag $"},
         error_case{"PastTheBodyStillCounts", "tag $\n$\n" + std::string(40, '\n') + "€\n",
                    err_encoding, "line 43, character 1: U+20AC \"€\" has no code page 437 form",
                    "43: €"},

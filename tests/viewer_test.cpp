@@ -435,7 +435,7 @@ class ViewerPickTest : public test::LibraryTest {
   std::string rows() const {
     std::string out;
     for (const pan_list_item *p = list_->head; p != nullptr; p = p->next)
-      out += std::string(p->text) + "=" + static_cast<const char *>(p->data) + "|";
+      out += std::string(p->text) + "=" + std::string(vistrel::item_text(list_, items_, p)) + "|";
     return out;
   }
 };
@@ -457,6 +457,10 @@ TEST_F(ViewerPickTest, LinesOfInput) {
        5},                                       // controls show as blanks
       {"Zoë ╔\n", def("Zoë ╔") + "=Zoë ╔|", 5},  // shown in code page 437
       {"bad \xFF\n", "bad ?=bad \xFF|", 5},      // printed as given
+      // Given whole: a NUL shows as a blank; a CR ending the input is text.
+      {std::string("a\0b\n\0\n", 6), std::string("a b=a\0b| =\0|", 12), 3},
+      {"x\r\ny\r", "x=x|y =y\r|", 2},
+      {"\r", " =\r|", 1},
   };
   for (const auto &c : cases) {
     pan_lfree(list_, 0, 0);
@@ -465,6 +469,7 @@ TEST_F(ViewerPickTest, LinesOfInput) {
     vistrel::add_lines(list_, items_, std::vector<char>(c.input.begin(), c.input.end()));
     EXPECT_EQ(rows(), c.rows) << c.input;
     EXPECT_EQ(items_.width, c.width) << c.input;
+    EXPECT_EQ(items_.lengths.size(), items_.count) << c.input;
   }
 }
 

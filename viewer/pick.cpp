@@ -25,23 +25,24 @@ constexpr std::size_t min_width = 10;
 // A framed list takes its width + 6 columns and its height + 2 rows.
 constexpr std::size_t frame_cols = 6, frame_rows = 2;
 
-bool plain_ascii(const char *s) {
-  for (; *s != '\0'; ++s)
-    if (static_cast<unsigned char>(*s) < 0x20 || static_cast<unsigned char>(*s) >= 0x7F)
+bool plain_ascii(const char *s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(s[i]) < 0x20 || static_cast<unsigned char>(s[i]) >= 0x7F)
       return false;
   return true;
 }
 
-// Appends one item. A text that code page 437 spells the same is shown
-// from where it is; any other is converted onto the end of items.shown,
-// whose room was reserved for all of them, so earlier texts never move.
-void add_item(pan_list *list, pick_items &items, const char *given, std::string &scratch) {
+// Appends one item of n bytes (a NUL among them). A text that code page 437
+// spells the same is shown from where it is; any other is converted onto
+// the end of items.shown, whose room was reserved for all of them, so
+// earlier texts never move.
+void add_item(pan_list *list, pick_items &items, const char *given, std::size_t n,
+              std::string &scratch) {
   const char *shown = given;
-  std::size_t n = std::strlen(given);
-  if (!plain_ascii(given)) {
-    // Control characters (tabs, escapes) show as blanks; being single bytes
-    // in UTF-8, they can be blanked before the conversion.
-    scratch.assign(given);
+  if (!plain_ascii(given, n)) {
+    // Control characters (tabs, escapes, NUL) show as blanks; being single
+    // bytes in UTF-8, they can be blanked before the conversion.
+    scratch.assign(given, n);
     for (char &c : scratch)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     const std::size_t pos = items.shown.size();
@@ -57,12 +58,16 @@ void add_item(pan_list *list, pick_items &items, const char *given, std::string 
   pan_ladd(list, shown, const_cast<char *>(given));
 }
 
-// All of standard input; false with errno set on a read error.
-bool read_all(int fd, std::vector<char> &out) {
+// All of standard input, at most max_input_bytes with no line longer than
+// max_item_bytes (endless input, /dev/zero say, must not take all memory);
+// the reason it could not be read, empty when it was.
+std::string read_all(int fd, std::vector<char> &out) {
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::size_t>(st.st_size) <= max_input_bytes)
     out.reserve(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t used = 0;
+  std::size_t line_start = 0;  // where the line being read began
   for (;;) {
     // Room for the next read; the vector's capacity grows by doubling.
     if (out.size() - used < 65536) out.resize(used + 131072);
@@ -70,12 +75,18 @@ bool read_all(int fd, std::vector<char> &out) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return std::string("cannot read standard input: ") + std::strerror(errno);
     }
+    const char *begin = out.data() + used;
     used += static_cast<std::size_t>(n);
+    if (const void *lf = memrchr(begin, '\n', static_cast<std::size_t>(n)))
+      line_start = static_cast<std::size_t>(static_cast<const char *>(lf) - out.data()) + 1;
+    if (used - line_start > max_item_bytes)
+      return "an item is longer than " + std::to_string(max_item_bytes) + " bytes";
+    if (used > max_input_bytes) return "the items are more than 1 GB";
   }
   out.resize(used);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -88,6 +99,10 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
   items.given.push_back('\0');
   items.shown.clear();
   items.shown.reserve(size + 1);
+  items.lengths.clear();
+  // One length an item, reserved exactly: a million lines are 4 MB.
+  items.lengths.reserve(static_cast<std::size_t>(
+      std::count(items.given.begin(), items.given.end() - 1, '\n') + 1));
   std::string scratch;
   char *data = items.given.data();
   std::size_t start = 0;
@@ -95,8 +110,11 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
     char *end = static_cast<char *>(std::memchr(data + start, '\n', size - start));
     std::size_t stop = end != nullptr ? static_cast<std::size_t>(end - data) : size;
     data[stop] = '\0';
-    if (stop > start && data[stop - 1] == '\r') data[stop - 1] = '\0';
-    add_item(list, items, data + start, scratch);
+    // A CR before the LF belongs to the line end; one that ends the input is text.
+    std::size_t length = stop - start;
+    if (end != nullptr && length > 0 && data[stop - 1] == '\r') data[start + --length] = '\0';
+    items.lengths.push_back(static_cast<uint32_t>(length));
+    add_item(list, items, data + start, length, scratch);
     start = stop + 1;
   }
 }
@@ -106,8 +124,20 @@ void add_texts(pan_list *list, pick_items &items, const char *const *texts, std:
   for (std::size_t i = 0; i < count; ++i) total += std::strlen(texts[i]) + 1;
   items.shown.clear();
   items.shown.reserve(total);
+  items.lengths.clear();
   std::string scratch;
-  for (std::size_t i = 0; i < count; ++i) add_item(list, items, texts[i], scratch);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t length = std::strlen(texts[i]);
+    items.lengths.push_back(static_cast<uint32_t>(length));
+    add_item(list, items, texts[i], length, scratch);
+  }
+}
+
+std::string_view item_text(const pan_list *list, const pick_items &items,
+                           const pan_list_item *item) {
+  std::size_t index = 0;
+  for (const pan_list_item *p = list->head; p != nullptr && p != item; p = p->next) ++index;
+  return {static_cast<const char *>(item->data), items.lengths.at(index)};
 }
 
 void place_list(pan_list *list, const pick_items &items, int term_rows, int term_cols) {
@@ -132,8 +162,9 @@ int run_pick(const char *const *texts, std::size_t count) {
     add_texts(list, items, texts, count);
   } else {
     std::vector<char> input;
-    if (!read_all(STDIN_FILENO, input)) {
-      std::fprintf(stderr, "vistrel: cannot read standard input: %s\n", std::strerror(errno));
+    const std::string failure = read_all(STDIN_FILENO, input);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "vistrel: %s\n", failure.c_str());
       pan_lfree(list, 0, 0);
       return 1;
     }
@@ -162,16 +193,18 @@ int run_pick(const char *const *texts, std::size_t count) {
   place_list(list, items, term_rows, term_cols);
   pan_lact(list);
   const uint16_t key = pan_lexec(list);
-  const char *chosen = nullptr;
-  if (key != PAN_KEY_ESC && list->current != nullptr)
-    chosen = static_cast<const char *>(list->current->data);
+  std::string_view chosen;
+  const bool picked = key != PAN_KEY_ESC && list->current != nullptr;
+  if (picked) chosen = item_text(list, items, list->current);
   // The last panel gone, the terminal is given back: the choice lands on the
   // normal screen or wherever standard output goes.
   pan_destroy();
   int status = 1;
-  if (chosen != nullptr) {
+  if (picked) {
     status = 0;
-    if (std::printf("%s\n", chosen) < 0 || std::fflush(stdout) != 0) {
+    // Whole, a NUL or a last CR in it too.
+    if (std::fwrite(chosen.data(), 1, chosen.size(), stdout) != chosen.size() ||
+        std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
       std::fprintf(stderr, "vistrel: cannot write the choice: %s\n", std::strerror(errno));
       status = 1;
     }
