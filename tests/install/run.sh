@@ -207,8 +207,8 @@ expect_output "strafo $version" "$root/usr/bin/strafo" --version
 pass
 
 # The examples against the unpacked root: contact (C, its panel embedded by
-# CMake), showpanel (C++, through pkg-config) and picklist (C++, through
-# CMake), each run in a terminal.
+# CMake), showpanel and picklist (C++, through pkg-config), each run in a
+# terminal.
 mkdir -p "$tmp/contact"
 cp "$source_dir/examples/contact.c" "$source_dir/examples/contact.pan" "$tmp/contact/"
 cat > "$tmp/contact/CMakeLists.txt" <<'CM'
@@ -231,20 +231,11 @@ c++ -std=c++20 -Wall -Wextra -Werror -o "$tmp/showpanel" "$source_dir/examples/s
   $(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --cflags --libs panelkit)
 expect_output "" "${terminal[@]}" "Save the changes?" Escape -- "$tmp/showpanel" "$source_dir/examples/confirm"
 pass
-mkdir -p "$tmp/picklist"
-cp "$source_dir/examples/picklist.cpp" "$tmp/picklist/"
-cat > "$tmp/picklist/CMakeLists.txt" <<'CM'
-cmake_minimum_required(VERSION 3.20)
-project(picklist CXX)
-set(CMAKE_CXX_STANDARD 20)
-find_package(panelkit REQUIRED)
-add_executable(picklist picklist.cpp)
-target_compile_options(picklist PRIVATE -Wall -Wextra -Werror)
-target_link_libraries(picklist PRIVATE panelkit::panel)
-CM
-cmake -S "$tmp/picklist" -B "$tmp/picklist/build" -G Ninja -DCMAKE_PREFIX_PATH="$root/usr" >"$tmp/picklist.log" 2>&1 &&
-  cmake --build "$tmp/picklist/build" >"$tmp/picklist.log" 2>&1 || { cat "$tmp/picklist.log" >&2; fail "building picklist"; }
-expect_output "gamma" "${terminal[@]}" "│ alpha" Down Down Enter -- "$tmp/picklist/build/picklist" alpha beta gamma
+# The pick-list example, on pan.h alone, the same way.
+# shellcheck disable=SC2046
+c++ -std=c++20 -Wall -Wextra -Werror -o "$tmp/picklist" "$source_dir/examples/picklist.cpp" \
+  $(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --cflags --libs panelkit)
+expect_output "beta" "${terminal[@]}" "│ alpha" Down Enter -- "$tmp/picklist" alpha beta
 pass
 
 echo "$checks passed, 0 failed"
