@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "panel/key_names.h"
 #include "panel/pan.h"
 
 extern char **environ;
@@ -229,37 +230,6 @@ std::vector<uint16_t> response_keys(const settings &s) {
   return keys;
 }
 
-namespace {
-
-const struct {
-  uint16_t key;
-  const char *name;
-} key_names[] = {
-    {PAN_KEY_ESC, "Esc"},
-    {PAN_KEY_ENTER, "Enter"},
-    {PAN_KEY_CTRL_ENTER, "Ctrl+Enter"},
-    {PAN_KEY_TAB, "Tab"},
-    {PAN_KEY_SHIFT_TAB, "Shift+Tab"},
-    {PAN_KEY_F11, "F11"},
-    {PAN_KEY_F12, "F12"},
-    {PAN_KEY_SHIFT_F11, "Shift+F11"},
-    {PAN_KEY_SHIFT_F12, "Shift+F12"},
-    {PAN_KEY_PGUP, "PgUp"},
-    {PAN_KEY_PGDN, "PgDn"},
-    {PAN_KEY_UP, "Up"},
-    {PAN_KEY_DOWN, "Down"},
-    {PAN_KEY_LEFT, "Left"},
-    {PAN_KEY_RIGHT, "Right"},
-    {PAN_KEY_HOME, "Home"},
-    {PAN_KEY_END, "End"},
-    {PAN_KEY_INSERT, "Insert"},
-    {PAN_KEY_DELETE, "Delete"},
-    {PAN_KEY_CTRL_END, "Ctrl+End"},
-    {PAN_KEY_BACKSPACE, "Backspace"},
-};
-
-}  // namespace
-
 void apply_checks(const settings &s) {
   const std::vector<named_field> fields = named_fields();
   if (s.no_checks)
@@ -290,47 +260,12 @@ std::string failed_check_lines() {
   return out;
 }
 
-std::string key_name(uint16_t key) {
-  for (const auto &n : key_names)
-    if (n.key == key) return n.name;
-  char text[16];
-  // F1-F10 and Shift+F1-F10 have consecutive scan codes.
-  if (key >= PAN_KEY_F1 && key <= PAN_KEY_F10 && (key & 0xFF) == 0)
-    std::snprintf(text, sizeof text, "F%d", ((key - PAN_KEY_F1) >> 8) + 1);
-  else if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-    std::snprintf(text, sizeof text, "Shift+F%d", ((key - PAN_KEY_SHIFT_F1) >> 8) + 1);
-  else
-    std::snprintf(text, sizeof text, "0x%04X", key);
-  return text;
-}
+std::string key_name(uint16_t key) { return panel::key_name_of(key); }
 
 bool key_code(std::string_view name, uint16_t &key) {
-  for (const auto &n : key_names)
-    if (same_name(name, n.name)) {
-      key = n.key;
-      return true;
-    }
-  for (int n = 1; n <= 10; ++n) {
-    const std::string f = "F" + std::to_string(n);
-    if (same_name(name, f) || same_name(name, "Shift+" + f)) {
-      key = static_cast<uint16_t>((same_name(name, f) ? PAN_KEY_F1 : PAN_KEY_SHIFT_F1) +
-                                  (n - 1) * 0x100);
-      return true;
-    }
-  }
-  // Any other key as key_name writes it: 0x and four hexadecimal digits.
-  if (name.size() != 6 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X')) return false;
-  unsigned value = 0;
-  for (char c : name.substr(2)) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) return false;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  if (value == 0) return false;  // 0 ends a response-key list
-  key = static_cast<uint16_t>(value);
+  const int k = panel::key_from_name(name);
+  if (k < 0) return false;
+  key = static_cast<uint16_t>(k);
   return true;
 }
 
