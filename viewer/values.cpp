@@ -9,22 +9,13 @@
 
 #include "panel/key_names.h"
 #include "panel/pan.h"
+#include "panel/text.h"
 
 extern char **environ;
 
 namespace vistrel {
 
 namespace {
-
-// Field names compare without regard to case.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string lower(std::string text) {
   for (char &c : text)
@@ -129,10 +120,10 @@ void append_json_string(std::string &out, const std::string &text) {
 namespace {
 
 // Field k as --print names it: NAME, or NAME_2 when a second field holds it.
-std::string shown_name(const std::vector<pan_field_info_t> &info, int k) {
+std::string print_name_of(const std::vector<pan_field_info_t> &info, int k) {
   const pan_field_info_t &f = info[static_cast<std::size_t>(k)];
   bool shared = f.subscript > 1;
-  for (const auto &g : info) shared = shared || (g.subscript > 1 && same_name(g.name, f.name));
+  for (const auto &g : info) shared = shared || (g.subscript > 1 && panel::names_equal(g.name, f.name));
   return shared ? std::string(f.name) + "_" + std::to_string(f.subscript) : f.name;
 }
 
@@ -145,14 +136,14 @@ std::vector<named_field> named_fields() {
   for (int k = 0; k < count; ++k) pan_field_info(k, &info[static_cast<std::size_t>(k)]);
   for (int k = 0; k < count; ++k) {
     const pan_field_info_t &f = info[static_cast<std::size_t>(k)];
-    if (f.name[0] != '\0') out.push_back({shown_name(info, k), f.name, f.subscript, f.length});
+    if (f.name[0] != '\0') out.push_back({print_name_of(info, k), f.name, f.subscript, f.length});
   }
   return out;
 }
 
 std::vector<field_value> read_values() {
   std::vector<field_value> out;
-  for (const auto &f : named_fields()) out.push_back({f.shown, field_value_of(f)});
+  for (const auto &f : named_fields()) out.push_back({f.print_name, field_value_of(f)});
   return out;
 }
 
@@ -166,23 +157,28 @@ std::string unsafe_name(const std::vector<named_field> &fields) {
     return false;
   };
   for (const auto &f : fields) {
-    bool unsafe = in_environment(f.shown);
-    for (const char *own : shell_own) unsafe = unsafe || f.shown == own;
-    if (unsafe) return "field " + lower(f.shown) + " would set $" + f.shown + "; use --prefix";
+    bool unsafe = in_environment(f.print_name);
+    for (const char *own : shell_own) unsafe = unsafe || f.print_name == own;
+    if (unsafe) return "field " + lower(f.print_name) + " would set $" + f.print_name + "; use --prefix";
   }
   return "";
 }
 
+namespace {
+
+// The field --print names name (in any case); error 11 for none.
+const named_field &field_named(const std::vector<named_field> &fields, const std::string &name) {
+  for (const auto &f : fields)
+    if (panel::names_equal(f.print_name, name)) return f;
+  pan_error(11, 0, name.c_str());
+}
+
+}  // namespace
+
 std::string apply_sets(const std::vector<set_value> &sets, bool cut) {
   const std::vector<named_field> fields = named_fields();
   for (const auto &s : sets) {
-    const named_field *target = nullptr;
-    for (const auto &f : fields)
-      if (same_name(f.shown, s.name)) {
-        target = &f;
-        break;
-      }
-    if (target == nullptr) pan_error(11, 0, s.name.c_str());
+    const named_field *target = &field_named(fields, s.name);
     const std::string field = "--set " + s.name + ": ";
     // What the field is to hold: a tab is a blank, trailing blanks do not count.
     std::vector<std::string> wanted = characters(s.value);
@@ -235,13 +231,7 @@ void apply_checks(const settings &s) {
   if (s.no_checks)
     for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
   for (const auto &c : s.checks) {
-    const named_field *target = nullptr;
-    for (const auto &f : fields)
-      if (same_name(f.shown, c.name)) {
-        target = &f;
-        break;
-      }
-    if (target == nullptr) pan_error(11, 0, c.name.c_str());
+    const named_field *target = &field_named(fields, c.name);
     pan_check(target->name.c_str(), target->subscript, field_text_of(c.value).c_str());
   }
 }
@@ -255,7 +245,7 @@ std::string failed_check_lines() {
     std::string message(pan_check_message(k, nullptr, 0), '\0');
     if (message.empty()) continue;
     pan_check_message(k, message.data(), message.size() + 1);
-    out += utf8_of((shown_name(info, k) + ": " + message).c_str()) + "\n";
+    out += utf8_of((print_name_of(info, k) + ": " + message).c_str()) + "\n";
   }
   return out;
 }
