@@ -83,13 +83,14 @@ TEST_F(ScreenTest, EveryCallThatChangesTheScreenShowsItOnReturn) {
        },
        1},
       {"pan_destroy of the last", [] { pan_destroy(); }, 1},
-      // One wait for the key, then the cursor hidden as the loop ends.
+      // The keys are waiting already, so no wait shows the screen: the
+      // return does, once, with the cursor hidden.
       {"pan_execute",
        [] {
          mem::push_keys({'x', PAN_KEY_ESC});
          pan_execute("", 1, 0);
        },
-       3},
+       1},
       {"pan_lact", [] { pan_lact(list); }, 1},
       {"pan_lexec",
        [] {
@@ -98,7 +99,7 @@ TEST_F(ScreenTest, EveryCallThatChangesTheScreenShowsItOnReturn) {
          mem::push_keys({PAN_KEY_DOWN, PAN_KEY_ESC});
          pan_lexec(list);
        },
-       3},
+       1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.call);
