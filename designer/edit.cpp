@@ -37,7 +37,12 @@ void try_out() {
       pan_error(err_memory, 0, "");
     }
   }
+  // Ctrl+Enter (Ctrl+J) ends the trial as it ends a panel in vistrel,
+  // rather than typing a line feed, which no panel file holds as text.
+  static const uint16_t try_out_keys[] = {PAN_KEY_ESC, PAN_KEY_ENTER, PAN_KEY_CTRL_ENTER, 0};
+  pan_resp_keys(try_out_keys);
   pan_execute("", 1, 0);
+  pan_resp_keys(dialog_keys);
   if (c != nullptr && lib.active.checks == c) c->skip.swap(skip_before);
   show_markers(true);
 }

@@ -180,6 +180,11 @@ struct library_state {
   bool reading_utf8 = false;
   // Public calls under way that change the screen (shown_on_return).
   int screen_calls = 0;
+  // The first cell of a running list's bar, in the panel bar_panel names:
+  // the hidden cursor stands there, where screen readers look, and a small
+  // terminal keeps it in sight.
+  pos bar{-1, -1};
+  uint32_t bar_panel = 0;
 };
 extern library_state lib;
 

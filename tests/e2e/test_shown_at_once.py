@@ -74,6 +74,30 @@ class ShownAtOnce(unittest.TestCase):
             before, after = p.stty_modes()
             self.assertEqual(before, after, "tty modes changed")
 
+    def test_key_read_after_the_last_panel_survives_ctrl_z_and_ctrl_c(self):
+        # Stopped during the read, the program reads on after fg; ended by
+        # Ctrl+C during it, it leaves the tty modes as they were.
+        with harness.Pane(probe("after"), stdout_to_file=False, job_control=True) as p:
+            self.wait_marked(p, "key")
+            p.keys("C-z")
+            p.wait_stopped()
+            p.fg()
+            p.literal("y")
+            p.wait_text("key 0079")
+            p.literal("abc")
+            p.wait_text("abc")
+            p.keys("Enter")
+            p.wait_text("line abc")
+            self.assertEqual(p.wait_exit(), 0)
+            before, after = p.stty_modes()
+            self.assertEqual(before, after, "tty modes changed")
+        with harness.Pane(probe("after"), stdout_to_file=False, prelude="trap : INT; ") as p:
+            self.wait_marked(p, "key")
+            p.keys("C-c")
+            self.assertEqual(p.wait_exit(), 130)
+            before, after = p.stty_modes()
+            self.assertEqual(before, after, "tty modes left raw")
+
     def test_idle_pop_up_over_a_form_then_esc(self):
         with harness.Pane(probe("idle")) as p:
             p.wait_text("Idle pop-up: press Esc")
