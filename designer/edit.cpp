@@ -17,7 +17,7 @@ namespace {
 // Down, and Enter after it has gone to the first column: bottom row wraps
 // to the top row.
 void next_row() {
-  if (++edit_row > lib.active.area.bottom) edit_row = lib.active.area.top;
+  if (++state.edit_row > lib.active.area.bottom) state.edit_row = lib.active.area.top;
 }
 
 // F5: the panel run as its users will see it, without the markers; what
@@ -83,33 +83,33 @@ void remove_space(int16_t row, int16_t col) {
 
 // The editing cursor to at.
 void move_to(pos at) {
-  edit_row = at.row;
-  edit_col = at.col;
+  state.edit_row = at.row;
+  state.edit_col = at.col;
 }
 
 void type_char(uint8_t ch) {
   // Character 4 looks like a marker; 0 is what a start cell holds; a line
   // feed (Ctrl+J) is the one character a panel file cannot hold as text.
-  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
+  if (is_start_cell(state.edit_row, state.edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
     refuse();
     return;
   }
-  if (edit_insert) make_space(edit_row, edit_col);
+  if (state.edit_insert) make_space(state.edit_row, state.edit_col);
   // put_char keeps the cell's attribute: text takes the look of its field.
-  put_char(edit_row, edit_col, ch);
-  move_to(cursor_next({edit_row, edit_col}));
+  put_char(state.edit_row, state.edit_col, ch);
+  move_to(cursor_next({state.edit_row, state.edit_col}));
 }
 
 void begin_editing() {
-  edit_row = lib.active.area.top;
-  edit_col = lib.active.area.left;
-  edit_insert = false;
-  panel_background = lib.loaded_background;
+  state.edit_row = lib.active.area.top;
+  state.edit_col = lib.active.area.left;
+  state.edit_insert = false;
+  state.panel_background = lib.loaded_background;
   show_markers(true);
 }
 
 bool edit_step() {
-  set_cursor(edit_row, edit_col);
+  set_cursor(state.edit_row, state.edit_col);
   const input_event in = get_input();
   if (in.is_mouse) {
     // A click puts the editing cursor on that cell of the panel.
@@ -117,22 +117,22 @@ bool edit_step() {
     if (m.type == mouse_report::kind::press && m.button == 0 && m.row >= lib.active.area.top &&
         m.row <= lib.active.area.bottom && m.col >= lib.active.area.left &&
         m.col <= lib.active.area.right) {
-      edit_row = m.row;
-      edit_col = m.col;
+      state.edit_row = m.row;
+      state.edit_col = m.col;
     }
     return true;
   }
   const uint16_t key = in.key;
   switch (key) {
     case PAN_KEY_RIGHT:
-      move_to(cursor_next({edit_row, edit_col}));
+      move_to(cursor_next({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_LEFT:
     case PAN_KEY_BACKSPACE:  // moves only; Delete is the key that removes
-      move_to(cursor_prev({edit_row, edit_col}));
+      move_to(cursor_prev({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_UP:
-      if (--edit_row < lib.active.area.top) edit_row = lib.active.area.bottom;
+      if (--state.edit_row < lib.active.area.top) state.edit_row = lib.active.area.bottom;
       break;
     case PAN_KEY_DOWN:
       next_row();
@@ -140,21 +140,21 @@ bool edit_step() {
     case PAN_KEY_ENTER:
     case PAN_KEY_KP_ENTER:
     case PAN_KEY_PASTE_LINE_END:  // pasted lines go onto the rows below
-      edit_col = lib.active.area.left;
+      state.edit_col = lib.active.area.left;
       next_row();
       break;
     case PAN_KEY_HOME:
-      edit_col = lib.active.area.left;
+      state.edit_col = lib.active.area.left;
       break;
     case PAN_KEY_END:
-      edit_col = lib.active.area.right;
+      state.edit_col = lib.active.area.right;
       break;
     case PAN_KEY_INSERT:
-      edit_insert = !edit_insert;
-      set_cursor_shape(edit_insert ? 1 : 0);
+      state.edit_insert = !state.edit_insert;
+      set_cursor_shape(state.edit_insert ? 1 : 0);
       break;
     case PAN_KEY_DELETE:
-      remove_space(edit_row, edit_col);
+      remove_space(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_ESC:
       if (quit_question()) return false;
@@ -164,8 +164,8 @@ bool edit_step() {
       break;
     case PAN_KEY_F2:
       move_panel();
-      edit_row = lib.active.area.top;
-      edit_col = lib.active.area.left;
+      state.edit_row = lib.active.area.top;
+      state.edit_col = lib.active.area.left;
       break;
     case PAN_KEY_F3:
       save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
@@ -178,25 +178,25 @@ bool edit_step() {
       try_out();
       break;
     case PAN_KEY_F6:
-      new_field(edit_row, edit_col);
+      new_field(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_F7:
-      edit_field(edit_row, edit_col);
+      edit_field(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_F8:
-      delete_field(edit_row, edit_col);
+      delete_field(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_F9:
       size_panel();
-      edit_row = lib.active.area.bottom;
-      edit_col = lib.active.area.right;
+      state.edit_row = lib.active.area.bottom;
+      state.edit_col = lib.active.area.right;
       break;
     case PAN_KEY_SHIFT_F11:
-      type_char(static_cast<uint8_t>(drawing_sets[current_set][10]));
+      type_char(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
       break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-        type_char(static_cast<uint8_t>(drawing_sets[current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
+        type_char(static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
       else if ((key & 0xFF) != 0)
         type_char(static_cast<uint8_t>(key & 0xFF));
       else
@@ -205,7 +205,7 @@ bool edit_step() {
   }
   // Dialogs and the try-out leave the input engine's overtype shape; the
   // designer's mode goes on.
-  set_cursor_shape(edit_insert ? 1 : 0);
+  set_cursor_shape(state.edit_insert ? 1 : 0);
   return true;
 }
 

@@ -81,7 +81,7 @@ const std::string &scratch() {
 // designer saves under may leave the scratch directory (checked after every
 // key), and nothing may appear beside it (after every input).
 void check_save_name() {
-  if (std::strchr(designer::panel_name, '/') != nullptr) escaped(designer::panel_name);
+  if (std::strchr(designer::state.panel_name, '/') != nullptr) escaped(designer::state.panel_name);
 }
 void check_confined() {
   check_save_name();
@@ -139,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fclose(f);
   }
   fuzz::start();
+  designer::state = designer::editor_state{};  // every input starts the designer afresh
   auto keys = fuzz::keys_from(data + 1, size - 1);
   for (auto &k : keys) {
     // File names typed into the save dialog stay in the scratch directory:

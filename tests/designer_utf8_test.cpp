@@ -52,20 +52,16 @@ std::string document() {
 
 class DesignerUtf8Test : public DesignerFileTest {
  protected:
-  void SetUp() override {
-    DesignerFileTest::SetUp();
-    save_utf8 = false;
-  }
   void TearDown() override {
-    save_utf8 = false;
+    state = editor_state{};
     DesignerFileTest::TearDown();
   }
 
   // Types into the label and the input field, then saves under the same
   // name; returns the file written.
   std::string edit_and_save() {
-    edit_row = 5;
-    edit_col = 17;
+    state.edit_row = 5;
+    state.edit_col = 17;
     // é and t over the label's colon and blank, ß into the field.
     run({0x82, 't', PAN_KEY_RIGHT, 0xE1});
     run({PAN_KEY_F3}, {PAN_KEY_ENTER});
@@ -103,7 +99,7 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "");
-    save_utf8 = false;
+    state.save_utf8 = false;
     std::vector<char *> argv;
     for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
     bool option = !c.option;
@@ -112,7 +108,7 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
       EXPECT_EQ(first, nullptr) << c.args.size();
     else
       EXPECT_STREQ(first, c.first);
-    EXPECT_EQ(save_utf8, c.utf8) << c.args.size();
+    EXPECT_EQ(state.save_utf8, c.utf8) << c.args.size();
     EXPECT_EQ(option, c.option) << c.args.size();
   }
 }
@@ -122,13 +118,13 @@ TEST_F(DesignerUtf8Test, AUtf8PanelIsSavedInUtf8AndRoundTripsAsItsCp437Twin) {
   // edited alike: the two files say the same, each in its own encoding, and
   // each loads back to the document that was saved.
   start(def(form_pan));
-  EXPECT_FALSE(save_utf8);
+  EXPECT_FALSE(state.save_utf8);
   const std::string cp437_file = edit_and_save();
   const std::string cp437_doc = document();
   EXPECT_EQ(reloaded(), cp437_doc);
 
   start(mark + form_pan);
-  EXPECT_TRUE(save_utf8);
+  EXPECT_TRUE(state.save_utf8);
   const std::string utf8_file = edit_and_save();
   EXPECT_EQ(document(), cp437_doc);
   EXPECT_EQ(reloaded(), cp437_doc);
@@ -143,7 +139,7 @@ TEST_F(DesignerUtf8Test, AUtf8PanelIsSavedInUtf8AndRoundTripsAsItsCp437Twin) {
 TEST_F(DesignerUtf8Test, Utf8OptionSavesACp437PanelInUtf8) {
   start(def(form_pan));
   const std::string loaded = document();
-  save_utf8 = true;  // as --utf8 sets it
+  state.save_utf8 = true;  // as --utf8 sets it
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
   const std::string saved = file("work.pan");
   ASSERT_EQ(saved.substr(0, 3), mark);
@@ -160,7 +156,7 @@ TEST_F(DesignerUtf8Test, MoveKeepsUtf8) {
   const std::string moved = file("work.pan");
   ASSERT_EQ(moved.substr(0, 3), mark);
   EXPECT_EQ(moved.substr(3, 14), "size 1 0 5 23\n");
-  EXPECT_TRUE(save_utf8);
+  EXPECT_TRUE(state.save_utf8);
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
   EXPECT_EQ(file("work.pan"), moved);
 }
