@@ -18,7 +18,7 @@
 
 #include "designer/designer.h"
 #include "panel/cp437.h"
-#include "panel/checks.h"
+#include "panel/key_names.h"
 #include "panel/posix_io.h"
 
 using namespace panel;
@@ -362,9 +362,8 @@ struct kept_checks {
 
 kept_checks check_lines(int height, int width, bool grouped) {
   kept_checks out;
-  const panel_checks *c = lib.active.checks;
-  if (c == nullptr) return out;
-  const rect &a = lib.active.area;
+  const std::vector<rule_text> rules = panel_rules();
+  const rect a = panel_area();
   auto inside = [&](int k) {
     return k >= 0 && k < table_size() && table_entry(k).row - a.top < height &&
            table_entry(k).col - a.left < width;
@@ -408,12 +407,12 @@ kept_checks check_lines(int height, int width, bool grouped) {
     return count > 1 ? name + "_" + std::to_string(sub) : name;
   };
   try {
-    for (const check_rule &r : c->rules) {
-      if (!kept(r.field) || (r.kind == rule_kind::same && !kept(r.other))) {
+    for (const rule_text &r : rules) {
+      if (!kept(r.field) || (r.other >= 0 && !kept(r.other))) {
         ++out.dropped;
         continue;
       }
-      const std::string rule = r.kind == rule_kind::same ? "same " + name_of(r.other) : r.text;
+      const std::string rule = r.other >= 0 ? "same " + name_of(r.other) : r.text;
       std::string line = "check " + name_of(r.field) + " " + rule;
       if (line.size() > 80) {
         ++out.dropped;
@@ -421,9 +420,9 @@ kept_checks check_lines(int height, int width, bool grouped) {
       }
       out.lines.push_back(line + "\n");
     }
-    if (c->skip_given) {
+    if (skip_keys_given()) {
       std::string line = "skip";
-      for (uint16_t key : c->skip) {
+      for (uint16_t key : skip_keys()) {
         const std::string name = key_name_of(key);
         if (line.size() + 1 + name.size() > 80) {
           out.lines.push_back(line + "\n");
@@ -441,7 +440,7 @@ kept_checks check_lines(int height, int width, bool grouped) {
 
 // What the dialog says of the rules a save will not keep, or "".
 std::string dropped_message(int height, int width) {
-  const int n = (lib.active.checks != nullptr ? lib.active.checks->dropped : 0) +
+  const int n = rules_dropped() +
                 check_lines(height, width, false).dropped;
   if (n == 0) return "";
   return n == 1 ? "1 check is dropped: its field is gone or unnamed."
@@ -450,16 +449,10 @@ std::string dropped_message(int height, int width) {
 
 // After a save, the rules it did not write are gone from the panel too.
 void forget_dropped_checks(int height, int width) {
-  panel_checks *c = lib.active.checks;
-  if (c == nullptr) return;
-  c->dropped = 0;
-  const rect &a = lib.active.area;
-  auto gone = [&](int k) {
+  const rect a = panel_area();
+  forget_rules([&](int k) {
     return k < 0 || k >= table_size() || table_entry(k).row - a.top >= height ||
            table_entry(k).col - a.left >= width || table_entry(k).name[0] == '\0';
-  };
-  std::erase_if(c->rules, [&](const check_rule &r) {
-    return gone(r.field) || (r.kind == rule_kind::same && gone(r.other));
   });
 }
 
@@ -488,7 +481,7 @@ void encode_utf8() {
 // The rows and columns of the edited panel that a save under the given
 // rectangle writes: as many as both have, from the top-left cell.
 rect written_part(int top, int left, int bottom, int right) {
-  const rect &a = lib.active.area;
+  const rect a = panel_area();
   return {a.top, a.left, static_cast<int16_t>(a.top + std::min(bottom - top, a.bottom - a.top)),
           static_cast<int16_t>(a.left + std::min(right - left, a.right - a.left))};
 }
@@ -572,8 +565,8 @@ char take_unique_symbol() {
   for (char *s = state.free_symbols; *s != '\0'; ++s) {
     if (*s == ' ') continue;
     bool used = false;
-    for (int row = lib.active.area.top; !used && row <= lib.active.area.bottom; ++row)
-      for (int col = lib.active.area.left; !used && col <= lib.active.area.right; ++col)
+    for (int row = panel_area().top; !used && row <= panel_area().bottom; ++row)
+      for (int col = panel_area().left; !used && col <= panel_area().right; ++col)
         used = get_char(row, col) == static_cast<uint8_t>(*s);
     if (used) continue;
     const char sym = *s;
@@ -641,7 +634,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     // What was just written, from memory: the same text the file holds, and
     // no name length limit of the file search in the way.
     pan_activate(definition.c_str());
-    state.panel_background = lib.loaded_background;
+    state.panel_background = static_cast<int16_t>(loaded_background());
     show_markers(true);
   }
 }
