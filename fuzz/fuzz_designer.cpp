@@ -1,6 +1,8 @@
 // Fuzzes the designer: a key sequence through the editing loop (dialogs,
 // saves, moves and resizes included) in a scratch directory, then every
-// panel file it saved is loaded again. Nothing is written outside it.
+// panel file it saved is loaded again. Nothing is written outside it. The
+// scratch directory is on a memory file system where there is one, since
+// every save syncs what it wrote.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,12 @@ std::vector<std::string> entries(const char *dir) {
 
 const std::string &outer();
 
+std::string scratch_parent() {
+  if (access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  const char *tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
 // Removes the scratch tree with whatever was saved in it or beside it.
 void remove_scratch() {
   const std::string work = outer() + "/work";
@@ -53,9 +61,8 @@ void remove_scratch() {
 // outer, where it is seen.
 const std::string &outer() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/panel-fuzz-designer-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) std::abort();
-    std::string d = tmpl;
+    std::string d = scratch_parent() + "/panel-fuzz-designer-XXXXXX";
+    if (mkdtemp(d.data()) == nullptr) std::abort();
     if (mkdir((d + "/work").c_str(), 0700) != 0) std::abort();
     return d;
   }();
@@ -114,16 +121,29 @@ std::vector<std::string> saved_panels() {
   return names;
 }
 
-void empty_scratch() {
-  DIR *d = opendir(".");
-  if (d == nullptr) return;
-  std::vector<std::string> names;
-  while (dirent *e = readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(d);
-  for (const auto &n : names) unlink(n.c_str());
+// The seed file as this target last wrote it: rewritten only when the
+// designer has saved over it, renamed or removed it.
+struct stat seed_written {};
+
+bool seed_intact() {
+  struct stat now {};
+  return lstat("seed.pan", &now) == 0 && now.st_ino == seed_written.st_ino &&
+         now.st_size == seed_written.st_size &&
+         now.st_mtim.tv_sec == seed_written.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == seed_written.st_mtim.tv_nsec;
+}
+
+// Leaves the scratch directory holding the seed alone.
+void reset_scratch() {
+  const bool keep_seed = seed_intact();
+  for (const auto &n : entries("."))
+    if (!(keep_seed && n == "seed.pan")) unlink(n.c_str());
+  if (keep_seed) return;
+  FILE *f = std::fopen("seed.pan", "w");
+  if (f == nullptr) std::abort();
+  std::fputs(seed_panel, f);
+  std::fclose(f);
+  if (lstat("seed.pan", &seed_written) != 0) std::abort();
 }
 
 }  // namespace
@@ -131,13 +151,7 @@ void empty_scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   in_scratch here;
-  empty_scratch();
-  {
-    FILE *f = std::fopen("seed.pan", "w");
-    if (f == nullptr) std::abort();
-    std::fputs(seed_panel, f);
-    std::fclose(f);
-  }
+  reset_scratch();
   fuzz::start();
   auto keys = fuzz::keys_from(data + 1, size - 1);
   for (auto &k : keys) {
