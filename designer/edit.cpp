@@ -1,7 +1,12 @@
 // The editing loop and its key table: cursor movement, typing with the
 // designer's insert mode, the field markers, opening and closing up cells in
 // a field region, the try-out and the quit question.
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "designer/designer.h"
+#include "panel/checks.h"
 
 using namespace panel;
 
@@ -19,7 +24,26 @@ void next_row() {
 // is typed stays.
 void try_out() {
   show_markers(false);
+  // The panel's checks run as they will for its users, but Esc always
+  // leaves: a skip line without it must not hold the designer.
+  panel_checks *c = lib.active.checks;
+  std::vector<uint16_t> skip_before;
+  if (c != nullptr) {
+    try {
+      skip_before = c->skip;
+      if (std::find(c->skip.begin(), c->skip.end(), PAN_KEY_ESC) == c->skip.end())
+        c->skip.push_back(PAN_KEY_ESC);
+    } catch (const std::bad_alloc &) {
+      pan_error(err_memory, 0, "");
+    }
+  }
+  // Ctrl+Enter (Ctrl+J) ends the trial as it ends a panel in vistrel,
+  // rather than typing a line feed, which no panel file holds as text.
+  static const uint16_t try_out_keys[] = {PAN_KEY_ESC, PAN_KEY_ENTER, PAN_KEY_CTRL_ENTER, 0};
+  pan_resp_keys(try_out_keys);
   pan_execute("", 1, 0);
+  pan_resp_keys(dialog_keys);
+  if (c != nullptr && lib.active.checks == c) c->skip.swap(skip_before);
   show_markers(true);
 }
 
@@ -64,8 +88,9 @@ void move_to(pos at) {
 }
 
 void type_char(uint8_t ch) {
-  // Character 4 looks like a marker; 0 is what a start cell holds.
-  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0) {
+  // Character 4 looks like a marker; 0 is what a start cell holds; a line
+  // feed (Ctrl+J) is the one character a panel file cannot hold as text.
+  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
     refuse();
     return;
   }

@@ -178,6 +178,11 @@ struct library_state {
   // Set while a UTF-8 definition is read: error details, taken from its
   // converted lines, are reported in UTF-8 again.
   bool reading_utf8 = false;
+  // The first cell of a running list's bar, in the panel bar_panel names:
+  // the hidden cursor stands there, where screen readers look, and a small
+  // terminal keeps it in sight.
+  pos bar{-1, -1};
+  uint32_t bar_panel = 0;
 };
 extern library_state lib;
 

@@ -78,8 +78,9 @@ int pan_colour_display(void);
  * view, centred on a larger terminal). 25 x 80 without a terminal. */
 void pan_terminal_size(int *rows, int *cols);
 
-/* Loading panels: a panel name (NAME.pan in the current directory or along
- * PATH), or a whole definition when the string contains a line feed. */
+/* Loading panels: a panel name (NAME.pan in the current directory, then
+ * along PANEL_PATH, then along PATH), or a whole definition when the string
+ * contains a line feed. */
 void pan_activate(const char *definition);
 FILE *pan_open(const char *name);
 char *pan_gets(char *buffer, const char *definition);
@@ -139,6 +140,10 @@ void pan_check_clear(const char *name, int subscript);
 void pan_skip_keys(const uint16_t *keys);
 int pan_validate(void);
 void pan_check_func(int (*func)(void));
+/* The message of the first failing rule of field index (as pan_field_info
+ * numbers fields) in buffer, snprintf-like: the length of the whole message,
+ * 0 when the field's rules pass or it has none. */
+size_t pan_check_message(int index, char *buffer, size_t size);
 
 /* Without a terminal: pan_no_terminal, called before pan_init, keeps the
  * panels in memory only (colour unless NO_COLOR is set), for programs that

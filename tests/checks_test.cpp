@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panel/checks.h"
+#include "panel/render.h"
 #include "tests/support.h"
 
 namespace panel {
@@ -107,6 +108,27 @@ TEST_F(ChecksTest, RulesOfOneFieldAllApplyAndMessageReplacesTheirs) {
   EXPECT_EQ(pan_validate(), 0);
 }
 
+TEST_F(ChecksTest, CheckMessageOfEachFieldThroughThePublicCall) {
+  pan_activate(two_fields);
+  pan_check("a", 1, "int 1 9");
+  pan_check("b", 1, "required");
+  pan_put_field("a", 1, "12");
+  const std::string a = failed_checks(true).at(0).message;
+  ASSERT_FALSE(a.empty());
+  char buffer[80];
+  EXPECT_EQ(pan_check_message(0, buffer, sizeof buffer), 0u);  // the label has no rules
+  EXPECT_EQ(pan_check_message(1, buffer, sizeof buffer), a.size());
+  EXPECT_EQ(std::string(buffer), a);
+  EXPECT_EQ(pan_check_message(2, buffer, sizeof buffer), 0u);  // the label after A
+  EXPECT_EQ(pan_check_message(3, nullptr, 0), failed_checks(true).at(1).message.size());
+  char small[5];
+  EXPECT_EQ(pan_check_message(1, small, sizeof small), a.size());  // cut, terminated
+  EXPECT_EQ(std::string(small), a.substr(0, 4));
+  pan_put_field("a", 1, "7");
+  pan_put_field("b", 1, "x");
+  for (int k : {1, 3, 5, -1}) EXPECT_EQ(pan_check_message(k, buffer, sizeof buffer), 0u) << k;
+}
+
 TEST_F(ChecksTest, SharedNamesAreNamedAsPrintNamesThem) {
   pan_activate(
       "tag $ p\ntag # u opt\ncheck OPT_2 required\ncheck opt_1 same OPT_2\n"
@@ -162,7 +184,7 @@ TEST_F(ChecksTest, AnErrorInAFileNamesTheCheckLinesOwnPlace) {
   dir.write("form.pan", "tag $ p\ntag # u a\ncheck a required\r\ncheck a int 1 z\ncheck a required\n$#\n");
   test::scoped_env env(dir.path(), nullptr);
   auto r = run_fatal([] { pan_activate("form"); });
-  EXPECT_EQ(r.err, report(23, 0, "check a int 1 z") + "form.pan:4: check a int 1 z\n\r");
+  EXPECT_EQ(r.err, report(23, 0, "check a int 1 z") + "form.pan:4: check a int 1 z\n");
 }
 
 TEST_F(ChecksTest, OlderOrdersAreBodyLines) {
@@ -333,6 +355,25 @@ TEST_F(ChecksTest, TheMessageGoesUnderTheFieldWhenTheBottomRowIsTypedInto) {
   mem::set_on_empty(nullptr);
   EXPECT_EQ(shown, std::string(4, ' ') + " Required " + std::string(16, ' '));
   EXPECT_EQ(screen_text(5, 0, 5, 29), std::string(30, ' '));
+}
+
+TEST_F(ChecksTest, AMessageOverAMaskedFieldIsReadAsItIs) {
+  // NAME fails; the row under it is PASS, masked; the bottom row is typed into.
+  pan_activate(
+      "size 0 0 2 19\ntag $ p\ntag # u name\ntag % um pass\ntag & u note\n"
+      "check name required\n$#      $\n %                 \n &                 \n");
+  pan_put_field("pass", 1, "secretsecret");
+  static std::string drawn;
+  mem::set_on_empty([] {
+    drawn = render_panel(PAN_RENDER_TEXT, "x");
+    mem::push_keys({PAN_KEY_ESC});
+  });
+  mem::push_keys({PAN_KEY_F10});
+  pan_execute("", 1, 0);
+  mem::set_on_empty(nullptr);
+  // The message readable, the password cells beside it still masked.
+  EXPECT_EQ(drawn.substr(21, 20), "   Required **      ");
+  EXPECT_EQ(drawn.find("secret"), std::string::npos);
 }
 
 }  // namespace

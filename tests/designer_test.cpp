@@ -2,6 +2,7 @@
 // markers, insert mode, the try-out, the quit question, the help window and
 // the built-in screens, driven by queued keys through the in-memory display.
 #include "designer/designer.h"
+#include "panel/checks.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,19 @@ TEST_F(DesignerTest, TryOutKeepsTypedTextAndBringsTheMarkersBack) {
   EXPECT_EQ(edit_col, 12);
 }
 
+TEST_F(DesignerTest, TheTryOutRunsThePanelsChecksButEscAlwaysLeaves) {
+  start(
+      "size 5 10 6 30\ntag $ p\ntag # u age\ncheck age int 18 130\nskip F3\n"
+      "$Age #    $\n");
+  // A letter is refused as typed, Enter checks the 5 (refused), Esc leaves.
+  EXPECT_TRUE(run({PAN_KEY_F5}, {'x', '5', PAN_KEY_ENTER, PAN_KEY_ESC}));
+  EXPECT_EQ(mem::bells(), 2);
+  EXPECT_EQ(lib.depth, 2);
+  // The panel's own skip keys are as the file gave them.
+  ASSERT_NE(lib.active.checks, nullptr);
+  EXPECT_EQ(lib.active.checks->skip, std::vector<uint16_t>{PAN_KEY_F3});
+}
+
 TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   start(sample_pan);
   EXPECT_TRUE(run({PAN_KEY_INSERT, PAN_KEY_F5}, {PAN_KEY_ESC}));
@@ -457,6 +471,17 @@ TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   place(5, 11);
   EXPECT_TRUE(run({'_'}));
   EXPECT_EQ(screen_text(5, 10, 5, 13), "♦_ab");
+}
+
+// Ctrl+J typed a line feed into the field, which the save turned into a
+// blank; it ends the trial now, as Ctrl+Enter ends a panel in vistrel.
+TEST_F(DesignerTest, CtrlJEndsTheTryOut) {
+  start(sample_pan);
+  EXPECT_TRUE(run({PAN_KEY_F5}, {PAN_KEY_RIGHT, PAN_KEY_CTRL_ENTER}));
+  EXPECT_EQ(shots.size(), 2U);
+  EXPECT_EQ(panel_text(), sample_start);
+  // The dialogs still take Esc and Enter only.
+  EXPECT_EQ(lib.resp_keys, dialog_keys);
 }
 
 // The insert shape came back after F5 and F7 only: the move and size

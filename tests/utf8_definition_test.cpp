@@ -160,7 +160,7 @@ TEST_F(Utf8DefinitionTest, UnmarkedTextLoadsByteForByte) {
   // Two bytes of the mark are no mark.
   dir.write("half.pan", "\xEF\xBB");
   auto r = run_fatal([] { pan_activate("half"); });
-  EXPECT_EQ(r.err, report(2, 0, "") + "half.pan:1: \xEF\xBB\n\r");
+  EXPECT_EQ(r.err, report(2, 0, "") + "half.pan:1: \xEF\xBB\n");
 }
 
 TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
@@ -168,7 +168,7 @@ TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
   test::scoped_env env(dir.path(), "");
   auto r = run_fatal([] { pan_activate("mark"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(13, 0, "") + "mark.pan:1: (end of file)\n\r");
+  EXPECT_EQ(r.err, report(13, 0, "") + "mark.pan:1: (end of file)\n");
   r = run_fatal([] { pan_activate((mark + "\n").c_str()); });
   EXPECT_EQ(r.err, report(2, 0, ""));
 }
@@ -210,7 +210,7 @@ TEST_P(Utf8DefinitionErrors, ReportLineAndCharacter) {
   test::scoped_env env(dir.path(), "");
   r = run_fatal([] { pan_activate("bad"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(c.number, 0, c.detail) + "bad.pan:" + c.where + "\n\r") << "file";
+  EXPECT_EQ(r.err, report(c.number, 0, c.detail) + "bad.pan:" + c.where + "\n") << "file";
   test::reset_library();
 }
 

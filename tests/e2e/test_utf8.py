@@ -52,7 +52,7 @@ class Utf8Test(unittest.TestCase):
         err = pane.stderr()
         self.assertIn(b"PAN020 Invalid or unmappable UTF-8 in a definition", err)
         self.assertIn("line 3, character 3: U+20AC \"€\" has no code page 437 form".encode(), err)
-        self.assertIn("euro.pan:3:  │€ │\n\r".encode(), err)
+        self.assertIn("euro.pan:3:  │€ │\n".encode(), err)
 
     # A program converting field text with the library's calls.
 

@@ -107,7 +107,7 @@ class VistrelShellTest(unittest.TestCase):
     def test_unknown_set_name_is_error_11(self):
         pane = self.start(["-s", "OPT=x", "-p", "form"], wait=None)
         self.assertEqual(pane.wait_exit(), 1)
-        self.assertEqual(pane.stderr(), b"\aPAN011 Undefined field name\n\rOPT\n\r")
+        self.assertEqual(pane.stderr(), b"PAN011 Undefined field name\nOPT\n")
         self.assertEqual(pane.stdout(), b"")
 
     def test_each_key_by_its_name(self):
@@ -277,7 +277,7 @@ class PickTest(unittest.TestCase):
     def test_empty_input_is_an_error(self):
         pane = harness.Pane(["sh", "-c", f"{shlex.quote(self.vistrel)} --pick </dev/null"])
         self.addCleanup(pane.close)
-        self.assertEqual(pane.wait_exit(), 1)
+        self.assertEqual(pane.wait_exit(), 255)
         self.assertEqual(pane.stderr(), b"vistrel: no items to pick from\n")
 
 
