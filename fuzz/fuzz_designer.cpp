@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +148,50 @@ void reset_scratch() {
   if (lstat("seed.pan", &seed_written) != 0) std::abort();
 }
 
+// The designer's desktop, activated once and given back to every input as
+// it was then: painting it again and clearing the screen after it were a
+// third of each input's time.
+struct desktop_snapshot {
+  bool valid = false;
+  panel::library_state lib;
+  std::array<panel::video_cell, panel::screen_rows * panel::screen_cols> cells;
+  std::array<uint8_t, panel::screen_rows * panel::screen_cols> marks;
+  std::vector<panel::field_entry> table;
+};
+desktop_snapshot desk;
+
+void enter_desktop() {
+  using namespace panel;
+  if (!desk.valid) {
+    while (lib.depth > 0) pan_destroy();
+    designer::open_desktop();
+    desk.lib = lib;
+    std::copy_n(video_base, desk.cells.size(), desk.cells.begin());
+    std::copy_n(cell_marks, desk.marks.size(), desk.marks.begin());
+    desk.table.assign(lib.active.table, lib.active.table + lib.active.count);
+    desk.valid = true;
+    return;
+  }
+  lib = desk.lib;
+  std::copy(desk.cells.begin(), desk.cells.end(), video_base);
+  std::copy(desk.marks.begin(), desk.marks.end(), cell_marks);
+  std::copy(desk.table.begin(), desk.table.end(), lib.active.table);
+}
+
+// Back to the desktop alone; one that the designer removed (it quit) is
+// activated afresh by the next input.
+void leave_to_desktop() {
+  while (panel::lib.depth > 1) pan_destroy();
+  if (panel::lib.depth != 1 || panel::lib.active.id != desk.lib.active.id) desk.valid = false;
+}
+
+// What a designer that has just started holds, whatever the last input left.
+void reset_designer() {
+  designer::save_utf8 = false;
+  designer::current_set = 0;
+  designer::save_message[0] = '\0';
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -162,8 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   panel::mem::push_keys(keys);
   panel::mem::set_on_empty(stop);
+  reset_designer();
   try {
-    if (designer::start_up((data[0] & 1) != 0 ? "seed" : nullptr) == 0)
+    enter_desktop();
+    if (designer::open_panel((data[0] & 1) != 0 ? "seed" : nullptr) == 0)
       while (designer::edit_step()) check_save_name();
   } catch (const keys_spent &) {
   } catch (const fuzz::library_error &e) {
@@ -172,7 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (e.number != panel::err_abort && e.number != panel::err_bad_name) __builtin_trap();
   }
   check_confined();
-  fuzz::finish();
+  leave_to_desktop();
+  pan_resp_keys(nullptr);
+  pan_idle_func(nullptr);
   panel::mem::set_on_empty(fuzz::push_esc);
 
   // What the designer wrote must load again.
@@ -184,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const fuzz::library_error &e) {
       if (e.number != panel::err_bad_name && e.number != panel::err_name_too_long) __builtin_trap();
     }
-    fuzz::finish();
+    leave_to_desktop();
   }
   return 0;
 }
