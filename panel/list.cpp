@@ -303,6 +303,8 @@ void pan_lfree(pan_list *list, int free_texts, int free_data) {
 void pan_lact(pan_list *list) {
   live_store(list, "pan_lact");
   if (!lib.started) pan_error(err_not_started, 0, "pan_lact");
+  // One refresh for the panel and its rows together.
+  const shown_on_return on_return;
   // Counted only as far as the rows go: a list may be long.
   long count = 0;
   for (const pan_list_item *p = list->head; p != nullptr && count < list->height; p = p->next)
@@ -325,6 +327,9 @@ void pan_lact(pan_list *list) {
 uint16_t pan_lexec(pan_list *list) {
   live_store(list, "pan_lexec");
   if (lib.depth == 0) pan_error(err_not_active, 0, "");
+  // The rows rewritten and the bar moved show at each wait, and as left
+  // when the loop returns.
+  const shown_on_return on_return;
   int h = list->height;
   if (h < 0) h = 0;
   if (h > max_list_rows) h = max_list_rows;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/cp437.h"
 #include "panel/checks.h"
+#include "panel/cp437.h"
 #include "panel/internal.h"
 
 namespace panel {
@@ -566,6 +566,7 @@ void pan_activate(const char *definition) {
   // The display decides the look (colour or monochrome letters): nothing
   // can be painted by the right rules before it is known.
   if (!lib.started) pan_error(err_not_started, 0, "pan_activate");
+  const shown_on_return on_return;
   enter_new_panel();
 
   definition_lines lines(definition);

@@ -126,6 +126,7 @@ void clear_keys() {
 int bells() { return st().bells; }
 void reset_bells() { st().bells = 0; }
 int refreshes() { return st().refreshes; }
+void reset_refreshes() { st().refreshes = 0; }
 bool closed() { return st().closed; }
 int releases() { return st().releases; }
 void set_on_empty(void (*handler)()) { st().on_empty = handler; }

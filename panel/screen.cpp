@@ -67,9 +67,7 @@ static inline char32_t stored(char32_t ch) {
 
 uint8_t cell_marks[screen_rows * screen_cols];
 
-void set_marked(int row, int col, bool on) {
-  cell_marks[row * screen_cols + col] = on ? 1 : 0;
-}
+void set_marked(int row, int col, bool on) { cell_marks[row * screen_cols + col] = on ? 1 : 0; }
 bool is_marked(int row, int col) { return cell_marks[row * screen_cols + col] != 0; }
 char32_t shown_code(int row, int col) {
   return is_marked(row, col) ? cp437_code(marker_glyph) : get_code(row, col);
@@ -108,6 +106,10 @@ void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
     std::fill_n(cell(r, left), n, video_cell{U' ', attr});
     std::memset(cell_marks + r * screen_cols + left, 0, n);
   }
+}
+
+shown_on_return::~shown_on_return() {
+  if (--lib.screen_calls == 0 && lib.started) display_refresh();
 }
 
 void clear_screen() {
@@ -160,6 +162,8 @@ extern "C" {
 
 void pan_init(void) {
   lib.resp_keys = default_resp_keys;
+  // Nothing is shown yet: no cursor either, until a panel places it.
+  if (!lib.started) set_cursor(-1, -1);
   display_caps caps{};
   if (!display_open(caps)) pan_error(err_video, 0, caps.failure);
   lib.started = true;

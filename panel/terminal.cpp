@@ -157,6 +157,10 @@ void set_up_output(display_caps &dcaps) {
   display_state.cuf_text.reset(tigetstr("cuf"));
   display_state.ech_text.reset(tigetstr("ech"));
   display_state.caps.el = cap_text(tigetstr("el"));
+  if (valid_cap(tigetstr("indn")) && valid_cap(tigetstr("rin"))) {
+    display_state.caps.scroll_up = [](int n) { return cap_text(tiparm(tigetstr("indn"), n)); };
+    display_state.caps.scroll_down = [](int n) { return cap_text(tiparm(tigetstr("rin"), n)); };
+  }
   display_state.caps.bce = tigetflag("bce") > 0;
   if (term_is(std::getenv("TERM"), "tmux")) {
     // tmux erases in the current background and knows ECH, though its
@@ -219,6 +223,7 @@ void append_visibility(int visibility) {
 // drawn again. Also right when the terminal is still ours but a stop from
 // outside (SIGSTOP) let the shell reset its modes meanwhile.
 void take_terminal() {
+  restore.reading_raw = 0;  // the program's modes replace those of the read
   tcsetattr(restore.tty_fd, TCSANOW, &display_state.program_modes);
   std::string s;
   append_cap(s, tigetstr("smcup"));
@@ -439,8 +444,8 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   want.focus_row = cursor_row;
   want.focus_col = cursor_col;
   const view_place v = place_view(want, display_state.view);
-  if (cursor_row >= v.first_row && cursor_row < v.first_row + v.rows &&
-      cursor_col >= v.first_col && cursor_col < v.first_col + v.cols) {
+  if (cursor_row >= v.first_row && cursor_row < v.first_row + v.rows && cursor_col >= v.first_col &&
+      cursor_col < v.first_col + v.cols) {
     cursor_row -= v.first_row;
     cursor_col -= v.first_col;
   } else {
@@ -453,17 +458,24 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
 }  // namespace
 
 void display_refresh() {
+  if (left_alone()) {
+    catch_up();  // a stop during a key read: nothing to take, nothing to draw
+    return;
+  }
   ensure_taken();
   if (restore.active == 0) return;
   // A size change is seen here too, not only when the key loop reads it:
   // a busy program refreshes without reading keys.
   int term_rows = 0, term_cols = 0;
   display_size(term_rows, term_cols);
-  if (term_rows != display_state.caps.rows || term_cols != display_state.caps.cols)
-    handle_resize();
+  if (term_rows != display_state.caps.rows || term_cols != display_state.caps.cols) handle_resize();
   int cursor_row = -1, cursor_col = -1;
   bool cursor_shown = false;
   const view_place v = current_view(cursor_row, cursor_col, cursor_shown);
+  // Rows that only moved up or down are moved by the terminal itself.
+  view_place same_but_rows = display_state.view;
+  same_but_rows.first_row = v.first_row;
+  const int scrolled_by = v == same_but_rows ? v.first_row - display_state.view.first_row : 0;
   if (v != display_state.view) {
     // A scroll changes what each terminal cell should show, and the encoder
     // redraws only the cells that differ; a new origin leaves cells outside
@@ -504,6 +516,9 @@ void display_refresh() {
   display_state.shown_valid = true;
 
   display_state.out_bytes.clear();
+  if (scrolled_by != 0)
+    scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
+                v.cols, scrolled_by, display_state.out_bytes);
   if (!cursor_shown) append_visibility(0);
   // A hidden cursor still goes to a list's bar, where screen readers look.
   paint(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows, v.cols,
@@ -521,12 +536,17 @@ void display_refresh() {
       }
     }
   }
-  write_all(restore.tty_fd, display_state.out_bytes.data(), display_state.out_bytes.size());
+  // Nothing changed, nothing written.
+  if (!display_state.out_bytes.empty())
+    write_all(restore.tty_fd, display_state.out_bytes.data(), display_state.out_bytes.size());
 }
 
 void display_bell() {
-  ensure_taken();
-  if (restore.active == 0) return;
+  // Left alone, the terminal rings on the program's own screen.
+  if (!left_alone()) {
+    ensure_taken();
+    if (restore.active == 0) return;
+  }
   const char *bel = tigetstr("bel");
   if (valid_cap(bel))
     send_cap(bel);
@@ -550,6 +570,8 @@ void display_size(int &rows, int &cols) {
 
 void display_release() {
   if (restore.active == 0) return;
+  // Without an alternate screen the panels would stay on the one screen.
+  if (!valid_cap(tigetstr("rmcup"))) display_refresh();
   tcgetattr(restore.tty_fd, &display_state.program_modes);
   restore_at_exit();
   display_state.released = true;
