@@ -338,7 +338,7 @@ uint16_t pan_lexec(pan_list *list) {
 
   // rows[i - 1] is the item shown on row i.
   pan_list_item *rows[max_list_rows] = {};
-  int sel = 1, shown = 1;
+  int sel = 1, barred = 1;  // the row the bar goes to, the row it is painted on
   bool bar_painted = false;  // a current item off the rows leaves row 1 unbarred
   show_from(list->top, rows, h);
   for (int i = 1; i <= h; ++i) {
@@ -353,10 +353,10 @@ uint16_t pan_lexec(pan_list *list) {
   const uint32_t running = lib.active.id;
   for (;;) {
     if (h > 0 && rows[0] != list->top) show_from(list->top, rows, h);
-    if (sel != shown) {
-      pan_field_attr("opt", shown, item_attr.text);
+    if (sel != barred) {
+      pan_field_attr("opt", barred, item_attr.text);
       pan_field_attr("opt", sel, select_attr.text);
-      shown = sel;
+      barred = sel;
       bar_painted = true;
     }
     if (const int k = h > 0 ? find_field("opt", sel) : -1; k >= 0) {

@@ -228,13 +228,13 @@ void pan_error(int number, int line, const char *detail) {
   // UTF-8 definition is shown in UTF-8 again. Any other detail may quote a
   // name from the command line: shown with the same care.
   auto as_read = [](std::string_view cp437) {
-    std::string shown;
+    std::string safe;
     for (char ch : cp437) {
       auto c = static_cast<unsigned char>(ch);
       bool control = (c < 0x20 && c != '\n') || c == 0x7F;  // a detail may end its line
-      shown += control ? '?' : ch;
+      safe += control ? '?' : ch;
     }
-    return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
+    return lib.reading_utf8 ? utf8_from_cp437(safe) : safe;
   };
   if (detail != nullptr && detail[0] != '\0')
     std::fprintf(stderr, "%s%s", as_read(detail).c_str(), end);
