@@ -342,6 +342,10 @@ void enter_new_panel() {
   if (lib.depth > 0) {
     push_panel();
     ++lib.depth;
+    // The frame owns the covered panel's table now; until the new one has its
+    // own, a destroy after a failed load must not free the covered one's.
+    lib.active.table = nullptr;
+    lib.active.count = 0;
   } else {
     clear_screen();
     lib.depth = 1;
