@@ -186,11 +186,7 @@ void leave_to_desktop() {
 }
 
 // What a designer that has just started holds, whatever the last input left.
-void reset_designer() {
-  designer::save_utf8 = false;
-  designer::current_set = 0;
-  designer::save_message[0] = '\0';
-}
+void reset_designer() { designer::state = designer::editor_state{}; }
 
 }  // namespace
 
@@ -199,7 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   in_scratch here;
   reset_scratch();
   fuzz::start();
-  designer::state = designer::editor_state{};  // every input starts the designer afresh
   auto keys = fuzz::keys_from(data + 1, size - 1);
   for (auto &k : keys) {
     // File names typed into the save dialog stay in the scratch directory:
