@@ -124,7 +124,8 @@ bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 // the program stay as they were.
 void set_locale() {
   std::setlocale(LC_CTYPE, "");
-  if (utf8_codeset()) return;
+  display_state.utf8_locale = utf8_codeset();
+  if (display_state.utf8_locale) return;
   for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
     if (std::setlocale(LC_CTYPE, name) != nullptr && utf8_codeset()) return;
 }
@@ -455,7 +456,13 @@ void display_refresh() {
                  lib.cursor.col < cols;
   display_state.out_bytes.clear();
   if (!visible) append_visibility(0);
-  paint(display_state.caps, display_state.painted, display_state.wanted.data(), rows, cols,
+  // Wide glyphs whole or not at all, and under a locale that is not UTF-8
+  // only what the terminal can show; video memory keeps the characters.
+  static std::array<screen_cell, screen_cells> drawn;
+  drawn = display_state.wanted;
+  for (int r = 0; r < rows; ++r)
+    fix_wide_glyphs(drawn.data() + r * screen_cols, cols, !display_state.utf8_locale);
+  paint(display_state.caps, display_state.painted, drawn.data(), rows, cols,
         visible ? lib.cursor.row : -1, lib.cursor.col, display_state.out_bytes);
   if (visible) {
     // Without a settable shape, "very visible" stands in for the insert

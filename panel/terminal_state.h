@@ -70,6 +70,8 @@ struct terminal_state {
   std::array<screen_cell, screen_cells> wanted;
   // Video memory as last turned into wanted, so unchanged cells cost nothing.
   video_cell shown[screen_cells];
+  char32_t key_char = 0;  // of the PAN_KEY_CHAR key decoded last
+  bool utf8_locale = true;  // the user's locale writes UTF-8
   bool shown_valid = false;
   bool too_small = false;
   int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent

@@ -214,7 +214,14 @@ TEST(ViewerValues, JsonObject) {
 
 // ---- fields of a panel ------------------------------------------------------------
 
-class ViewerFieldsTest : public test::LibraryTest {};
+// vistrel runs the library in UTF-8 text mode.
+class ViewerFieldsTest : public test::LibraryTest {
+ protected:
+  void SetUp() override {
+    test::LibraryTest::SetUp();
+    pan_text_encoding(PAN_TEXT_UTF8);
+  }
+};
 
 // NAME once, CITY once, OPT three times, two unnamed fields (the labels).
 const char *const form =
@@ -229,24 +236,27 @@ const char *const form =
 
 TEST_F(ViewerFieldsTest, SharedNamesGetTheirSubscriptsAndValuesLoseTrailingBlanks) {
   pan_activate(form);
-  pan_put_field("name", 1, def("  Zoë's").c_str());
+  pan_put_field("name", 1, "  Zoë's");
   pan_put_field("opt", 2, "x");
   std::string got;
   for (const auto &v : vistrel::read_values()) got += v.name + "=" + v.value + "|";
   EXPECT_EQ(got, "NAME=  Zoë's|CITY=|OPT_1=|OPT_2=x|OPT_3=|");
 }
 
-TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseConvertedToCp437) {
+TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseAsTheirText) {
   pan_activate(form);
   vistrel::apply_sets({{"name", "first"},
-                       {"City", "Zürich € 10"},  // € has no code page 437 form
+                       {"City", "Zürich € 10"},  // € outside code page 437 too
                        {"opt_3", "abcdefgh"},    // cut to the field
                        {"NAME", "José"}});
-  char text[400];  // the last unnamed field runs to the panel's end
+  char text[4 * 400];  // the last unnamed field runs to the panel's end
   pan_get_field("name", 1, text);
-  EXPECT_EQ(std::string(text), def("José      "));
+  EXPECT_EQ(std::string(text), "José      ");
   pan_get_field("city", 1, text);
-  EXPECT_EQ(std::string(text), def("Zürich ? 1"));
+  EXPECT_EQ(std::string(text), "Zürich € 1");
+  vistrel::apply_sets({{"city", "東京 office"}});  // wide: two cells each, cut at ten
+  pan_get_field("city", 1, text);
+  EXPECT_EQ(std::string(text), "東京 offic");
   pan_get_field("opt", 3, text);
   EXPECT_EQ(std::string(text), "abc");
 }
@@ -266,6 +276,10 @@ TEST_F(ViewerFieldsTest, NamesThatPrintNeverWritesAreError11) {
 
 class ViewerPickTest : public test::LibraryTest {
  public:
+  void SetUp() override {
+    test::LibraryTest::SetUp();
+    pan_text_encoding(PAN_TEXT_UTF8);
+  }
   void TearDown() override {
     if (list_ != nullptr) pan_lfree(list_, 0, 0);
     pan_resp_keys(nullptr);
@@ -297,8 +311,9 @@ TEST_F(ViewerPickTest, LinesOfInput) {
        "a b c=a\tb\x1b"
        "c|",
        5},                                       // controls show as blanks
-      {"Zoë ╔\n", def("Zoë ╔") + "=Zoë ╔|", 5},  // shown in code page 437
-      {"bad \xFF\n", "bad ?=bad \xFF|", 5},      // printed as given
+      {"Zoë ╔\n", "Zoë ╔=Zoë ╔|", 5},            // shown as given
+      {"東京 €\n", "東京 €=東京 €|", 6},          // wide ones take two cells
+      {"bad \xFF\n", "bad \xFF=bad \xFF|", 5},  // shown as U+FFFD, printed as given
   };
   for (const auto &c : cases) {
     pan_lfree(list_, 0, 0);

@@ -83,15 +83,12 @@ std::vector<named_field> named_fields() {
 
 std::vector<field_value> read_values() {
   std::vector<field_value> out;
-  // A field has at most as many cells as the screen.
-  static char text[panel::screen_rows * panel::screen_cols + 1];
   for (const auto &f : named_fields()) {
-    pan_get_field(f.name.c_str(), f.subscript, text);
-    std::size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == ' ') --n;
-    text[n] = '\0';
-    std::string value(pan_cp437_to_utf8(text, nullptr, 0), '\0');
-    pan_cp437_to_utf8(text, value.data(), value.size() + 1);
+    // UTF-8 text mode: the field's text as it is, up to 4 bytes a cell.
+    std::string value(pan_field_size(f.name.c_str(), f.subscript), '\0');
+    pan_get_field(f.name.c_str(), f.subscript, value.data());
+    value.resize(std::strlen(value.c_str()));
+    while (!value.empty() && value.back() == ' ') value.pop_back();
     out.push_back({f.shown, std::move(value)});
   }
   return out;
@@ -107,7 +104,7 @@ void apply_sets(const std::vector<set_value> &sets) {
         break;
       }
     if (target == nullptr) pan_error(panel::err_undefined_field, 0, s.name.c_str());
-    pan_put_field(target->name.c_str(), target->subscript, panel::cp437_from_utf8(s.value).c_str());
+    pan_put_field(target->name.c_str(), target->subscript, s.value.c_str());
   }
 }
 
