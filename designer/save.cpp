@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 
+#include "panel/cp437.h"
+
 #include "designer/designer.h"
 #include "panel/posix_io.h"
 
@@ -343,17 +345,44 @@ void append_char(uint8_t ch) {
     definition[definition_length++] = static_cast<char>(ch);
 }
 
-// The built definition in UTF-8 with the mark, which the loader reads back
-// as the same code page 437 text.
-void encode_utf8() {
-  std::string utf8;
-  try {
-    utf8 = definition_to_utf8(std::string_view(definition, definition_length));
-  } catch (const std::bad_alloc &) {
-    pan_error(err_memory, 0, "");
+// The body in UTF-8 after the header built so far, which is ASCII, and the
+// mark before it all: each cell as the character it holds, a wide one once
+// for its two cells (half of one, which nothing should leave, as a blank).
+void build_utf8_body() {
+  const std::size_t room = sizeof definition - 3;
+  auto put = [&](char32_t ch) {
+    char bytes[4];
+    const auto n = static_cast<std::size_t>(encode_utf8(ch, bytes));
+    if (definition_length + n <= room) {
+      std::memcpy(definition + definition_length, bytes, n);
+      definition_length += n;
+    }
+  };
+  int k = 0;
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+      if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col) {
+        put(static_cast<unsigned char>(field_symbols[k++]));
+        continue;
+      }
+      char32_t ch = get_code(row, col);
+      const bool lead = col < lib.active.area.right && get_code(row, col + 1) == wide_tail;
+      if (ch == wide_tail) {
+        const char32_t before = col > lib.active.area.left ? get_code(row, col - 1) : 0;
+        if (before != 0 && before != wide_tail && cells_of(before) == 2) continue;
+        ch = U' ';
+      } else if (cells_of(ch) == 2 && !lead) {
+        ch = U' ';
+      }
+      // Tabs and line feeds would move the row's rest, as in code page 437.
+      if (ch == cp437_unicode['\n'] || ch == cp437_unicode['\t']) ch = U' ';
+      put(ch);
+    }
+    put(U'\n');
   }
-  std::memcpy(definition, utf8.data(), utf8.size());
-  definition_length = utf8.size();
+  std::memmove(definition + 3, definition, definition_length);
+  std::memcpy(definition, "\xEF\xBB\xBF", 3);
+  definition_length += 3;
 }
 
 // The definition of the panel under the given size line, built in memory.
@@ -368,6 +397,16 @@ void build_definition(int top, int left, int bottom, int right) {
     std::snprintf(line, sizeof line, "tag %c %s %s\n", tag_list[t].symbol, tag_list[t].attr_letters,
                   tag_list[t].names);
     append(line);
+  }
+  // A character code page 437 lacks makes the file UTF-8, from now on.
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom && !save_utf8; ++row)
+    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+      const char32_t ch = get_code(row, col);
+      if (ch == wide_tail || (ch >= 0x80 && unicode_to_cp437(ch) < 0)) save_utf8 = true;
+    }
+  if (save_utf8) {
+    build_utf8_body();
+    return;
   }
   // The table runs in reading order: k is the next start cell to meet.
   int k = 0;
@@ -385,7 +424,6 @@ void build_definition(int top, int left, int bottom, int right) {
     }
     append_char('\n');
   }
-  if (save_utf8) encode_utf8();
 }
 
 // Shows the save dialog with the current name and message.
