@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -12,10 +13,13 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "panel/cp437.h"
 
 #include "designer/designer.h"
+#include "panel/checks.h"
 #include "panel/posix_io.h"
 
 using namespace panel;
@@ -33,11 +37,8 @@ int tags_opened = 0;
 
 // The whole definition is built here before any file is touched, so that a
 // panel that cannot be written (no symbol left, too many tag lines) leaves
-// the old file as it was. Header, 25 tag lines and 25 rows of 80 fit, also
-// as UTF-8 (3 bytes a character at most, and the mark).
-constexpr std::size_t cp437_definition_size = 2 * line_size + (max_tags + screen_rows) * line_size;
-char definition[3 * cp437_definition_size + 3];
-std::size_t definition_length = 0;
+// the old file as it was.
+std::string definition;
 
 // The file written: panel_file with its symbolic links followed, so a save
 // through a link reaches the linked file and leaves the link in place.
@@ -163,8 +164,15 @@ bool open_target(save_target &t) {
     int fd = -1;
     if (std::snprintf(temp_path, sizeof temp_path, "%s.XXXXXX", write_path) <
         static_cast<int>(sizeof temp_path)) {
+      // A signal between the file's creation and temp_live would leave it
+      // behind: the guarded signals wait until the handler knows of it.
+      sigset_t hold, old;
+      sigemptyset(&hold);
+      for (int sig : guarded_signals) sigaddset(&hold, sig);
+      sigprocmask(SIG_BLOCK, &hold, &old);
       fd = mkstemp(temp_path);
       if (fd >= 0) temp_live = 1;
+      sigprocmask(SIG_SETMASK, &old, nullptr);
     }
     struct stat made {};
     // The renamed file must keep the old one's owner and group.
@@ -225,14 +233,14 @@ bool write_target(save_target &t) {
     sigemptyset(&hold);
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
     sigprocmask(SIG_BLOCK, &hold, &old);
-    bool ok = write_all(fd, definition, definition_length);
-    ok = ok && ftruncate(fd, static_cast<off_t>(definition_length)) == 0;
+    bool ok = write_all(fd, definition.data(), definition.size());
+    ok = ok && ftruncate(fd, static_cast<off_t>(definition.size())) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     sigprocmask(SIG_SETMASK, &old, nullptr);
     return ok;
   }
-  bool ok = write_all(fd, definition, definition_length);
+  bool ok = write_all(fd, definition.data(), definition.size());
   ok = ok && fchmod(fd, target_mode) == 0;
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
@@ -333,36 +341,144 @@ const char *group_fields() {
   return nullptr;
 }
 
-void append(const char *text) {
-  const std::size_t n = std::strlen(text);
-  if (definition_length + n > cp437_definition_size) return;  // cannot happen: sized for the most
-  std::memcpy(definition + definition_length, text, n);
-  definition_length += n;
-}
+// The check and skip lines a save writes for a panel of height x width (the
+// tag lines grouped, or not yet: then only the count is right), and the
+// rules it cannot keep: a field cut off by a resize or left unnamed has no
+// name to be checked by, and a line past 80 characters would not load.
+struct kept_checks {
+  std::vector<std::string> lines;
+  int dropped = 0;
+};
 
-void append_char(uint8_t ch) {
-  if (definition_length < cp437_definition_size)
-    definition[definition_length++] = static_cast<char>(ch);
-}
-
-// The body in UTF-8 after the header built so far, which is ASCII, and the
-// mark before it all: each cell as the character it holds, a wide one once
-// for its two cells (half of one, which nothing should leave, as a blank).
-void build_utf8_body() {
-  const std::size_t room = sizeof definition - 3;
-  auto put = [&](char32_t ch) {
-    char bytes[4];
-    const auto n = static_cast<std::size_t>(encode_utf8(ch, bytes));
-    if (definition_length + n <= room) {
-      std::memcpy(definition + definition_length, bytes, n);
-      definition_length += n;
-    }
+kept_checks check_lines(int height, int width, bool grouped) {
+  kept_checks out;
+  const panel_checks *c = lib.active.checks;
+  if (c == nullptr) return out;
+  const rect &a = lib.active.area;
+  auto inside = [&](int k) {
+    return k >= 0 && k < table_size() && table_entry(k).row - a.top < height &&
+           table_entry(k).col - a.left < width;
   };
+  // The names the loader will give the fields it reads back: with the tag
+  // lines made, each tag's names handed out in order to its fields inside
+  // the rectangle, the last one repeated.
+  std::vector<std::string> names(static_cast<std::size_t>(table_size()));
+  for (int k = 0; k < table_size(); ++k) names[static_cast<std::size_t>(k)] = table_entry(k).name;
+  if (grouped) {
+    for (int t = 0; t < tags_opened; ++t) {
+      std::vector<std::string> given;
+      std::string_view rest = tag_list[t].names;
+      while (!rest.empty()) {
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        const std::size_t n = std::min(rest.find(' '), rest.size());
+        if (n > 0) given.emplace_back(rest.substr(0, n));
+        rest.remove_prefix(n);
+      }
+      std::size_t used = 0;
+      for (int k = 0; k < table_size(); ++k) {
+        if (field_symbols[k] != tag_list[t].symbol || !inside(k)) continue;
+        names[static_cast<std::size_t>(k)] =
+            given.empty() ? "" : given[std::min(used++, given.size() - 1)];
+      }
+    }
+  }
+  // As the loader stores them.
+  for (std::string &n : names)
+    for (char &ch : n) ch = to_upper(ch);
+  auto kept = [&](int k) { return inside(k) && !names[static_cast<std::size_t>(k)].empty(); };
+  // NAME_n counts the fields of the name that the reloaded panel will have.
+  auto name_of = [&](int k) {
+    const std::string &name = names[static_cast<std::size_t>(k)];
+    int count = 0, sub = 0;
+    for (int i = 0; i < table_size(); ++i)
+      if (kept(i) && names_equal(names[static_cast<std::size_t>(i)], name)) {
+        ++count;
+        if (i <= k) ++sub;
+      }
+    return count > 1 ? name + "_" + std::to_string(sub) : name;
+  };
+  try {
+    for (const check_rule &r : c->rules) {
+      if (!kept(r.field) || (r.kind == rule_kind::same && !kept(r.other))) {
+        ++out.dropped;
+        continue;
+      }
+      const std::string rule = r.kind == rule_kind::same ? "same " + name_of(r.other) : r.text;
+      std::string line = "check " + name_of(r.field) + " " + rule;
+      if (line.size() > 80) {
+        ++out.dropped;
+        continue;
+      }
+      out.lines.push_back(line + "\n");
+    }
+    if (c->skip_given) {
+      std::string line = "skip";
+      for (uint16_t key : c->skip) {
+        const std::string name = key_name_of(key);
+        if (line.size() + 1 + name.size() > 80) {
+          out.lines.push_back(line + "\n");
+          line = "skip";
+        }
+        line += " " + name;
+      }
+      out.lines.push_back(line + "\n");
+    }
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  return out;
+}
+
+// What the dialog says of the rules a save will not keep, or "".
+std::string dropped_message(int height, int width) {
+  const int n = (lib.active.checks != nullptr ? lib.active.checks->dropped : 0) +
+                check_lines(height, width, false).dropped;
+  if (n == 0) return "";
+  return n == 1 ? "1 check is dropped: its field is gone or unnamed."
+                : std::to_string(n) + " checks are dropped: their fields are gone or unnamed.";
+}
+
+// After a save, the rules it did not write are gone from the panel too.
+void forget_dropped_checks(int height, int width) {
+  panel_checks *c = lib.active.checks;
+  if (c == nullptr) return;
+  c->dropped = 0;
+  const rect &a = lib.active.area;
+  auto gone = [&](int k) {
+    return k < 0 || k >= table_size() || table_entry(k).row - a.top >= height ||
+           table_entry(k).col - a.left >= width || table_entry(k).name[0] == '\0';
+  };
+  std::erase_if(c->rules, [&](const check_rule &r) {
+    return gone(r.field) || (r.kind == rule_kind::same && gone(r.other));
+  });
+}
+
+void append(std::string_view text) {
+  try {
+    definition += text;
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+}
+
+void append_char(uint8_t ch) { append(std::string_view(reinterpret_cast<const char *>(&ch), 1)); }
+
+// The header built so far (code page 437) as UTF-8 with the mark, then the
+// body in UTF-8: each cell as the character it holds, a wide one once for
+// its two cells (half of one, which nothing should leave, as a blank).
+void build_utf8_body() {
+  try {
+    std::string head = definition_to_utf8(definition);
+    definition.swap(head);
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
   int k = 0;
   for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+    std::string line;
     for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col) {
-        put(static_cast<unsigned char>(field_symbols[k++]));
+        line += field_symbols[k++];
         continue;
       }
       char32_t ch = get_code(row, col);
@@ -376,18 +492,16 @@ void build_utf8_body() {
       }
       // Tabs and line feeds would move the row's rest, as in code page 437.
       if (ch == cp437_unicode['\n'] || ch == cp437_unicode['\t']) ch = U' ';
-      put(ch);
+      append_utf8(line, ch);
     }
-    put(U'\n');
+    line += '\n';
+    append(line);
   }
-  std::memmove(definition + 3, definition, definition_length);
-  std::memcpy(definition, "\xEF\xBB\xBF", 3);
-  definition_length += 3;
 }
 
 // The definition of the panel under the given size line, built in memory.
 void build_definition(int top, int left, int bottom, int right) {
-  definition_length = 0;
+  definition.clear();
   char line[2 * line_size];
   std::snprintf(line, sizeof line, "size %d %d %d %d\n", top, left, bottom, right);
   append(line);
@@ -398,6 +512,7 @@ void build_definition(int top, int left, int bottom, int right) {
                   tag_list[t].names);
     append(line);
   }
+  for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines) append(l);
   // A character code page 437 lacks makes the file UTF-8, from now on.
   for (int row = lib.active.area.top; row <= lib.active.area.bottom && !save_utf8; ++row)
     for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
@@ -418,8 +533,8 @@ void build_definition(int top, int left, int bottom, int right) {
       // A line feed would end the row early and shift every row after it;
       // a tab would be expanded by the loader and push the row's rest to
       // the right. The format carries neither as text: a blank keeps the
-      // layout.
-      if (ch == '\n' || ch == '\t') ch = ' ';
+      // layout. A 1Ah (the arrow) would end a code page 437 file there.
+      if (ch == '\n' || ch == '\t' || (ch == dos_end_of_file && !save_utf8)) ch = ' ';
       append_char(ch);
     }
     append_char('\n');
@@ -460,7 +575,9 @@ char take_unique_symbol() {
 }
 
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload) {
-  show_dialog(false);
+  const std::string dropped = dropped_message(bottom - top + 1, right - left + 1);
+  if (!dropped.empty()) copy_bounded(save_message, sizeof save_message, dropped.c_str());
+  show_dialog(!dropped.empty());
   for (;;) {
     if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
       pan_destroy();
@@ -502,7 +619,10 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       close_target(target);
     } else {
       build_definition(top, left, bottom, right);
-      if (write_target(target)) break;
+      if (write_target(target)) {
+        forget_dropped_checks(bottom - top + 1, right - left + 1);
+        break;
+      }
       if (std::snprintf(save_message, sizeof save_message, "Unable to write %s.", panel_file) < 0)
         save_message[0] = '\0';
     }

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "panel/cp437.h"
 #include "panel/pan.h"
 
 namespace {
@@ -27,7 +26,9 @@ void print_choice() {
 
 // What a row shows: code page 437, control characters as blanks.
 std::string shown_text(std::string_view utf8) {
-  std::string text = panel::cp437_from_utf8(utf8);
+  const std::string given(utf8);
+  std::string text(pan_utf8_to_cp437(given.c_str(), nullptr, 0), '\0');
+  pan_utf8_to_cp437(given.c_str(), text.data(), text.size() + 1);
   for (char &c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   return text;

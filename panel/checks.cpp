@@ -221,44 +221,43 @@ int field_by_print_name(std::string_view name) {
   return found;
 }
 
-check_rule parse_rule(int field, std::string_view rule, const char *detail) {
-  check_rule r;
+int read_rule(int field, std::string_view rule, check_rule &r) {
+  r = check_rule{};
   r.field = field;
   std::string_view rest = rule;
   const std::string_view word = next_word(rest);
   const std::string_view arg = trim(rest);
   r.text = std::string(trim(rule));
-  auto bad = [&](int number) { pan_error(number, 0, detail); };
   if (keyword_is(word, "required")) {
     r.kind = rule_kind::required;
-    if (!arg.empty()) bad(err_bad_rule);
+    if (!arg.empty()) return err_bad_rule;
   } else if (keyword_is(word, "int") || keyword_is(word, "length")) {
     r.kind = keyword_is(word, "int") ? rule_kind::integer : rule_kind::length;
     std::string_view a = arg;
     const std::string_view lo = next_word(a), hi = next_word(a);
-    if (lo.empty() || hi.empty() || !trim(a).empty()) bad(err_bad_check_number);
-    if (!parse_int(lo, r.lo) || !parse_int(hi, r.hi) || r.lo > r.hi) bad(err_bad_check_number);
-    if (r.kind == rule_kind::length && r.lo < 0) bad(err_bad_check_number);
+    if (lo.empty() || hi.empty() || !trim(a).empty()) return err_bad_check_number;
+    if (!parse_int(lo, r.lo) || !parse_int(hi, r.hi) || r.lo > r.hi) return err_bad_check_number;
+    if (r.kind == rule_kind::length && r.lo < 0) return err_bad_check_number;
     r.lo_text = number_text(r.lo);
     r.hi_text = number_text(r.hi);
   } else if (keyword_is(word, "number")) {
     r.kind = rule_kind::number;
     std::string_view a = arg;
     const std::string_view lo = next_word(a), hi = next_word(a);
-    if (lo.empty() || hi.empty() || !trim(a).empty()) bad(err_bad_check_number);
+    if (lo.empty() || hi.empty() || !trim(a).empty()) return err_bad_check_number;
     if (!parse_number(lo, r.dlo) || !parse_number(hi, r.dhi) || r.dlo > r.dhi)
-      bad(err_bad_check_number);
+      return err_bad_check_number;
     r.lo_text = std::string(lo);
     r.hi_text = std::string(hi);
   } else if (keyword_is(word, "chars")) {
     r.kind = rule_kind::chars;
-    if (arg.empty()) bad(err_bad_rule);
+    if (arg.empty()) return err_bad_rule;
     // a-z is a range; a '-' first or last stands for itself.
     for (std::size_t i = 0; i < arg.size(); ++i) {
       auto c = static_cast<uint8_t>(arg[i]);
       if (i + 2 < arg.size() && arg[i + 1] == '-') {
         auto to = static_cast<uint8_t>(arg[i + 2]);
-        if (to < c) bad(err_bad_rule);
+        if (to < c) return err_bad_rule;
         for (int x = c; x <= to; ++x) r.allowed[static_cast<std::size_t>(x)] = true;
         i += 2;
       } else {
@@ -271,14 +270,14 @@ check_rule parse_rule(int field, std::string_view rule, const char *detail) {
     for (;;) {
       std::size_t comma = a.find(',');
       std::string_view item = trim(a.substr(0, comma));
-      if (item.empty()) bad(err_bad_rule);
+      if (item.empty()) return err_bad_rule;
       r.choices.emplace_back(item);
       if (comma == std::string_view::npos) break;
       a.remove_prefix(comma + 1);
     }
   } else if (keyword_is(word, "match")) {
     r.kind = rule_kind::match;
-    if (arg.empty()) bad(err_bad_pattern);
+    if (arg.empty()) return err_bad_pattern;
     std::unique_ptr<regex_t, regex_free> re;
     {
       c_locale_scope c;
@@ -287,7 +286,7 @@ check_rule parse_rule(int field, std::string_view rule, const char *detail) {
       const std::string pattern(arg);
       if (regcomp(compiled, pattern.c_str(), REG_EXTENDED) != 0) {
         delete compiled;
-        bad(err_bad_pattern);
+        return err_bad_pattern;
       }
       re.reset(compiled);
     }
@@ -296,16 +295,22 @@ check_rule parse_rule(int field, std::string_view rule, const char *detail) {
     r.kind = rule_kind::same;
     std::string_view a = arg;
     const std::string_view other = next_word(a);
-    if (other.empty() || !trim(a).empty()) bad(err_bad_rule);
+    if (other.empty() || !trim(a).empty()) return err_bad_rule;
     r.other = field_by_print_name(other);
-    if (r.other < 0) pan_error(err_check_no_field, 0, detail);
+    if (r.other < 0) return err_check_no_field;
   } else if (keyword_is(word, "message")) {
     r.kind = rule_kind::message;
-    if (arg.empty()) bad(err_bad_rule);
+    if (arg.empty()) return err_bad_rule;
     r.message = std::string(arg);
   } else {
-    bad(err_bad_rule);
+    return err_bad_rule;
   }
+  return 0;
+}
+
+check_rule parse_rule(int field, std::string_view rule, const char *detail) {
+  check_rule r;
+  if (const int error = read_rule(field, rule, r)) pan_error(error, 0, detail);
   return r;
 }
 
@@ -493,6 +498,25 @@ int run_checks(check_failure &failure) {
 }
 
 void free_checks(panel_checks *checks) { delete checks; }
+
+void checks_entry_inserted(int k) {
+  if (lib.active.checks == nullptr) return;
+  for (check_rule &r : lib.active.checks->rules) {
+    if (r.field >= k) ++r.field;
+    if (r.other >= k) ++r.other;
+  }
+}
+
+void checks_entry_removed(int k) {
+  if (lib.active.checks == nullptr) return;
+  panel_checks &c = *lib.active.checks;
+  c.dropped += static_cast<int>(std::erase_if(
+      c.rules, [k](const check_rule &r) { return r.field == k || r.other == k; }));
+  for (check_rule &r : c.rules) {
+    if (r.field > k) --r.field;
+    if (r.other > k) --r.other;
+  }
+}
 
 // ---- The message over the panel ------------------------------------------
 

@@ -46,6 +46,7 @@ struct panel_checks {
   bool skip_given = false;                  // a skip line or pan_skip_keys set them
   int (*func)() = nullptr;                  // pan_check_func's
   std::vector<covered_cell> covered;        // under the message shown
+  int dropped = 0;                          // rules gone with their fields, for the designer
 };
 
 struct check_failure {
@@ -63,7 +64,9 @@ int field_by_print_name(std::string_view name);
 std::string key_name_of(uint16_t key);
 int key_from_name(std::string_view name);
 
-// A rule's text parsed for field k; errors 22-25 with detail.
+// A rule's text parsed for field k into r: 0, or the error number (22-25)
+// it would raise. parse_rule raises it, with detail.
+int read_rule(int k, std::string_view rule, check_rule &r);
 check_rule parse_rule(int k, std::string_view rule, const char *detail);
 void add_rule(check_rule rule);
 // "check NAME RULE" and "skip KEY..." lines of a definition.
@@ -87,5 +90,11 @@ void hide_check_message();
 bool is_message_cell(const active_panel &p, int row, int col);
 
 void free_checks(panel_checks *checks);
+
+// The designer's table edits: a new entry at k moves the rules of the
+// fields from k on with their fields; a removed entry k takes its rules,
+// and the same rules naming it, along (counted in dropped).
+void checks_entry_inserted(int k);
+void checks_entry_removed(int k);
 
 }  // namespace panel

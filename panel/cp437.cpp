@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "panel/internal.h"
+
 namespace panel {
 
 const char32_t cp437_unicode[256] = {
@@ -164,6 +166,7 @@ std::string printable_text(std::string_view text) {
 extern "C" {
 
 size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
+  if (size > 0) panel::require(buffer, "pan_cp437_to_utf8: buffer");
   if (text == nullptr) text = "";
   std::size_t needed = 0, written = 0;
   bool fits = size > 0;
@@ -185,6 +188,7 @@ size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
 }
 
 size_t pan_utf8_to_cp437(const char *text, char *buffer, size_t size) {
+  if (size > 0) panel::require(buffer, "pan_utf8_to_cp437: buffer");
   if (text == nullptr) text = "";
   std::string_view rest(text);
   std::size_t needed = 0;

@@ -120,4 +120,28 @@ void pan_field_attr(const char *name, int subscript, const char *letters) {
     put_code_cell(at, get_code(at), tag.attr);
 }
 
+int pan_field_count(void) {
+  if (lib.depth == 0 || lib.active.table == nullptr) return 0;
+  return lib.active.count;
+}
+
+int pan_field_info(int index, pan_field_info_t *out) {
+  require(out, "pan_field_info: out");
+  if (index < 0 || index >= pan_field_count()) return 0;
+  const field_entry &field = lib.active.table[index];
+  *out = pan_field_info_t{};
+  static_assert(sizeof out->name == sizeof field.name && sizeof out->letters == sizeof field.attr_letters);
+  std::memcpy(out->name, field.name, sizeof out->name);
+  out->name[sizeof out->name - 1] = '\0';
+  out->subscript = field_subscript(index);
+  out->row = field.row;
+  out->col = field.col;
+  for (pos at = cursor_next(start_of(field)); get_char(at) != 0; at = cursor_next(at))
+    ++out->length;
+  out->is_protected = field.protected_ != 0 ? 1 : 0;
+  std::memcpy(out->letters, field.attr_letters, sizeof out->letters);
+  out->letters[sizeof out->letters - 1] = '\0';
+  return 1;
+}
+
 }  // extern "C"

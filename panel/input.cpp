@@ -302,6 +302,131 @@ pos type_char(pos at, char32_t ch) {
   return get_code(at) == 0 ? next_field(at) : at;
 }
 
+// Line editing (pan_line_editing). After a character typed into a field's
+// last cell the cursor stands past the field's end: it is shown on that cell,
+// and there is nothing under it to type over or delete.
+struct edit_cursor {
+  pos at;
+  bool past_end = false;
+};
+
+constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(letter & 0x1F); }
+
+// Just after the text of field k: after its last non-blank, its first cell
+// when it is blank, past its end when its last cell holds a character.
+edit_cursor end_of_text(int k) {
+  const pos first = first_cell_of(k);
+  if (get_char(first) == 0) return {first};  // a field without cells
+  const pos last = last_cell_of(k);
+  if (get_char(last) != ' ') return {last, true};
+  pos end = first;
+  for (pos at = first; get_char(at) != 0; at = cursor_next(at))
+    if (get_char(at) != ' ') end = cursor_next(at);
+  return {end};
+}
+
+// Where a move into another field lands: after the text of an unprotected
+// field, so that typing adds to a value instead of overwriting its start.
+edit_cursor enter_field(pos at) {
+  const int k = field_at(at);
+  if (lib.active.table[k].protected_ != 0 || get_char(at) == 0) return {at};
+  return end_of_text(k);
+}
+
+// A character under line editing: the field's last cell keeps the cursor,
+// and insert mode refuses what would push the last character out.
+void type_in_line(edit_cursor &c, int k, uint8_t ch) {
+  if (c.past_end || (lib.insert_mode != 0 && get_char(last_cell_of(k)) != ' ')) {
+    refuse();
+    return;
+  }
+  if (lib.insert_mode != 0) insert_blank(c.at.row, c.at.col);
+  put_char(c.at, ch);
+  const pos next = cursor_next(c.at);
+  if (get_char(next) == 0)
+    c.past_end = true;
+  else
+    c.at = next;
+}
+
+// Acts on a key under line editing; false for the keys that keep their
+// plain action (the arrows, Insert, keys without a character).
+bool line_edit(uint16_t key, edit_cursor &c) {
+  const int k = field_at(c.at);
+  const bool in_protected = lib.active.table[k].protected_ != 0;
+  const bool editable = !in_protected && get_char(c.at) != 0;
+  switch (key) {
+    case PAN_KEY_BACKSPACE: {
+      const pos before = cursor_prev(c.at);
+      if (!editable || (!c.past_end && get_char(before) == 0)) {
+        refuse();  // nothing before the cursor in this field
+      } else if (c.past_end) {
+        put_char(c.at, ' ');
+        c.past_end = false;
+      } else {
+        shift_cells_back(before.row, before.col);
+        c.at = before;
+      }
+      return true;
+    }
+    case ctrl('U'):
+      if (!editable) {
+        refuse();
+        return true;
+      }
+      c = {first_cell_of(k)};
+      for (pos at = c.at; get_char(at) != 0; at = cursor_next(at)) put_char(at, ' ');
+      return true;
+    case ctrl('K'):
+    case PAN_KEY_CTRL_END:
+      if (!editable)
+        refuse();
+      else if (!c.past_end)
+        clear_to_end(c.at.row, c.at.col);
+      return true;
+    case ctrl('A'):
+    case PAN_KEY_HOME:
+    case ctrl('E'):
+    case PAN_KEY_END:
+      if (in_protected)
+        refuse();
+      else
+        c = key == ctrl('A') || key == PAN_KEY_HOME ? edit_cursor{first_cell_of(k)} : end_of_text(k);
+      return true;
+    case PAN_KEY_DELETE:
+      if (c.past_end)
+        refuse();
+      else
+        delete_char(c.at.row, c.at.col);
+      return true;
+    case PAN_KEY_LEFT:
+      if (!c.past_end) return false;
+      c.past_end = false;  // onto the last cell, where the cursor is shown
+      return true;
+    case PAN_KEY_TAB:
+    case PAN_KEY_KP_ENTER:
+    case PAN_KEY_PASTE_LINE_END:
+      c = enter_field(next_field(c.at));
+      return true;
+    case PAN_KEY_ENTER:
+      c = enter_field(next_field({c.at.row, lib.active.area.right}));
+      return true;
+    case PAN_KEY_SHIFT_TAB:
+      c = enter_field(prev_field(c.at));
+      return true;
+    default:
+      break;
+  }
+  const auto ch = static_cast<uint8_t>(key & 0xFF);
+  if (ch == 0) return false;
+  // Control characters are keys, never text.
+  if (!editable || ((key >> 8) == 0 && ch < 0x20))
+    refuse();
+  else
+    type_in_line(c, k, ch);
+  return true;
+}
+
 // A response key ends the loop: insert mode off, the cursor hidden, and
 // where it was reported in the public variables.
 void report_leaving(pos at) {
@@ -329,11 +454,14 @@ int16_t pan_col = 0;
 char pan_field_name[9] = "";
 int16_t pan_field_sub = 0;
 
+void pan_line_editing(int on) { lib.line_editing = on != 0; }
+
 void pan_resp_keys(const uint16_t *keys) {
   lib.resp_keys = keys != nullptr ? keys : default_resp_keys;
 }
 
 uint16_t pan_execute(const char *name, int subscript, int sound) {
+  require(name, "pan_execute: name");
   // Without an active panel there is no field table to walk.
   if (lib.depth == 0 || lib.active.table == nullptr || lib.active.count == 0)
     pan_error(err_not_active, 0, "");
@@ -341,25 +469,43 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   set_cursor_shape(0);
 
   pos at{0, 0};
-  if (name != nullptr && name[0] != '\0') {
+  if (name[0] != '\0') {
     int k = find_field(name, subscript);
     if (k < 0) pan_error(err_undefined_field, 0, name);
     at = first_cell_of(k);
   } else {
     at = first_field();
   }
+  bool past_end = false;
+  if (lib.line_editing) {
+    const edit_cursor c = enter_field(at);
+    at = c.at;
+    past_end = c.past_end;
+  }
   set_cursor(at.row, at.col);
   if (sound != 0) pan_sound(opening_hertz, opening_hundredths);
 
   const uint32_t running = lib.active.id;
   for (;;) {
-    const input_event in = get_input();
+    const input_event in = get_input("pan_execute");
     // An idle function may have destroyed this panel or covered it.
     if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
     // A failed check's message stays until the next key, which then acts.
     hide_check_message();
     if (in.is_mouse) {
-      at = click_to_cell(in.mouse, at);
+      const pos clicked = click_to_cell(in.mouse, at);
+      if (clicked.row != at.row || clicked.col != at.col) {
+        at = clicked;
+        past_end = false;
+        if (lib.line_editing) {
+          // A click into the blanks after a field's text lands after the text.
+          const edit_cursor end = end_of_text(field_at(at));
+          if (compare_pos(at.row, at.col, end.at.row, end.at.col) > 0) {
+            at = end.at;
+            past_end = end.past_end;
+          }
+        }
+      }
       set_cursor(at.row, at.col);
       continue;
     }
@@ -377,6 +523,16 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
       report_leaving(at);
       return key;
     }
+    if (lib.line_editing) {
+      edit_cursor c{at, past_end};
+      if (line_edit(key, c)) {
+        at = c.at;
+        past_end = c.past_end;
+        set_cursor(at.row, at.col);
+        continue;
+      }
+    }
+    past_end = false;
     switch (key) {
       case PAN_KEY_BACKSPACE:
       case PAN_KEY_LEFT:

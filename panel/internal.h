@@ -163,6 +163,9 @@ struct library_state {
   uint16_t interrupt_key = 0;
   const uint16_t *resp_keys = default_resp_keys;  // the response-key list in force
   int16_t insert_mode = 0;
+  // pan_line_editing: pan_execute takes the editing keys of readline.
+  bool line_editing = false;
+  int error_status = 1;  // pan_error_status: how pan_error ends the program
   cursor_state cursor{};
   const char *read_pos = nullptr;  // where pan_activate reads a string definition
   load_position loading{};
@@ -189,7 +192,8 @@ struct input_event {
 };
 // What pan_get_key waits for, mouse events included (the idle function runs
 // the same way); the input loop, the list loop and the designer read this.
-input_event get_input();
+// call names the public call that waits, for error 19 before pan_init.
+input_event get_input(const char *call = "pan_get_key");
 
 // Error 18 naming the call and the argument when p is null.
 inline void require(const void *p, const char *call_and_argument) {

@@ -13,6 +13,24 @@
 
 namespace panel {
 
+// The list record as pan_linit allocates it: the public record, then the
+// blocks its items are carved from (one allocation per block, not per item:
+// a list may hold millions). pan_lfree releases the blocks with the record.
+struct item_block {
+  item_block *next;
+  std::size_t capacity;
+  std::size_t used;
+  pan_list_item *items() { return reinterpret_cast<pan_list_item *>(this + 1); }
+};
+static_assert(sizeof(item_block) % alignof(pan_list_item) == 0);
+
+struct list_store {
+  pan_list list;
+  item_block *blocks;     // the newest first
+  list_store *next_live;  // the next of the lists pan_linit made and pan_lfree has not released
+};
+static_assert(std::is_standard_layout_v<list_store>);
+
 namespace {
 
 constexpr int max_list_rows = 24;  // places in the selection loop's row table
@@ -51,27 +69,32 @@ const char *text_of(const pan_list_item *item) {
   return item != nullptr && item->text != nullptr ? item->text : "";
 }
 
-// The list record as pan_linit allocates it: the public record, then the
-// blocks its items are carved from (one allocation per block, not per item:
-// a list may hold millions). pan_lfree releases the blocks with the record.
-struct item_block {
-  item_block *next;
-  std::size_t capacity;
-  std::size_t used;
-  pan_list_item *items() { return reinterpret_cast<pan_list_item *>(this + 1); }
-};
-static_assert(sizeof(item_block) % alignof(pan_list_item) == 0);
-
-struct list_store {
-  pan_list list;
-  item_block *blocks;  // the newest first
-};
-static_assert(std::is_standard_layout_v<list_store>);
+// The lists pan_linit made and pan_lfree has not released, the one used
+// last first. Kept beside the library state, not in it: the lists are the
+// program's memory and outlive a reset of that state.
+list_store *live_lists = nullptr;
 
 constexpr std::size_t first_block_items = 16;
 constexpr std::size_t largest_block_items = 1 << 16;  // 2 MB of items
 
 list_store &store_of(pan_list *list) { return *reinterpret_cast<list_store *>(list); }
+
+// The list as a record pan_linit made: error 18 naming the call for a null
+// pointer, and for one it did not make (a record of the caller's, or one
+// already released), whose blocks would be read past its end. The list
+// found moves to the front, so a program's calls on one list find it first.
+list_store &live_store(pan_list *list, const char *call) {
+  if (list == nullptr) pan_error(err_null_argument, 0, (std::string(call) + ": list").c_str());
+  for (list_store **link = &live_lists; *link != nullptr; link = &(*link)->next_live) {
+    list_store *store = *link;
+    if (&store->list != list) continue;
+    *link = store->next_live;
+    store->next_live = live_lists;
+    live_lists = store;
+    return *store;
+  }
+  pan_error(err_null_argument, 0, (std::string(call) + ": list not made by pan_linit").c_str());
+}
 
 // A zeroed item from the list's newest block, or from a new one twice as big.
 pan_list_item *new_item(pan_list *list) {
@@ -88,8 +111,10 @@ pan_list_item *new_item(pan_list *list) {
   return new (b->items() + b->used++) pan_list_item{};
 }
 
+// Called on the list live_store found, which stands first.
 void release_store(pan_list *list) {
   list_store *store = &store_of(list);
+  live_lists = store->next_live;
   for (item_block *b = store->blocks; b != nullptr;) {
     item_block *next = b->next;
     std::free(b);
@@ -233,6 +258,8 @@ extern "C" {
 pan_list *pan_linit(void) {
   auto *store = new (std::nothrow) list_store{};
   if (store == nullptr) pan_error(err_memory, 0, "");
+  store->next_live = live_lists;
+  live_lists = store;
   pan_list *list = &store->list;
   list->background = 0;
   std::strcpy(list->item_attr, "p7");
@@ -247,7 +274,7 @@ pan_list *pan_linit(void) {
 }
 
 pan_list_item *pan_ladd(pan_list *list, const char *text, void *data) {
-  require(list, "pan_ladd: list");
+  live_store(list, "pan_ladd");
   pan_list_item *item = new_item(list);
   item->text = text;
   item->data = data;
@@ -262,7 +289,7 @@ pan_list_item *pan_ladd(pan_list *list, const char *text, void *data) {
 }
 
 void pan_lfree(pan_list *list, int free_texts, int free_data) {
-  require(list, "pan_lfree: list");
+  live_store(list, "pan_lfree");
   pan_list_item *item = list->head;
   while (item != nullptr) {
     // The texts and data were handed over by the caller: plain malloc blocks.
@@ -274,7 +301,8 @@ void pan_lfree(pan_list *list, int free_texts, int free_data) {
 }
 
 void pan_lact(pan_list *list) {
-  require(list, "pan_lact: list");
+  live_store(list, "pan_lact");
+  if (!lib.started) pan_error(err_not_started, 0, "pan_lact");
   // Counted only as far as the rows go: a list may be long.
   long count = 0;
   for (const pan_list_item *p = list->head; p != nullptr && count < list->height; p = p->next)
@@ -295,7 +323,7 @@ void pan_lact(pan_list *list) {
 }
 
 uint16_t pan_lexec(pan_list *list) {
-  require(list, "pan_lexec: list");
+  live_store(list, "pan_lexec");
   if (lib.depth == 0) pan_error(err_not_active, 0, "");
   int h = list->height;
   if (h < 0) h = 0;
@@ -327,7 +355,7 @@ uint16_t pan_lexec(pan_list *list) {
       bar_painted = true;
     }
 
-    const input_event in = get_input();
+    const input_event in = get_input("pan_lexec");
     // An idle function may have destroyed the list panel or covered it.
     if (lib.active.id != running) pan_error(err_not_active, 0, "pan_lexec");
     uint16_t key = in.key;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -50,11 +51,12 @@ int read_number(const char *word) {
 }
 
 // One line as a DOS text-mode fgets with an 82-character buffer reads it: at
-// most 81 characters including the line end, a CR before an LF dropped.
-bool read_file_line(FILE *f, char *line) {
+// most 81 characters including the line end, a CR before an LF dropped, a
+// 1Ah the end of the file (end_mark: a converted UTF-8 file had its own cut).
+bool read_file_line(FILE *f, char *line, bool end_mark) {
   int n = 0;
   while (n < line_size - 1) {
-    const int c = text_mode_getc(f);
+    const int c = text_mode_getc(f, end_mark);
     if (c == EOF) break;
     line[n++] = static_cast<char>(c);
     if (c == '\n') break;
@@ -221,11 +223,27 @@ struct utf8_reading {
 // The path pan_open opened last, which a loader error names.
 std::string opened_path;
 
+// Why pan_open's search ended without a file although one exists: "path:
+// cause", empty when none was found.
+std::string unreadable;
+
 // Opens path for reading when it is a regular file. Never blocks: a FIFO
-// would wait for a writer that may never come, and is no panel anyway.
+// would wait for a writer that may never come, and is no panel anyway. A
+// regular file that cannot be opened ends the search (unreadable says why)
+// rather than letting another of the name be loaded.
 FILE *open_panel_file(const std::string &path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int cause = errno;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      std::string why = std::strerror(cause);
+      if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z')
+        why[0] = static_cast<char>(why[0] - 'A' + 'a');
+      unreadable = path + ": " + why;
+    }
+    return nullptr;
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -393,7 +411,8 @@ struct definition_lines {
       : in_memory(std::strchr(definition, '\n') != nullptr), text(definition) {
     if (in_memory) return;
     file.reset(pan_open(definition));
-    if (file == nullptr) pan_error(err_not_found, 0, definition);
+    if (file == nullptr)
+      pan_error(err_not_found, 0, unreadable.empty() ? definition : unreadable.c_str());
   }
 
   // A UTF-8 definition is converted to code page 437 before anything is
@@ -421,7 +440,8 @@ struct definition_lines {
       first_read = false;
       return ok;
     }
-    bool ok = utf8 ? read_utf8_file_line(file.get(), wide_line) : read_file_line(file.get(), line);
+    bool ok = utf8 ? read_utf8_file_line(file.get(), wide_line)
+                   : read_file_line(file.get(), line, converted.empty());
     if (utf8 && ok) project_line(wide_line, line);
     if (lib.loading.path != nullptr) {
       // The file's own lines, as an editor numbers them, not the
@@ -624,8 +644,9 @@ FILE *pan_open(const char *name) {
   require(name, "pan_open: name");
   if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
   try {
+    unreadable.clear();
     std::string file = std::string(name) + ".pan";
-    if (FILE *f = open_panel_file(file)) return f;
+    if (FILE *f = open_panel_file(file); f != nullptr || !unreadable.empty()) return f;
     // A name with a directory part means that place only.
     if (std::strchr(name, '/') != nullptr) return nullptr;
     const char *path = std::getenv("PATH");
@@ -637,7 +658,7 @@ FILE *pan_open(const char *name) {
       if (end == std::string::npos) end = copy.size();
       if (end > start) {
         std::string candidate = copy.substr(start, end - start) + "/" + file;
-        if (FILE *f = open_panel_file(candidate)) return f;
+        if (FILE *f = open_panel_file(candidate); f != nullptr || !unreadable.empty()) return f;
       }
       start = end + 1;
     }
@@ -663,6 +684,9 @@ char *pan_gets(char *buffer, const char *definition) {
 
 void pan_activate(const char *definition) {
   require(definition, "pan_activate: definition");
+  // The display decides the look (colour or monochrome letters): nothing
+  // can be painted by the right rules before it is known.
+  if (!lib.started) pan_error(err_not_started, 0, "pan_activate");
   enter_new_panel();
 
   definition_lines lines(definition);

@@ -79,6 +79,12 @@ void pan_idle_func(void (*func)(void));
 void pan_sound(int frequency, int hundredths);
 void pan_delay(int hundredths);
 PAN_NORETURN void pan_error(int number, int line, const char *detail);
+/* The exit status pan_error ends the program with: 1 until a program
+ * chooses another from 1 to 255 (any other value chooses 1 again). */
+void pan_error_status(int status);
+/* 1 when the display shows colours, 0 for the monochrome look (no colours,
+ * or NO_COLOR set); known after pan_init. */
+int pan_colour_display(void);
 /* The terminal's size in character cells, after pan_init: it may be smaller
  * or larger than the 80 x 25 screen (the screen is then shown through a
  * view, centred on a larger terminal). 25 x 80 without a terminal. */
@@ -100,6 +106,30 @@ extern int16_t pan_row;
 extern int16_t pan_col;
 extern char pan_field_name[9];
 extern int16_t pan_field_sub;
+
+/* Line editing in pan_execute, off until a program asks for it: Backspace
+ * deletes the character before the cursor, Ctrl+U clears the field, Ctrl+K
+ * clears to its end, Ctrl+A/Home and Ctrl+E/End go to the field's start and
+ * to just after its text; the cursor enters a field after its text, typing
+ * never runs on into the next field and never pushes a character out, and
+ * control characters are refused instead of typed. */
+void pan_line_editing(int on);
+
+/* The fields of the active panel in reading order; field 0 starts at the
+ * panel's top-left cell. pan_field_count is 0 with no panel active;
+ * pan_field_info fills out and returns 1 for an index from 0 to the count
+ * less one, and returns 0 for any other. */
+typedef struct pan_field_info_t {
+  char name[9];      /* upper case; empty for an unnamed field */
+  int subscript;     /* its number among the fields of that name, from 1 */
+  int row;           /* the start cell, on the 80 x 25 screen */
+  int col;
+  int length;        /* cells of text after the start cell */
+  int is_protected;  /* 1 when the user cannot type into it */
+  char letters[9];   /* its attribute letters, upper case */
+} pan_field_info_t;
+int pan_field_count(void);
+int pan_field_info(int index, pan_field_info_t *out);
 
 /* Field access by name and subscript (counted from 1). pan_get_field's
  * buffer needs room for the field's length plus one byte, in UTF-8 text

@@ -205,6 +205,7 @@ extern "C" {
 void pan_no_terminal(void) { without_terminal = true; }
 
 void pan_render(FILE *out, int format, const char *title) {
+  require(out, "pan_render: out");
   std::string s = render_panel(format, title);
   std::fwrite(s.data(), 1, s.size(), out);
   std::fflush(out);

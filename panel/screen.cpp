@@ -128,9 +128,9 @@ void sleep_hundredths(const timespec &start, int hundredths) {
 
 }  // namespace
 
-input_event get_input() {
+input_event get_input(const char *call) {
   // There would be no terminal to read from: the wait would never end.
-  if (!lib.started) pan_error(err_not_started, 0, "pan_get_key");
+  if (!lib.started) pan_error(err_not_started, 0, call);
   for (;;) {
     display_refresh();
     // Read afresh every turn: the idle function may remove itself, install
@@ -252,7 +252,11 @@ void pan_error(int number, int line, const char *detail) {
     std::fputs("\n\r", stderr);
   }
   std::fflush(stderr);
-  std::exit(1);
+  std::exit(lib.error_status);
 }
+
+int pan_colour_display(void) { return lib.colour_adapter != 0 ? 1 : 0; }
+
+void pan_error_status(int status) { lib.error_status = status >= 1 && status <= 255 ? status : 1; }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "panel/checks.h"
 #include "panel/cp437.h"
 
 namespace panel {
@@ -28,6 +29,7 @@ int insert_entry(int16_t row, int16_t col, uint8_t marker) {
   std::memmove(&lib.active.table[k + 2], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   ++lib.active.count;
+  checks_entry_inserted(k + 1);
   field_entry &added = lib.active.table[k + 1];
   added = lib.active.table[k];
   added.name[0] = '\0';
@@ -46,6 +48,7 @@ bool remove_entry_at(int16_t row, int16_t col) {
   std::memmove(&lib.active.table[k], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));
   --lib.active.count;
+  checks_entry_removed(k);
   return true;
 }
 

@@ -74,11 +74,21 @@ inline void append_utf8(std::string &out, char32_t cp) {
   out.append(bytes, static_cast<std::size_t>(encode_utf8(cp, bytes)));
 }
 
+// The byte that ends a file read in DOS text mode (Ctrl+Z): it and
+// everything after it are not part of the text.
+constexpr int dos_end_of_file = 0x1A;
+
 // The next byte of f as a DOS text-mode read gives it: a CR directly before
-// an LF is dropped (files from DOS end their lines with CR LF), every other
-// byte passes. EOF at the end or on an error.
-inline int text_mode_getc(std::FILE *f) {
+// an LF is dropped (files from DOS end their lines with CR LF), and a 1Ah
+// ends the file (it stays unread, so every later read ends there too);
+// every other byte passes. EOF at the end or on an error. Without end_mark
+// a 1Ah is an ordinary byte: a converted UTF-8 file holds it for U+2192.
+inline int text_mode_getc(std::FILE *f, bool end_mark = true) {
   int c = std::getc(f);
+  if (c == dos_end_of_file && end_mark) {
+    std::ungetc(c, f);
+    return EOF;
+  }
   if (c == '\r') {
     int next = std::getc(f);
     if (next == '\n')

@@ -189,6 +189,9 @@ bool open_utf8(file_ptr &file, std::string &prepared) {
   } catch (const std::bad_alloc &) {
     pan_error(err_memory, 0, "");
   }
+  // DOS text mode ends the file at a 1Ah byte, which no UTF-8 sequence holds.
+  if (std::size_t end = text.find(static_cast<char>(dos_end_of_file)); end != std::string::npos)
+    text.resize(end);
   if (!is_utf8_definition(text)) {
     std::rewind(file.get());
     return false;
@@ -217,6 +220,10 @@ bool open_as_cp437(file_ptr &file, std::string &converted) {
     pan_error(err_memory, 0, "");
   }
   file.reset();
+  // DOS text mode ends the file at a 1Ah byte; the arrow U+2192 it converts
+  // to from UTF-8 is text.
+  if (std::size_t end = text.find(static_cast<char>(dos_end_of_file)); end != std::string::npos)
+    text.resize(end);
   converted = definition_from_utf8(text);
   // Read through a stream of its own, so that lines split and line ends
   // drop exactly as in a code page 437 file.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "designer/designer.h"
+#include "panel/checks.h"
 #include "tests/designer_support.h"
 #include "tests/support.h"
 
@@ -520,6 +521,32 @@ TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
   EXPECT_EQ(fields(), table);
 }
 
+// A 1Ah (the arrow's byte) would end a code page 437 file there, losing the
+// rows after it: it is saved as a blank. A UTF-8 file carries the arrow.
+TEST_F(SaveTest, TheEndOfFileByteIsSavedAsABlankInCodePage437) {
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");
+    start(small_pan);
+    save_utf8 = utf8;
+    edit_row = 6;
+    edit_col = 11;
+    run({0x1A});
+    EXPECT_EQ(get_char(6, 11), 0x1A);
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    save_utf8 = false;
+    const std::string body = "~Name!      \n  ......... \n            \n";
+    const std::string head = "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U \n";
+    EXPECT_EQ(file("work.pan"),
+              utf8 ? "\xEF\xBB\xBF" + head + "~Name!      \n \u2192......... \n            \n"
+                   : head + body);
+    pan_destroy();
+    pan_activate("work");
+    EXPECT_EQ(screen_text(6, 10, 7, 21),
+              utf8 ? " →......... \n            " : "  ......... \n            ");
+    pan_destroy();
+  }
+}
+
 // ---- where the file goes: links, owners, permissions ------------------------
 
 class SaveTargetTest : public SaveTest {
@@ -909,12 +936,139 @@ TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
                 {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"B", "U", 7, 13}}));
 }
 
+// ---- check and skip lines -----------------------------------------------------
+
+// NAME and two OPTs, each checked; PIN masked.
+const char *const checked_pan =
+    "size 5 10 7 40\n"
+    "tag - p\n"
+    "tag = u name\n"
+    "tag , u opt\n"
+    "tag . um pin\n"
+    "check name required\n"
+    "check Name message Who are you?\n"
+    "check OPT_2 oneof a, b\n"
+    "check opt_1 same OPT_2\n"
+    "check PIN chars 0-9\n"
+    "skip esc F3\n"
+    "-Name=          -\n"
+    " Opt ,   -,   -\n"
+    " Pin .    -\n";
+
+TEST_F(SaveTest, CheckAndSkipLinesAreKeptThroughASave) {
+  start(checked_pan);
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  const std::string saved = file("work.pan");
+  // Right after the tag lines, before the body.
+  EXPECT_NE(saved.find(" UM PIN\n"
+                       "check NAME required\n"
+                       "check NAME message Who are you?\n"
+                       "check OPT_2 oneof a, b\n"
+                       "check OPT_1 same OPT_2\n"
+                       "check PIN chars 0-9\n"
+                       "skip Esc F3\n"
+                       "!Name"),
+            std::string::npos)
+      << saved;
+  // And the file saved loads with the same checks.
+  pan_activate(saved.c_str());
+  EXPECT_EQ(pan_validate(), 2);
+  EXPECT_EQ(failed_checks(false).at(0).message, "Who are you?");
+  pan_destroy();
+}
+
+TEST_F(SaveTest, ARenamedFieldTakesItsChecksAlongAndADeletedOneDropsThem) {
+  start(checked_pan);
+  // F7 on the second OPT: Tab past the switches to the name.
+  edit_row = 6;
+  edit_col = 21;
+  std::vector<uint16_t> rename(7, PAN_KEY_TAB);
+  rename = rename + typed("kind") + std::vector<uint16_t>{PAN_KEY_ENTER};
+  run({PAN_KEY_F7}, rename);
+  // F8 on PIN's start cell.
+  edit_row = 7;
+  edit_col = 15;
+  run({PAN_KEY_F8});
+  shoot = msg_field;
+  shots.clear();
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots[0], cells52("1 check is dropped: its field is gone or unnamed."));
+  const std::string saved = file("work.pan");
+  EXPECT_NE(saved.find("check NAME required\n"
+                       "check NAME message Who are you?\n"
+                       "check KIND oneof a, b\n"
+                       "check OPT same KIND\n"
+                       "skip Esc F3\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(saved.find("check PIN"), std::string::npos);
+  // Said once: the next save drops nothing.
+  shots.clear();
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots[0], cells52(""));
+  EXPECT_EQ(file("work.pan"), saved);
+}
+
+TEST_F(SaveTest, ANewFieldKeepsTheChecksOnTheirFields) {
+  start(checked_pan);
+  // F6 inside NAME's cells splits it; the checks stay with NAME and the OPTs.
+  edit_row = 5;
+  edit_col = 20;
+  run({PAN_KEY_F6});
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  pan_activate(file("work.pan").c_str());
+  pan_put_field("name", 1, "Ada");
+  pan_put_field("opt", 1, "c");
+  pan_put_field("opt", 2, "c");
+  EXPECT_EQ(pan_validate(), find_field("opt", 2) + 1);
+  EXPECT_EQ(failed_checks(false).at(0).message, "One of: a, b");
+  pan_destroy();
+}
+
+TEST_F(SaveTest, AResizeDropsTheChecksOfTheFieldsItCutsOff) {
+  start(checked_pan);
+  // Up one row: the PIN row goes.
+  shoot = msg_field;
+  shots.clear();
+  run({PAN_KEY_F9}, {PAN_KEY_UP, PAN_KEY_ENTER, PAN_KEY_ENTER});
+  ASSERT_EQ(shots.size(), 3U);  // the last in the save dialog
+  EXPECT_EQ(shots[2], cells52("1 check is dropped: its field is gone or unnamed."));
+  EXPECT_EQ(lib.active.area.bottom, 6);
+  const std::string saved = file("work.pan");
+  EXPECT_EQ(saved.find("check PIN"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("check OPT_1 same OPT_2\n"), std::string::npos) << saved;
+  // The reloaded panel has the checks that were kept.
+  EXPECT_EQ(pan_validate(), 2);
+}
+
+TEST_F(SaveTest, AResizeThatShiftsNamesWritesTheNamesTheLoaderGives) {
+  // Shrinking drops B's field; the loader then gives C's field the name B.
+  start(
+      "size 5 10 7 21\n"
+      "tag - p\n"
+      "tag = u a b c\n"
+      "check c required\n"
+      "-ab=cd\n"
+      " xx    =ef\n"
+      "-gh=ij\n");
+  std::vector<uint16_t> keys(6, PAN_KEY_LEFT);
+  keys.push_back(PAN_KEY_ENTER);
+  keys.push_back(PAN_KEY_ENTER);
+  run({PAN_KEY_F9}, keys);
+  EXPECT_NE(file("work.pan").find("check B required\n"), std::string::npos) << file("work.pan");
+  pan_put_field("b", 1, "");
+  EXPECT_EQ(pan_validate(), 4);
+}
+
 // ---- round trip ---------------------------------------------------------------
 
 // A random panel definition: rectangle, background, tags with letters and
 // names, and a body of text with tag symbols in it. Text never holds a tag
-// symbol, nor the characters a definition line cannot carry (tab, LF, CR)
-// nor character 4, which the designer takes for a marker.
+// symbol, nor the characters a definition line cannot carry (tab, LF, CR,
+// the 1Ah that ends a file) nor character 4, which the designer takes for a
+// marker.
 std::string random_panel(std::mt19937 &rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::string punct;
@@ -980,7 +1134,7 @@ std::string random_panel(std::mt19937 &rng) {
           return static_cast<char>(pick(0x80, 0xFF));
         case 4: {
           const int c = pick(1, 0x1F);
-          if (c == 4 || c == '\t' || c == '\n' || c == '\r') continue;
+          if (c == 4 || c == '\t' || c == '\n' || c == '\r' || c == 0x1A) continue;
           return static_cast<char>(c);
         }
         default:

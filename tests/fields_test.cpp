@@ -193,6 +193,68 @@ struct fatal_case {
   std::string detail;
 };
 
+TEST_F(FieldsTest, EnumerationGivesEveryFieldInReadingOrder) {
+  struct {
+    const char *name;
+    int subscript, row, col, length, is_protected;
+    const char *letters;
+  } want[] = {
+      {"LABEL", 1, 2, 5, 3, 1, "P"},   {"AMOUNT", 1, 2, 9, 10, 0, "U"},
+      {"NONE", 1, 2, 20, 0, 0, "U"},   {"PROT", 1, 2, 21, 1, 1, "P"},
+      {"AMOUNT", 2, 2, 23, 3, 0, "U"},  // over the row end
+      {"THREE", 1, 3, 7, 3, 0, "U"},   {"FIVE", 1, 3, 11, 5, 0, "U"},
+      {"LAST", 1, 3, 17, static_cast<int>(last_text.size()), 0, "U"},
+  };
+  ASSERT_EQ(pan_field_count(), 8);
+  for (int k = 0; k < 8; ++k) {
+    pan_field_info_t f;
+    std::memset(&f, 0x55, sizeof f);
+    ASSERT_EQ(pan_field_info(k, &f), 1) << k;
+    EXPECT_STREQ(f.name, want[k].name) << k;
+    EXPECT_EQ(f.subscript, want[k].subscript) << k;
+    EXPECT_EQ(f.row, want[k].row) << k;
+    EXPECT_EQ(f.col, want[k].col) << k;
+    EXPECT_EQ(f.length, want[k].length) << k;
+    EXPECT_EQ(f.is_protected, want[k].is_protected) << k;
+    EXPECT_STREQ(f.letters, want[k].letters) << k;
+  }
+  // Outside the table nothing is written.
+  pan_field_info_t untouched{};
+  untouched.row = 77;
+  for (int index : {-1, 8, 500, 100000}) {
+    EXPECT_EQ(pan_field_info(index, &untouched), 0) << index;
+    EXPECT_EQ(untouched.row, 77) << index;
+  }
+  // What pan_field_attr changes shows at once.
+  pan_field_attr("amount", 2, "pr7");
+  pan_field_info_t f;
+  ASSERT_EQ(pan_field_info(4, &f), 1);
+  EXPECT_EQ(f.is_protected, 1);
+  EXPECT_STREQ(f.letters, "PR7");
+}
+
+TEST_F(FieldsTest, EnumerationSeesOnlyTheActivePanel) {
+  // Unnamed fields count among themselves; a one-field panel's only field
+  // runs round to its own start cell.
+  pan_activate("size 0 0 1 3\ntag $\ntag #\n$a#b\n");
+  ASSERT_EQ(pan_field_count(), 2);
+  pan_field_info_t f;
+  ASSERT_EQ(pan_field_info(1, &f), 1);
+  EXPECT_STREQ(f.name, "");
+  EXPECT_EQ(f.subscript, 2);
+  EXPECT_EQ(f.length, 1 + 4);  // to the bottom-right cell
+  pan_activate("size 10 10 11 12\ntag $\n$\n");
+  ASSERT_EQ(pan_field_count(), 1);
+  ASSERT_EQ(pan_field_info(0, &f), 1);
+  EXPECT_EQ(f.length, 5);
+  pan_destroy();
+  pan_destroy();
+  EXPECT_EQ(pan_field_count(), 8);  // the sample again
+  pan_destroy();
+  EXPECT_EQ(pan_field_count(), 0);
+  EXPECT_EQ(pan_field_info(0, &f), 0);
+}
+
 // Shown in test names as the case's name, not as raw bytes.
 [[maybe_unused]] void PrintTo(const fatal_case &c, std::ostream *os) { *os << c.label; }
 
@@ -249,6 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    pan_put_field("three", 1, "a");
                                  },
                                  11, "three"},
+                      fatal_case{"InfoWithoutARecord",
+                                 [] {
+                                   pan_activate(sample);
+                                   pan_field_info(0, nullptr);
+                                 },
+                                 18, "pan_field_info: out"},
                       fatal_case{"LetterOutsideTheTable",
                                  [] {
                                    pan_activate(sample);

@@ -401,5 +401,120 @@ TEST_F(InputTest, PastedCharactersActAsNoKey) {
   EXPECT_EQ(mem::bells(), 3);
 }
 
+// ---- line editing ------------------------------------------------------------
+
+// Fields A (row 0, columns 3-7) and B (columns 11-15) between protected labels.
+const char *two_fields = "size 0 0 1 19\ntag $ p\ntag # u a b\n$x#     $y#     $z\n";
+
+constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(letter & 0x1F); }
+
+class LineEditingTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    pan_line_editing(1);
+  }
+  static std::string field(const char *name) {
+    char buffer[8];
+    pan_get_field(name, 1, buffer);
+    return buffer;
+  }
+};
+
+TEST_F(LineEditingTest, EditingKeys) {
+  struct {
+    const char *what;
+    const char *a, *b;  // put in first
+    std::vector<uint16_t> keys;
+    const char *a_after;
+    int col;  // where the cursor ends
+    int bells;
+  } cases[] = {
+      {"starts after the text", "Ada", "", {'m'}, "Adam ", 7, 0},
+      {"a blank field from its start", "", "", {'B'}, "B    ", 4, 0},
+      {"pre-filled value edited at its end", "Bob", "", {'b', 'y'}, "Bobby", 7, 0},
+      {"a full field refuses a character", "Bob", "", {'b', 'y', '!'}, "Bobby", 7, 1},
+      {"no run-on into the next field", "", "", {'a', 'b', 'c', 'd', 'e', 'f'}, "abcde", 7, 1},
+      {"backspace deletes before the cursor", "Adam", "", {PAN_KEY_BACKSPACE}, "Ada  ", 6, 0},
+      {"backspace closes up the rest",
+       "Adam",
+       "",
+       {PAN_KEY_LEFT, PAN_KEY_LEFT, PAN_KEY_BACKSPACE},
+       "Aam  ",
+       4,
+       0},
+      {"backspace at the field's start", "", "", {PAN_KEY_BACKSPACE}, "     ", 3, 1},
+      {"backspace in a full field", "Bobby", "", {PAN_KEY_BACKSPACE, 'i'}, "Bobbi", 7, 0},
+      {"ctrl+u clears the field", "Adam", "", {ctrl('U'), 'Z'}, "Z    ", 4, 0},
+      {"ctrl+k clears to the end", "Adam", "", {PAN_KEY_LEFT, PAN_KEY_LEFT, ctrl('K')}, "Ad   ", 5, 0},
+      {"ctrl+k past the end changes nothing", "Bobby", "", {ctrl('K')}, "Bobby", 7, 0},
+      {"ctrl+a to the start", "Adam", "", {ctrl('A'), 'E'}, "Edam ", 4, 0},
+      {"home to the field's start", "Adam", "", {PAN_KEY_HOME}, "Adam ", 3, 0},
+      {"ctrl+e after the text", "Adam", "", {ctrl('A'), ctrl('E')}, "Adam ", 7, 0},
+      {"end after the text", "Ad m", "", {PAN_KEY_HOME, PAN_KEY_END, '!'}, "Ad m!", 7, 0},
+      {"control characters are refused",
+       "Ad",
+       "",
+       {ctrl('B'), ctrl('G'), ctrl('_'), 0x0E},
+       "Ad   ",
+       5,
+       4},
+      {"insert mode opens a blank", "abc", "", {ctrl('A'), PAN_KEY_INSERT, 'x'}, "xabc ", 4, 0},
+      {"insert refuses to push a character out",
+       "abcde",
+       "",
+       {ctrl('A'), PAN_KEY_INSERT, 'x'},
+       "abcde",
+       3,
+       1},
+      {"delete past the end is refused", "Bobby", "", {PAN_KEY_DELETE}, "Bobby", 7, 1},
+      {"left from past the end onto the last cell", "Bobby", "", {PAN_KEY_LEFT, 'Y'}, "BobbY", 7, 0},
+      {"tab lands after the next field's text", "Ada", "Bo", {PAN_KEY_TAB}, "Ada  ", 13, 0},
+      {"shift+tab the same backwards", "Ada", "Bo", {PAN_KEY_SHIFT_TAB, PAN_KEY_SHIFT_TAB}, "Ada  ", 6, 0},
+      {"enter moves on as tab does", "Ada", "Bob", {PAN_KEY_ENTER}, "Ada  ", 6, 0},
+      {"typing in a protected label", "", "", {PAN_KEY_LEFT, PAN_KEY_LEFT, 'q'}, "     ", 1, 1},
+  };
+  for (auto &c : cases) {
+    load(two_fields);
+    pan_put_field("a", 1, c.a);
+    pan_put_field("b", 1, c.b);
+    const std::string b_before = field("b");
+    mem::reset_bells();
+    auto [row, col] = run(c.keys);
+    EXPECT_EQ(field("a"), c.a_after) << c.what;
+    EXPECT_EQ(field("b"), b_before) << c.what;
+    EXPECT_EQ(row, 0) << c.what;
+    EXPECT_EQ(col, c.col) << c.what;
+    EXPECT_EQ(mem::bells(), c.bells) << c.what;
+    EXPECT_EQ(text(0, 0, 2), " x ") << c.what;  // the start cells and labels stay
+  }
+}
+
+TEST_F(LineEditingTest, NamedStartFieldAndClicksLandAfterTheText) {
+  load(two_fields);
+  pan_put_field("b", 1, "Bo");
+  EXPECT_EQ(run({}, "b").second, 13);
+  // A click into the blanks after A's text lands after it; one on the text stays.
+  pan_put_field("a", 1, "Ad");
+  mem::push_click(0, 7);
+  EXPECT_EQ(run({}).second, 5);
+  mem::push_click(0, 3);
+  EXPECT_EQ(run({}).second, 3);
+}
+
+TEST_F(LineEditingTest, OffAgainTheKeysArePlain) {
+  pan_line_editing(0);
+  load(two_fields);
+  pan_put_field("a", 1, "Adalbert");
+  mem::reset_bells();
+  // The cursor starts on the first cell, Backspace deletes nothing and
+  // Ctrl+U is typed.
+  auto [row, col] = run({'B', 'o', 'b', PAN_KEY_BACKSPACE, ctrl('U')});
+  EXPECT_EQ(col, 6);
+  EXPECT_EQ(field("a"), "Bo\x15lb");
+  EXPECT_EQ(mem::bells(), 0);
+  EXPECT_FALSE(lib.line_editing);
+}
+
 }  // namespace
 }  // namespace panel

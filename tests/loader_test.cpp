@@ -339,6 +339,44 @@ TEST_F(LoaderFileTest, CrLfFileReadsLikeLfFile) {
   EXPECT_EQ(crlf, " ab       \ncd        \n          ");
 }
 
+// A 1Ah ends a file as DOS text mode ends it: neither it nor anything after
+// it is part of the definition. In a UTF-8 file the arrow U+2192, the glyph
+// of character 1Ah, is text; a 1Ah byte ends that file too.
+TEST_F(LoaderFileTest, DosEndOfFileMarkEndsTheFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct eof_case {
+    const char *name;
+    std::string bytes;
+    const char *rows;  // rows 0-2, columns 0-9, as drawn
+  } cases[] = {
+      {"in a line", "size 0 0 2 9\ntag $ p\n$ab\x1A\ncd\n", " ab       \n          \n          "},
+      {"at a line start",
+       "size 0 0 2 9\ntag $ p\n$ab\n\x1A"
+       "cd\nef\n",
+       " ab       \n          \n          "},
+      {"after CR LF", "size 0 0 2 9\r\ntag $ p\r\n$ab\r\ncd\r\n\x1A\r\nef\r\n",
+       " ab       \ncd        \n          "},
+      {"UTF-8 arrow kept, byte ends",
+       bom + "size 0 0 2 9\ntag $ p\n$a\u2192b\ncd\x1A"
+             "ef\ngh\n",
+       " a\u2192b      \ncd        \n          "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("eof.pan", c.bytes);
+    test::scoped_env env(dir.path(), "");
+    pan_activate("eof");
+    EXPECT_EQ(screen_text(0, 0, 2, 9), c.rows);
+    EXPECT_EQ(lib.active.count, 1);
+    pan_destroy();
+  }
+  // Ended before its body, the file is empty or invalid.
+  dir.write("cut.pan", "tag $ p\n\x1A$ab\n");
+  test::scoped_env env(dir.path(), "");
+  auto r = run_fatal([] { pan_activate("cut"); });
+  EXPECT_EQ(r.err, report(13, 0, "") + "cut.pan:2: (end of file)\n\r");
+}
+
 TEST_F(LoaderFileTest, EmptyFileIsError13) {
   dir.write("empty.pan", "");
   test::scoped_env env(dir.path(), "");
@@ -397,6 +435,43 @@ TEST_F(LoaderFileTest, MissingFileIsError6WithName) {
   auto r = run_fatal([] { pan_activate("nowhere"); });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, report(6, 0, "nowhere"));
+}
+
+// A panel file that is there but cannot be read ends the search with error
+// 6 and the cause; a file in a directory that cannot be searched is not
+// there, and the search goes on.
+TEST_F(LoaderFileTest, UnreadableFileIsError6WithTheCauseNotAnotherFile) {
+  dir.write("cwd/here.pan", "tag $\n$cwd\n");
+  dir.write("locked/x.pan", "tag $\n$locked\n");
+  dir.write("closed/x.pan", "tag $\n$closed\n");
+  dir.write("open/x.pan", "tag $\n$open\n");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir.path() + "/cwd/here.pan").c_str(), 0), 0);
+  ASSERT_EQ(chmod((dir.path() + "/locked/x.pan").c_str(), 0), 0);
+  ASSERT_EQ(chmod((dir.path() + "/closed").c_str(), 0), 0);
+  struct search_case {
+    const char *name;
+    std::string path;
+    std::string err;
+  } cases[] = {
+      {"here", dir.path() + "/open", report(6, 0, "here.pan: permission denied")},
+      {"x", dir.path() + "/locked:" + dir.path() + "/open",
+       report(6, 0, dir.path() + "/locked/x.pan: permission denied")},
+      {"x", dir.path() + "/closed:" + dir.path() + "/open", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    test::scoped_env env(dir.path() + "/cwd", c.path.c_str());
+    auto r = run_fatal([&] {
+      // Root reads every file: the child takes an ordinary user's rights.
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::abort();
+      pan_activate(c.name);
+      std::fputs(screen_text(0, 0, 0, 6).c_str(), stdout);
+    });
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, c.err.empty() ? " open  " : "");
+  }
+  chmod((dir.path() + "/closed").c_str(), 0755);
 }
 
 TEST_F(LoaderFileTest, NameLongerThan76IsError17) {

@@ -144,13 +144,80 @@ INSTANTIATE_TEST_SUITE_P(
                       pan_terminal_size(&rows, nullptr);
                     },
                     18, "pan_terminal_size: cols"},
-        misuse_case{"ExecuteBeforeInit",
+        // Error 19 names the call the program made.
+        misuse_case{"ActivateBeforeInit",
                     [] {
                       lib.started = false;
                       pan_activate(one_field);
+                    },
+                    19, "pan_activate"},
+        misuse_case{"LactBeforeInit",
+                    [] {
+                      lib.started = false;
+                      pan_lact(list_of(3));
+                    },
+                    19, "pan_lact"},
+        misuse_case{"ExecuteBeforeInit",
+                    [] {
+                      pan_activate(one_field);
+                      lib.started = false;
                       pan_execute("", 1, 0);
                     },
-                    19, "pan_get_key"},
+                    19, "pan_execute"},
+        misuse_case{"LexecBeforeInit",
+                    [] {
+                      pan_list *l = list_of(3);
+                      pan_lact(l);
+                      lib.started = false;
+                      pan_lexec(l);
+                    },
+                    19, "pan_lexec"},
+        misuse_case{"ExecuteNullName",
+                    [] {
+                      pan_activate(one_field);
+                      pan_execute(nullptr, 1, 0);
+                    },
+                    18, "pan_execute: name"},
+        misuse_case{"RenderNullOut",
+                    [] {
+                      pan_activate(one_field);
+                      pan_render(nullptr, PAN_RENDER_TEXT, "t");
+                    },
+                    18, "pan_render: out"},
+        misuse_case{"Cp437ToUtf8NullBuffer", [] { pan_cp437_to_utf8("abc", nullptr, 4); }, 18,
+                    "pan_cp437_to_utf8: buffer"},
+        misuse_case{"Utf8ToCp437NullBuffer", [] { pan_utf8_to_cp437("abc", nullptr, 1); }, 18,
+                    "pan_utf8_to_cp437: buffer"},
+        // A list record the library did not make (or has freed) has no item
+        // blocks behind it to use.
+        misuse_case{"LaddOnCallersRecord",
+                    [] {
+                      pan_list mine{};
+                      pan_ladd(&mine, "x", nullptr);
+                    },
+                    18, "pan_ladd: list not made by pan_linit"},
+        misuse_case{"LactOnCallersCopy",
+                    [] {
+                      pan_list copy = *list_of(3);
+                      pan_lact(&copy);
+                    },
+                    18, "pan_lact: list not made by pan_linit"},
+        misuse_case{"LexecOnCallersRecord",
+                    [] {
+                      pan_lact(list_of(3));
+                      pan_list mine{};
+                      pan_lexec(&mine);
+                    },
+                    18, "pan_lexec: list not made by pan_linit"},
+        misuse_case{"LfreeTwice",
+                    [] {
+                      pan_list *l = list_of(3);
+                      pan_list *other = list_of(2);
+                      pan_lfree(l, 0, 0);
+                      pan_lfree(other, 0, 0);
+                      pan_lfree(l, 0, 0);
+                    },
+                    18, "pan_lfree: list not made by pan_linit"},
         misuse_case{"ExecuteWhosePanelTheIdleFunctionDestroys",
                     [] {
                       pan_activate(one_field);

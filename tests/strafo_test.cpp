@@ -241,7 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"last_line_without_line_end", "a\nlast", {"a", "last"}},
         line_case{"last_line_of_blanks_without_line_end", "a\n  ", {"a", ""}},
         line_case{"last_long_line_without_line_end", x81 + "yz", {x81, "yz"}},
-        line_case{"cr_at_end_of_file_stays", "a\r", {R"(a\015)"}}),
+        line_case{"cr_at_end_of_file_stays", "a\r", {R"(a\015)"}},
+        // DOS text mode ends the file at a 1Ah, as the library reads it.
+        line_case{"dos_end_of_file_mark_ends_the_file",
+                  "a\nb\x1A"
+                  "c\nd\n",
+                  {"a", "b"}}),
     [](const auto &p) { return std::string(p.param.title); });
 
 TEST_F(StrafoTest, SeventyCharacterNameCutToSixtyForFilesOnly) {
@@ -800,8 +805,9 @@ std::vector<hostile_panel> hostile_panels() {
   for (int c = 0x80; c <= 0xFF; ++c)
     high += static_cast<char>(c) + std::string(c % 64 == 63 ? "\n" : "");
   std::string controls;
+  // A 1Ah would end the file (dos_end_of_file_mark_ends_the_file).
   for (int c = 1; c < 0x20; ++c)
-    if (c != '\n') controls += static_cast<char>(c);
+    if (c != '\n' && c != 0x1A) controls += static_cast<char>(c);
   controls +=
       "\x7F"
       "7\x01"

@@ -62,7 +62,7 @@ TEST(ViewerOptions, FormsOfTheOptions) {
       {{"-ps", "n=v", "f"}, true, false, "n=v|", "f"},  // a bundle; s takes the next
       {{"-pjunk=1"}, false, false, "", ""},             // j then an unknown 'u'
       {{"--", "-p"}, false, false, "", "-p"},           // "--" ends the options
-      {{"f", "extra"}, false, false, "", "f extra"},
+      {{"f", "extra"}, false, false, "", ""},  // one panel name only
       {{"-"}, false, false, "", "-"},
   };
   for (const auto &c : cases) {
@@ -79,6 +79,67 @@ TEST(ViewerOptions, FormsOfTheOptions) {
     EXPECT_EQ(sets, c.sets) << c.args[0];
     EXPECT_EQ(operands(p.s), c.operands) << c.args[0];
   }
+}
+
+std::string key_list(const std::vector<uint16_t> &keys) {
+  std::string out;
+  for (uint16_t k : keys) out += (out.empty() ? "" : ",") + vistrel::key_name(k);
+  return out;
+}
+
+TEST(ViewerOptions, OptionsForScripts) {
+  struct {
+    std::vector<std::string> args;
+    std::string keys, accept;
+    bool line_editing, cut;
+    std::string prefix;
+  } cases[] = {
+      {{"-k", "Enter,Esc", "-a", "Enter", "f"}, "Enter,Esc", "Enter", false, false, ""},
+      {{"--keys=f10,shift+f2,0x2E00", "f"}, "F10,Shift+F2,0x2E00", "", false, false, ""},
+      {{"-kEsc", "-k", "PgDn", "f"}, "Esc,PgDn", "", false, false, ""},  // repeatable
+      {{"--accept", "ctrl+enter,F12", "f"}, "", "Ctrl+Enter,F12", false, false, ""},
+      {{"-ep", "f"}, "", "", true, false, ""},
+      {{"f", "--line-editing", "--cut", "-s", "a=1"}, "", "", true, true, ""},
+      {{"--prefix", "F_", "-p", "f"}, "", "", false, false, "F_"},
+      {{"--prefix=_x9", "-j", "f"}, "", "", false, false, "_x9"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(key_list(p.s.keys), c.keys) << c.args[0];
+    EXPECT_EQ(key_list(p.s.accept), c.accept) << c.args[0];
+    EXPECT_EQ(p.s.line_editing, c.line_editing) << c.args[0];
+    EXPECT_EQ(p.s.cut, c.cut) << c.args[0];
+    EXPECT_EQ(p.s.prefix, c.prefix) << c.args[0];
+    EXPECT_EQ(p.s.error_status(), 255) << c.args[0];
+  }
+  EXPECT_EQ(parse({"-p", "-s", "a=1", "f"}).s.error_status(), 1);
+}
+
+TEST(ViewerOptions, ResponseKeysForKeysAndAccept) {
+  struct {
+    std::vector<std::string> args;
+    std::string installed;  // empty: the built-in list stays
+  } cases[] = {
+      {{"f"}, ""},
+      {{"-a", "F10", "f"}, ""},  // among the built-in keys
+      {{"-k", "Enter,Esc", "-a", "Enter", "f"}, "Enter,Esc,0x0000"},
+      {{"-k", "Esc", "-a", "Enter", "f"}, "Esc,Enter,0x0000"},  // an accepting key ends the panel
+      {{"-a", "Enter", "f"},
+       "F1,F2,F3,F4,F5,F6,F7,F8,F9,F10,F11,F12,Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,"
+       "Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10,Shift+F11,Shift+F12,PgUp,PgDn,Esc,"
+       "Ctrl+Enter,Enter,0x0000"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(key_list(vistrel::response_keys(p.s)), c.installed) << c.args[1];
+  }
+  // The built-in list as written here is the library's own.
+  parsed p = parse({"-a", "Enter", "f"});
+  std::vector<uint16_t> keys = vistrel::response_keys(p.s);
+  keys.erase(keys.end() - 2);  // Enter
+  EXPECT_EQ(keys, std::vector<uint16_t>(default_resp_keys, default_resp_keys + 29));
 }
 
 TEST(ViewerOptions, PickTakesEveryLaterArgumentAsAnItem) {
@@ -131,11 +192,40 @@ TEST(ViewerOptions, UsageMistakes) {
       {{"-j", "--render", "f"}, "--render takes no --print, --json or --pick"},
       {{"--render", "--pick", "a"}, "--render takes no --print, --json or --pick"},
       {{"--render"}, "no panel name"},
+      {{"f", "g"}, "one panel name only; 'g' is one too many"},
+      {{"-k", "F13", "f"}, "--keys takes key names as PAN_KEY prints them, such as Esc,F10"},
+      {{"-k", "Esc,", "f"}, "--keys takes key names as PAN_KEY prints them, such as Esc,F10"},
+      {{"-k", "0x0000", "f"}, "--keys takes key names as PAN_KEY prints them, such as Esc,F10"},
+      {{"-a", "", "f"}, "--accept takes key names as PAN_KEY prints them, such as Enter,F10"},
+      {{"f", "-a"}, "option '-a' needs a value"},
+      {{"--prefix", "9x", "-p", "f"}, "--prefix takes letters, digits and _, not a digit first"},
+      {{"--prefix=a-b", "-p", "f"}, "--prefix takes letters, digits and _, not a digit first"},
+      {{"--prefix", "F_", "f"}, "--prefix needs --print or --json"},
+      {{"-e", "--pick", "a"}, "--pick takes no --keys, --accept, --line-editing, --cut or --prefix"},
+      {{"--render", "-k", "Esc", "f"}, "--render takes no --keys, --accept or --line-editing"},
   };
   for (const auto &c : cases) {
     parsed p = parse(c.args);
     EXPECT_FALSE(p.ok) << c.args[0];
     EXPECT_EQ(p.error, c.error) << c.args[0];
+  }
+  // A mistake is status 255 when an option for scripts is anywhere on the
+  // line, after the mistake too; 1 otherwise.
+  struct {
+    std::vector<std::string> args;
+    int status;
+  } statuses[] = {
+      {{"--bogus", "f"}, 1},
+      {{"f", "extra"}, 1},
+      {{"--bogus", "-a", "F10", "f"}, 255},
+      {{"-x", "f", "--cut"}, 255},
+      {{"f", "extra", "-e"}, 255},
+      {{"-p", "-j", "--prefix=P", "f"}, 255},
+  };
+  for (const auto &c : statuses) {
+    parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.args[0];
+    EXPECT_EQ(p.s.error_status(), c.status) << c.args[0] << " " << c.args[1];
   }
   // --help and --version win over what else is missing.
   EXPECT_TRUE(parse({"--help"}).ok && parse({"--help"}).s.help);
@@ -201,6 +291,13 @@ TEST(ViewerValues, ShellAssignmentsEvaluateToTheValues) {
   names.push_back("PAN_KEY");
   expected += "F10|";
   EXPECT_EQ(eval_in_sh(text, names), expected);
+  // With a prefix every name starts with it, PAN_KEY's too.
+  const std::string prefixed = vistrel::shell_assignments(awkward, PAN_KEY_ESC, "F_");
+  for (auto &n : names) n = "F_" + n;
+  names.push_back("PAN_KEY");  // not set
+  EXPECT_EQ(eval_in_sh(prefixed, names), expected.substr(0, expected.size() - 4) + "Esc||");
+  EXPECT_EQ(vistrel::json_object({{"NAME", "Ada"}}, PAN_KEY_ESC, "F_"),
+            "{\"key\": \"Esc\", \"values\": {\"F_NAME\": \"Ada\"}}\n");
 }
 
 TEST(ViewerValues, JsonObject) {
@@ -245,27 +342,93 @@ TEST_F(ViewerFieldsTest, SharedNamesGetTheirSubscriptsAndValuesLoseTrailingBlank
 
 TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseAsTheirText) {
   pan_activate(form);
-  vistrel::apply_sets({{"name", "first"},
-                       {"City", "Zürich € 10"},  // € outside code page 437 too
-                       {"opt_3", "abcdefgh"},    // cut to the field
-                       {"NAME", "José"}});
+  EXPECT_EQ(vistrel::apply_sets({{"name", "first"},
+                                 {"City", "Zürich\t10   "},  // a tab is a blank
+                                 {"opt_3", "abc"},            // just fits
+                                 {"NAME", "José"}},
+                                false),
+            "");
   char text[4 * 400];  // the last unnamed field runs to the panel's end
   pan_get_field("name", 1, text);
   EXPECT_EQ(std::string(text), "José      ");
   pan_get_field("city", 1, text);
-  EXPECT_EQ(std::string(text), "Zürich € 1");
-  vistrel::apply_sets({{"city", "東京 office"}});  // wide: two cells each, cut at ten
+  EXPECT_EQ(std::string(text), "Zürich 10 ");
+  EXPECT_EQ(vistrel::apply_sets({{"city", "東京 €"}}, false), "");  // wide: two cells each
   pan_get_field("city", 1, text);
-  EXPECT_EQ(std::string(text), "東京 offic");
+  EXPECT_EQ(std::string(text), "東京 €    ");
   pan_get_field("opt", 3, text);
   EXPECT_EQ(std::string(text), "abc");
+  // --cut cuts a long value to its field.
+  EXPECT_EQ(vistrel::apply_sets({{"opt_3", "abcdefgh"}, {"city", "Zürich €東京"}}, true), "");
+  pan_get_field("opt", 3, text);
+  EXPECT_EQ(std::string(text), "abc");
+  pan_get_field("city", 1, text);
+  EXPECT_EQ(std::string(text), "Zürich €東");  // cut at the ten cells, 京 not half in
+  // A character no cell can hold is refused, not dropped.
+  EXPECT_NE(vistrel::apply_sets({{"city", "a\u200Bb"}}, false), "");
+}
+
+TEST_F(ViewerFieldsTest, SetsRefuseWhatTheFieldCannotHoldWhole) {
+  const std::string url = "https://example.org/" + std::string(68, 'x');  // 88 characters
+  struct {
+    const char *name;
+    std::string value;
+    bool cut;
+    std::string refusal;
+  } cases[] = {
+      {"opt_1", "abcd", false, "--set opt_1: the value has 4 characters, the field holds 3 (--cut cuts it)"},
+      {"name", url, false, "--set name: the value has 88 characters, the field holds 10 (--cut cuts it)"},
+      {"name", "two\nlines", false, "--set name: the value holds a line feed"},
+      {"name", "two\nlines", true, "--set name: the value holds a line feed"},
+      {"name", "esc\x1b[31m", true, "--set name: the value holds the control character 0x1B"},
+      {"name", "10 €", false, ""},  // any character, in UTF-8
+      {"name", "日本", true, ""},
+      {"opt_1", "日本", false, "--set opt_1: the value has 4 characters, the field holds 3 (--cut cuts it)"},
+      {"name", "a\u200Bb", false, "--set name: the field cannot keep the character '\u200B'"},
+      {"opt_2", "abc    ", false, ""},  // blanks at the end are no loss
+      {"name", url, true, ""},
+  };
+  for (const auto &c : cases) {
+    pan_activate(form);
+    EXPECT_EQ(vistrel::apply_sets({{c.name, c.value}}, c.cut), c.refusal) << c.value;
+    pan_destroy();
+  }
+  pan_activate(form);
+  ASSERT_EQ(vistrel::apply_sets({{"name", url}}, true), "");
+  char text[400];
+  pan_get_field("name", 1, text);
+  EXPECT_EQ(std::string(text), url.substr(0, 10));
+}
+
+TEST_F(ViewerFieldsTest, NamesThatWouldSetTheShellsOwnVariablesAreRefused) {
+  struct {
+    const char *names;  // of the panel's three fields
+    const char *refusal;
+  } cases[] = {
+      {"name city opt", ""},
+      {"name path opt", "field path would set $PATH; use --prefix"},
+      {"ifs a b", "field ifs would set $IFS; use --prefix"},
+      {"a ps4 b", "field ps4 would set $PS4; use --prefix"},
+      {"a optind optind", "field optind_1 would set $OPTIND_1; use --prefix"},  // set below
+      {"a env b", "field env would set $ENV; use --prefix"},
+      {"vistrelt a b", "field vistrelt would set $VISTRELT; use --prefix"},
+  };
+  setenv("VISTRELT", "", 1);
+  setenv("OPTIND_1", "x", 1);
+  for (const auto &c : cases) {
+    pan_activate((std::string("tag $ p\ntag # u ") + c.names + "\n$#  #  #  \n").c_str());
+    EXPECT_EQ(vistrel::unsafe_name(vistrel::named_fields()), c.refusal) << c.names;
+    pan_destroy();
+  }
+  unsetenv("VISTRELT");
+  unsetenv("OPTIND_1");
 }
 
 TEST_F(ViewerFieldsTest, NamesThatPrintNeverWritesAreError11) {
   for (const char *name : {"OPT", "NAME_1", "OPT_4", "nobody", ""}) {
     auto r = run_fatal([&] {
       pan_activate(form);
-      vistrel::apply_sets({{name, "v"}});
+      vistrel::apply_sets({{name, "v"}}, false);
     });
     EXPECT_EQ(r.exit_code, 1) << name;
     EXPECT_EQ(r.err, report(11, 0, name)) << name;

@@ -13,15 +13,18 @@
 #include <string>
 
 #include "panel/internal.h"
+#include "panel/pan.h"
 
 namespace vistrel {
 
 namespace {
 
+// Panels live on the 80 x 25 screen.
+constexpr int screen_rows = 25, screen_cols = 80;
 constexpr std::size_t min_width = 10;
 // A framed list takes its width + 6 columns and its height + 2 rows.
-constexpr std::size_t max_width = panel::screen_cols - 6;
-constexpr std::size_t max_height = panel::screen_rows - 2;
+constexpr std::size_t max_width = screen_cols - 6;
+constexpr std::size_t max_height = screen_rows - 2;
 
 bool plain_ascii(const char *s) {
   for (; *s != '\0'; ++s)
@@ -32,8 +35,8 @@ bool plain_ascii(const char *s) {
 
 // The cells a UTF-8 text takes in a row.
 std::size_t cells_in(const char *text) {
-  static char32_t chars[panel::screen_rows * panel::screen_cols];
-  const int n = panel::field_chars_from_utf8(text, chars, panel::screen_rows * panel::screen_cols);
+  static char32_t chars[screen_rows * screen_cols];
+  const int n = panel::field_chars_from_utf8(text, chars, screen_rows * screen_cols);
   std::size_t cells = 0;
   for (int i = 0; i < n; ++i) cells += static_cast<std::size_t>(panel::cells_of(chars[i]));
   return cells;
@@ -123,8 +126,8 @@ void place_list(pan_list *list, const pick_items &items) {
   list->border = 1;
   list->width = static_cast<int16_t>(width);
   list->height = static_cast<int16_t>(height);
-  list->row = static_cast<int16_t>((panel::screen_rows - (height + 2)) / 2);
-  list->col = static_cast<int16_t>((panel::screen_cols - (width + 6)) / 2);
+  list->row = static_cast<int16_t>((screen_rows - (height + 2)) / 2);
+  list->col = static_cast<int16_t>((screen_cols - (width + 6)) / 2);
 }
 
 int run_pick(const char *const *texts, std::size_t count) {
@@ -152,7 +155,7 @@ int run_pick(const char *const *texts, std::size_t count) {
   // the paging keys page instead of ending the list.
   static const uint16_t keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER, PAN_KEY_ESC, 0};
   pan_resp_keys(keys);
-  if (panel::lib.colour_adapter != 0) {
+  if (pan_colour_display() != 0) {
     // Bright white on blue, the bar blue on light grey. The monochrome look
     // keeps the defaults, whose bar is reverse video there too.
     list->background = 1;

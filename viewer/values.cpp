@@ -2,20 +2,89 @@
 // fields, writing --set values into them, and the two output forms.
 #include "viewer/values.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "panel/checks.h"
 #include "panel/cp437.h"
 #include "panel/internal.h"
+#include "panel/pan.h"
+#include "panel/checks.h"
+
+extern char **environ;
 
 namespace vistrel {
 
 namespace {
 
-std::string name_of(int k) {
-  const char *name = panel::lib.active.table[k].name;
-  return std::string(name, strnlen(name, sizeof panel::lib.active.table[k].name));
+// Field names compare without regard to case.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string lower(std::string text) {
+  for (char &c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+// Field text (code page 437) as UTF-8, and UTF-8 as field text.
+std::string utf8_of(const char *cp437) {
+  std::string out(pan_cp437_to_utf8(cp437, nullptr, 0), '\0');
+  pan_cp437_to_utf8(cp437, out.data(), out.size() + 1);
+  return out;
+}
+// vistrel runs the library in UTF-8 text mode: field text is UTF-8.
+std::string field_text_of(const std::string &utf8) { return utf8; }
+
+// The text of a field, trailing blanks removed.
+std::string field_value_of(const named_field &f) {
+  std::string text(pan_field_size(f.name.c_str(), f.subscript), '\0');
+  pan_get_field(f.name.c_str(), f.subscript, text.data());
+  text.resize(std::strlen(text.c_str()));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The cells a text takes: a wide character two.
+std::size_t cells_of(const std::vector<std::string> &chars) {
+  std::size_t n = 0;
+  for (const auto &ch : chars) {
+    char32_t cp = 0;
+    n += panel::decode_utf8_char(ch, cp) == 0 ? 1 : static_cast<std::size_t>(panel::cells_of(cp));
+  }
+  return n;
+}
+
+// The UTF-8 characters of a text, each as its bytes.
+std::vector<std::string> characters(const std::string &utf8) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t n = 1;
+    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(utf8.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// A character as a message names it.
+std::string described(const std::string &ch) {
+  const auto b = static_cast<unsigned char>(ch[0]);
+  if (b == '\n') return "a line feed";
+  if (b == '\r') return "a carriage return";
+  char text[32];
+  if (b < 0x20 || b == 0x7F) {
+    std::snprintf(text, sizeof text, "the control character 0x%02X", b);
+    return text;
+  }
+  return "the character '" + ch + "'";
 }
 
 // Single quotes keep every character but the quote itself, which is closed,
@@ -68,45 +137,130 @@ void append_json_string(std::string &out, const std::string &text) {
 
 std::vector<named_field> named_fields() {
   std::vector<named_field> out;
-  if (panel::lib.depth == 0 || panel::lib.active.table == nullptr) return out;
-  for (int k = 0; k < panel::lib.active.count; ++k) {
-    std::string name = name_of(k);
-    if (name.empty()) continue;
+  const int count = pan_field_count();
+  std::vector<pan_field_info_t> info(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) pan_field_info(k, &info[static_cast<std::size_t>(k)]);
+  for (const auto &f : info) {
+    if (f.name[0] == '\0') continue;
     // A name is shared when a second field holds it.
-    const bool shared = panel::find_field(name.c_str(), 2) >= 0;
-    const int sub = panel::field_subscript(k);
-    std::string shown = shared ? name + "_" + std::to_string(sub) : name;
-    out.push_back({std::move(shown), std::move(name), sub});
+    bool shared = f.subscript > 1;
+    for (const auto &g : info) shared = shared || (g.subscript > 1 && same_name(g.name, f.name));
+    std::string shown = shared ? std::string(f.name) + "_" + std::to_string(f.subscript) : f.name;
+    out.push_back({std::move(shown), f.name, f.subscript, f.length});
   }
   return out;
 }
 
 std::vector<field_value> read_values() {
   std::vector<field_value> out;
-  for (const auto &f : named_fields()) {
-    // UTF-8 text mode: the field's text as it is, up to 4 bytes a cell.
-    std::string value(pan_field_size(f.name.c_str(), f.subscript), '\0');
-    pan_get_field(f.name.c_str(), f.subscript, value.data());
-    value.resize(std::strlen(value.c_str()));
-    while (!value.empty() && value.back() == ' ') value.pop_back();
-    out.push_back({f.shown, std::move(value)});
-  }
+  for (const auto &f : named_fields()) out.push_back({f.shown, field_value_of(f)});
   return out;
 }
 
-void apply_sets(const std::vector<set_value> &sets) {
+std::string unsafe_name(const std::vector<named_field> &fields) {
+  static const char *const shell_own[] = {"IFS", "PS1",     "PS2",    "PS4",      "OPTIND",
+                                          "OPTARG", "CDPATH", "ENV", "BASH_ENV", "PAN_KEY"};
+  auto in_environment = [](const std::string &name) {
+    for (char **e = environ; e != nullptr && *e != nullptr; ++e)
+      if (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=')
+        return true;
+    return false;
+  };
+  for (const auto &f : fields) {
+    bool unsafe = in_environment(f.shown);
+    for (const char *own : shell_own) unsafe = unsafe || f.shown == own;
+    if (unsafe) return "field " + lower(f.shown) + " would set $" + f.shown + "; use --prefix";
+  }
+  return "";
+}
+
+std::string apply_sets(const std::vector<set_value> &sets, bool cut) {
   const std::vector<named_field> fields = named_fields();
   for (const auto &s : sets) {
     const named_field *target = nullptr;
     for (const auto &f : fields)
-      if (panel::names_equal(f.shown, s.name)) {
+      if (same_name(f.shown, s.name)) {
         target = &f;
         break;
       }
-    if (target == nullptr) pan_error(panel::err_undefined_field, 0, s.name.c_str());
-    pan_put_field(target->name.c_str(), target->subscript, s.value.c_str());
+    if (target == nullptr) pan_error(11, 0, s.name.c_str());
+    const std::string field = "--set " + s.name + ": ";
+    // What the field is to hold: a tab is a blank, trailing blanks do not count.
+    std::vector<std::string> wanted = characters(s.value);
+    for (auto &ch : wanted) {
+      if (ch == "\t") ch = " ";
+      const auto b = static_cast<unsigned char>(ch[0]);
+      if (b < 0x20 || b == 0x7F) return field + "the value holds " + described(ch);
+    }
+    while (!wanted.empty() && wanted.back() == " ") wanted.pop_back();
+    const auto length = static_cast<std::size_t>(target->length);
+    if (cells_of(wanted) > length && !cut)
+      return field + "the value has " + std::to_string(cells_of(wanted)) +
+             " characters, the field holds " + std::to_string(length) +
+             " (--cut cuts it)";
+    while (cells_of(wanted) > length) wanted.pop_back();
+    std::string value;
+    for (const auto &ch : wanted) value += ch;
+    // The field keeps a character when it reads back as it was written.
+    pan_put_field(target->name.c_str(), target->subscript, field_text_of(value).c_str());
+    const std::vector<std::string> kept = characters(field_value_of(*target));
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+      if (i >= kept.size() || kept[i] != wanted[i])
+        return field + "the field cannot keep " + described(wanted[i]);
   }
+  return "";
 }
+
+std::vector<uint16_t> response_keys(const settings &s) {
+  std::vector<uint16_t> keys = s.keys;
+  if (keys.empty()) {
+    bool all_built_in = true;
+    // F1-F12, Shift+F1-F12, PgUp, PgDn, Esc and Ctrl+Enter, as the library's own list.
+    for (int n = 0; n < 10; ++n) keys.push_back(static_cast<uint16_t>(PAN_KEY_F1 + n * 0x100));
+    keys.insert(keys.end(), {PAN_KEY_F11, PAN_KEY_F12});
+    for (int n = 0; n < 10; ++n) keys.push_back(static_cast<uint16_t>(PAN_KEY_SHIFT_F1 + n * 0x100));
+    keys.insert(keys.end(), {PAN_KEY_SHIFT_F11, PAN_KEY_SHIFT_F12, PAN_KEY_PGUP, PAN_KEY_PGDN,
+                             PAN_KEY_ESC, PAN_KEY_CTRL_ENTER});
+    for (uint16_t a : s.accept)
+      all_built_in = all_built_in && std::find(keys.begin(), keys.end(), a) != keys.end();
+    if (all_built_in) return {};
+  }
+  for (uint16_t a : s.accept)
+    if (std::find(keys.begin(), keys.end(), a) == keys.end()) keys.push_back(a);
+  keys.push_back(0);
+  return keys;
+}
+
+namespace {
+
+const struct {
+  uint16_t key;
+  const char *name;
+} key_names[] = {
+    {PAN_KEY_ESC, "Esc"},
+    {PAN_KEY_ENTER, "Enter"},
+    {PAN_KEY_CTRL_ENTER, "Ctrl+Enter"},
+    {PAN_KEY_TAB, "Tab"},
+    {PAN_KEY_SHIFT_TAB, "Shift+Tab"},
+    {PAN_KEY_F11, "F11"},
+    {PAN_KEY_F12, "F12"},
+    {PAN_KEY_SHIFT_F11, "Shift+F11"},
+    {PAN_KEY_SHIFT_F12, "Shift+F12"},
+    {PAN_KEY_PGUP, "PgUp"},
+    {PAN_KEY_PGDN, "PgDn"},
+    {PAN_KEY_UP, "Up"},
+    {PAN_KEY_DOWN, "Down"},
+    {PAN_KEY_LEFT, "Left"},
+    {PAN_KEY_RIGHT, "Right"},
+    {PAN_KEY_HOME, "Home"},
+    {PAN_KEY_END, "End"},
+    {PAN_KEY_INSERT, "Insert"},
+    {PAN_KEY_DELETE, "Delete"},
+    {PAN_KEY_CTRL_END, "Ctrl+End"},
+    {PAN_KEY_BACKSPACE, "Backspace"},
+};
+
+}  // namespace
 
 void apply_checks(const settings &s) {
   const std::vector<named_field> fields = named_fields();
@@ -115,11 +269,12 @@ void apply_checks(const settings &s) {
   for (const auto &c : s.checks) {
     const named_field *target = nullptr;
     for (const auto &f : fields)
-      if (panel::names_equal(f.shown, c.name)) {
+      if (same_name(f.shown, c.name)) {
         target = &f;
         break;
       }
-    if (target == nullptr) pan_error(panel::err_undefined_field, 0, c.name.c_str());
+    if (target == nullptr) pan_error(11, 0, c.name.c_str());
+    // Rules are code page 437 text, as a panel file's check lines are.
     pan_check(target->name.c_str(), target->subscript, panel::cp437_from_utf8(c.value).c_str());
   }
 }
@@ -127,38 +282,12 @@ void apply_checks(const settings &s) {
 std::string failed_check_lines() {
   std::string out;
   for (const auto &f : panel::failed_checks(true))
-    out += panel::utf8_from_cp437(panel::print_name(f.field) + ": " + f.message) + "\n";
+    out += utf8_of((panel::print_name(f.field) + ": " + f.message).c_str()) + "\n";
   return out;
 }
 
 std::string key_name(uint16_t key) {
-  static const struct {
-    uint16_t key;
-    const char *name;
-  } names[] = {
-      {PAN_KEY_ESC, "Esc"},
-      {PAN_KEY_ENTER, "Enter"},
-      {PAN_KEY_CTRL_ENTER, "Ctrl+Enter"},
-      {PAN_KEY_TAB, "Tab"},
-      {PAN_KEY_SHIFT_TAB, "Shift+Tab"},
-      {PAN_KEY_F11, "F11"},
-      {PAN_KEY_F12, "F12"},
-      {PAN_KEY_SHIFT_F11, "Shift+F11"},
-      {PAN_KEY_SHIFT_F12, "Shift+F12"},
-      {PAN_KEY_PGUP, "PgUp"},
-      {PAN_KEY_PGDN, "PgDn"},
-      {PAN_KEY_UP, "Up"},
-      {PAN_KEY_DOWN, "Down"},
-      {PAN_KEY_LEFT, "Left"},
-      {PAN_KEY_RIGHT, "Right"},
-      {PAN_KEY_HOME, "Home"},
-      {PAN_KEY_END, "End"},
-      {PAN_KEY_INSERT, "Insert"},
-      {PAN_KEY_DELETE, "Delete"},
-      {PAN_KEY_CTRL_END, "Ctrl+End"},
-      {PAN_KEY_BACKSPACE, "Backspace"},
-  };
-  for (const auto &n : names)
+  for (const auto &n : key_names)
     if (n.key == key) return n.name;
   char text[16];
   // F1-F10 and Shift+F1-F10 have consecutive scan codes.
@@ -171,25 +300,57 @@ std::string key_name(uint16_t key) {
   return text;
 }
 
-std::string shell_assignments(const std::vector<field_value> &values, uint16_t key) {
+bool key_code(std::string_view name, uint16_t &key) {
+  for (const auto &n : key_names)
+    if (same_name(name, n.name)) {
+      key = n.key;
+      return true;
+    }
+  for (int n = 1; n <= 10; ++n) {
+    const std::string f = "F" + std::to_string(n);
+    if (same_name(name, f) || same_name(name, "Shift+" + f)) {
+      key = static_cast<uint16_t>((same_name(name, f) ? PAN_KEY_F1 : PAN_KEY_SHIFT_F1) +
+                                  (n - 1) * 0x100);
+      return true;
+    }
+  }
+  // Any other key as key_name writes it: 0x and four hexadecimal digits.
+  if (name.size() != 6 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X')) return false;
+  unsigned value = 0;
+  for (char c : name.substr(2)) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  if (value == 0) return false;  // 0 ends a response-key list
+  key = static_cast<uint16_t>(value);
+  return true;
+}
+
+std::string shell_assignments(const std::vector<field_value> &values, uint16_t key,
+                              const std::string &prefix) {
   std::string out;
   for (const auto &v : values) {
-    out += v.name;
+    out += prefix + v.name;
     out += '=';
     append_shell_quoted(out, v.value);
     out += '\n';
   }
-  out += "PAN_KEY=" + key_name(key) + "\n";
+  out += prefix + "PAN_KEY=" + key_name(key) + "\n";
   return out;
 }
 
-std::string json_object(const std::vector<field_value> &values, uint16_t key) {
+std::string json_object(const std::vector<field_value> &values, uint16_t key,
+                        const std::string &prefix) {
   std::string out = "{\"key\": ";
   append_json_string(out, key_name(key));
   out += ", \"values\": {";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ", ";
-    append_json_string(out, values[i].name);
+    append_json_string(out, prefix + values[i].name);
     out += ": ";
     append_json_string(out, values[i].value);
   }

@@ -2,10 +2,12 @@
 // key that closed the panel as exit status, so shell scripts can use panels;
 // on request it puts values in first and prints the fields afterwards, or
 // writes the panel as text, ANSI or HTML without a terminal (--render).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "panel/pan.h"
 #include "panel/posix_io.h"
@@ -32,17 +34,27 @@ std::string panel_name(const char *arg) {
   return arg;
 }
 
+// A refusal of vistrel's own, on standard error, after the terminal is given back.
+int refuse(const std::string &message, const vistrel::settings &s) {
+  std::fprintf(stderr, "vistrel: %s\n", message.c_str());
+  return s.error_status();
+}
+
 // --render: the panel after the --set values, on standard output.
 int render(const std::string &name, const vistrel::settings &s) {
   pan_no_terminal();
   pan_init();
   pan_activate(name.c_str());
-  vistrel::apply_sets(s.sets);
+  const std::string refused = vistrel::apply_sets(s.sets, s.cut);
+  if (!refused.empty()) {
+    pan_destroy();
+    return refuse(refused, s);
+  }
   pan_render(stdout, s.render, name.c_str());
   pan_destroy();
   if (std::ferror(stdout) != 0) {
     std::fprintf(stderr, "vistrel: cannot write the render: %s\n", std::strerror(errno));
-    return 1;
+    return s.error_status();
   }
   return 0;
 }
@@ -52,7 +64,11 @@ int validate(const std::string &name, const vistrel::settings &s) {
   pan_no_terminal();
   pan_init();
   pan_activate(name.c_str());
-  vistrel::apply_sets(s.sets);
+  const std::string refused = vistrel::apply_sets(s.sets, s.cut);
+  if (!refused.empty()) {
+    pan_destroy();
+    return refuse(refused, s);
+  }
   vistrel::apply_checks(s);
   const std::string failures = vistrel::failed_check_lines();
   pan_destroy();
@@ -60,9 +76,9 @@ int validate(const std::string &name, const vistrel::settings &s) {
   return failures.empty() ? 0 : 1;
 }
 
-int usage_mistake(const std::string &message) {
+int usage_mistake(const std::string &message, const vistrel::settings &s) {
   std::fprintf(stderr, "vistrel: %s\n%s", message.c_str(), vistrel::usage_text);
-  return 1;
+  return s.error_status();
 }
 
 }  // namespace
@@ -80,7 +96,7 @@ int main(int argc, char **argv) {
   vistrel::settings s;
   std::string error;
   if (!vistrel::parse_options(argc, argv, s, error) || !vistrel::check_settings(s, error))
-    return usage_mistake(error);
+    return usage_mistake(error, s);
   // An answer that cannot be written is status 1, as in tarvex and strafo.
   if (s.help || s.version) {
     std::fputs(s.help ? vistrel::usage_text : "vistrel " PANEL_VERSION "\n", stdout);
@@ -88,26 +104,38 @@ int main(int argc, char **argv) {
   }
   if (s.pick) return vistrel::run_pick(s.operands.data(), s.operands.size());
 
-  // Operands after the first are ignored.
+  pan_error_status(s.error_status());
   const std::string name = panel_name(s.operands[0]);
   if (s.render >= 0) return render(name, s);
   if (s.validate) return validate(name, s);
   pan_init();
+  if (s.line_editing) pan_line_editing(1);
+  // In place while the panel runs.
+  const std::vector<uint16_t> keys = vistrel::response_keys(s);
+  if (!keys.empty()) pan_resp_keys(keys.data());
   pan_activate(name.c_str());
-  vistrel::apply_sets(s.sets);
+  std::string refused;
+  if (s.print && s.prefix.empty()) refused = vistrel::unsafe_name(vistrel::named_fields());
+  if (refused.empty()) refused = vistrel::apply_sets(s.sets, s.cut);
+  if (!refused.empty()) {
+    pan_destroy();
+    return refuse(refused, s);
+  }
   vistrel::apply_checks(s);
   const uint16_t key = pan_execute("", 1, 0);
   std::string output;
-  if (s.print) output = vistrel::shell_assignments(vistrel::read_values(), key);
-  if (s.json) output = vistrel::json_object(vistrel::read_values(), key);
+  if (s.print) output = vistrel::shell_assignments(vistrel::read_values(), key, s.prefix);
+  if (s.json) output = vistrel::json_object(vistrel::read_values(), key, s.prefix);
   // The last panel gone, the terminal is given back, so the values reach
   // standard output (or a $(...) capture) off the panel's screen.
   pan_destroy();
   if (!output.empty() && (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
                           std::fflush(stdout) != 0)) {
     std::fprintf(stderr, "vistrel: cannot write the values: %s\n", std::strerror(errno));
-    return 1;
+    return s.error_status();
   }
+  if (!s.accept.empty())
+    return std::find(s.accept.begin(), s.accept.end(), key) != s.accept.end() ? 0 : 1;
   // The parent sees the low 8 bits: 27 for Esc, 10 for Ctrl+Enter, 0 for
   // function and paging keys.
   return key & 0xFF;

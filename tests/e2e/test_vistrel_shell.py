@@ -93,16 +93,16 @@ class VistrelShellTest(unittest.TestCase):
                        "OPT_1": "ä", "OPT_2": ""}})
 
     def test_set_values_are_shown_then_printed(self):
-        pane = self.start(["-s", "name=Ada Lovelace", "--set", "OPT_2=é€", "-s",
+        pane = self.start(["-s", "name=Ada Lovelace", "--set", "OPT_2=é£", "-s",
                            "city=$PATH '`", "-p", "form"], wait="Ada Lovelace")
         row = next(l for l in pane.lines() if "Opt:" in l)
-        self.assertIn("é€", row)
+        self.assertIn("é£", row)
         self.assertIn("City: $PATH '`", "\n".join(pane.lines()))
         pane.keys("F1")
         self.assertEqual(pane.wait_exit(), 0)
         out = pane.stdout().decode("utf-8")
         self.assertEqual(self.evaluated(out, ["NAME", "CITY", "OPT_2", "PAN_KEY"]),
-                         ["Ada Lovelace", "$PATH '`", "é€", "F1"])
+                         ["Ada Lovelace", "$PATH '`", "é£", "F1"])
 
     def test_unknown_set_name_is_error_11(self):
         pane = self.start(["-s", "OPT=x", "-p", "form"], wait=None)

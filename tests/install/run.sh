@@ -38,7 +38,7 @@ tag # u name
 $Name:#embedded  $
 PAN
 # A C program with its panel inside (form.h from form.pan at build time); it
-# loads the panel into video memory, which needs no terminal.
+# loads the panel into video memory, which needs no terminal (pan_no_terminal).
 cat > "$src/form.c" <<'C'
 #include <panel/pan.h>
 #include <stdio.h>
@@ -51,6 +51,8 @@ cat > "$src/form.c" <<'C'
 
 int main(void) {
   char buf[82];
+  pan_no_terminal();
+  pan_init();
   pan_activate(form);
   pan_get_field("name", 1, buf);
   pan_destroy();
@@ -65,6 +67,8 @@ cat > "$src/app.cpp" <<'CPP'
 #include <string>
 
 int main() {
+  pan_no_terminal();
+  pan_init();
   pan_activate("size 0 0 1 9\ntag $\n$abc\n");
   char buf[100];
   pan_put_field("", 1, "C++ works");
@@ -84,6 +88,8 @@ int main(void) {
   const char *def = "size 0 0 1 20\ntag $ p\ntag # u name\n$Name:#hello     $\n";
   int lines = 0;
   for (char *l = pan_gets(buf, def); l != NULL; l = pan_gets(buf, NULL)) ++lines;
+  pan_no_terminal();
+  pan_init();
   pan_activate(def);
   pan_get_field("name", 1, buf);
   printf("%d lines, field [%s]\n", lines, buf);
