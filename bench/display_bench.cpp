@@ -1,6 +1,7 @@
 // Output of the terminal display: the bytes it sends for a full paint, for
 // every cell changed, for one changed cell and for nothing changed, counted
-// on the master side of a pseudo-terminal.
+// on the master side of a pseudo-terminal; and a long paste into a form,
+// typed through that terminal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,8 @@
 
 #include "panel/cp437.h"
 #include "panel/internal.h"
+#include "panel/pan.h"
+#include "panel/posix_io.h"
 #include "panel/terminal.h"
 
 namespace {
@@ -157,6 +160,30 @@ void BM_NothingChanged(benchmark::State &state) {
   count_bytes(state, bytes);
 }
 BENCHMARK(BM_NothingChanged);
+
+// A bracketed paste of lines of 60 characters into a form of two fields,
+// then Esc; the figure is the paste's bytes taken a second.
+void BM_PasteIntoAForm(benchmark::State &state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::string keys = "\x1b[200~";
+  for (std::size_t i = 0; i < size; ++i)
+    keys += i % 61 == 60 ? '\n' : static_cast<char>('a' + i % 26);
+  keys += "\x1b[201~\x1b";
+  pan_init();
+  for (auto _ : state) {
+    pan_activate(
+        "size 5 10 8 50\ntag $ p\ntag # r name\ntag % r note\n"
+        "$Name:#                   $\n Note:%                   $\n");
+    // Written from beside, as a terminal would: the pty holds only a little.
+    std::thread typist([&] { panel::write_all(master_fd, keys.data(), keys.size()); });
+    if (pan_execute("", 1, 0) != PAN_KEY_ESC) std::abort();
+    typist.join();
+    pan_destroy();
+    drain();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_PasteIntoAForm)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 bool open_pty() {
   master_fd = posix_openpt(O_RDWR | O_NOCTTY);

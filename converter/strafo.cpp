@@ -7,8 +7,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,7 +214,6 @@ void convert(const char *src, std::size_t n, char *dst, bool utf8) {
   }
   *dst = '\0';
 }
-
 
 constexpr char help_text[] =
     "Usage:  strafo <panel file name>\n"

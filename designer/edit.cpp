@@ -1,7 +1,12 @@
 // The editing loop and its key table: cursor movement, typing with the
 // designer's insert mode, the field markers, opening and closing up cells in
 // a field region, the try-out and the quit question.
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "designer/designer.h"
+#include "panel/checks.h"
 
 #include "panel/cp437.h"
 #include "panel/unicode.h"
@@ -22,10 +27,24 @@ void next_row() {
 // is typed stays.
 void try_out() {
   show_markers(false);
+  // The panel's checks run as they will for its users, but Esc always
+  // leaves: a skip line without it must not hold the designer.
+  panel_checks *c = lib.active.checks;
+  std::vector<uint16_t> skip_before;
+  if (c != nullptr) {
+    try {
+      skip_before = c->skip;
+      if (std::find(c->skip.begin(), c->skip.end(), PAN_KEY_ESC) == c->skip.end())
+        c->skip.push_back(PAN_KEY_ESC);
+    } catch (const std::bad_alloc &) {
+      pan_error(err_memory, 0, "");
+    }
+  }
   // The panel is tried as vistrel runs it: any character is typed.
   pan_text_encoding(PAN_TEXT_UTF8);
   pan_execute("", 1, 0);
   pan_text_encoding(PAN_TEXT_CP437);
+  if (c != nullptr && lib.active.checks == c) c->skip.swap(skip_before);
   show_markers(true);
 }
 

@@ -1,6 +1,6 @@
-size 14 11 24 68
+size 9 11 24 68
 tag $ p
-tag ~ u prot under high dark blink color rev name masked
+tag ~ u prot under high dark blink color rev name masked check
 tag * pr0
 tag & pr1
 tag ^ pr2
@@ -17,6 +17,11 @@ $ษออออออออออออออออออออออออออออออออออออออออออออออออออออออป
  บ    Blink         :~ $(Y/N)    Color Code:~ $(0..7)   บ
  บ    Reverse       :~ $(Y/N)    Field Name:~        $  บ
  บ    Masked        :~ $(Y/N)                           บ
+ บ                                                      บ
+ บ   Checks, one rule a line:                           บ
+ บ~                                                    $บ
+ บ~                                                    $บ
+ บ~                                                    $บ
  บ                                                      บ
  บ   0:*  $1:&  $2:^  $3:%  $4:#  $5:@  $6:!  $7:+  $   บ
  บ=                                                    $บ

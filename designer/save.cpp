@@ -221,8 +221,9 @@ void sync_directory(const char *path) {
 }
 
 // Writes the built definition into the target and closes it; false on any
-// failed write, sync or rename, the old file then as it was (a temporary)
-// or as far as the write got (in place).
+// failed write, sync or rename, the old file then as it was (a temporary,
+// or in place where there was no room for the new text), or as far as the
+// write got (in place, a device failing under it).
 bool write_target(save_target &t) {
   const int fd = t.fd;
   t.fd = -1;
@@ -233,7 +234,16 @@ bool write_target(save_target &t) {
     sigemptyset(&hold);
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&hold, sig);
     sigprocmask(SIG_BLOCK, &hold, &old);
-    bool ok = write_all(fd, definition.data(), definition.size());
+    // Room for the whole new text first: a disk that fills up half-way
+    // through the write would leave the old text overwritten and the new
+    // one cut. Reserving never changes the bytes already there.
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && posix_fallocate(fd, 0, static_cast<off_t>(definition.size())) != 0) {
+      ftruncate(fd, st.st_size);  // a reservation that failed part-way may have grown it
+      ok = false;
+    }
+    ok = ok && write_all(fd, definition.data(), definition.size());
     ok = ok && ftruncate(fd, static_cast<off_t>(definition.size())) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

@@ -5,6 +5,7 @@
 
 #include "panel/cp437.h"
 #include "panel/checks.h"
+#include "panel/display.h"
 #include "panel/internal.h"
 #include "panel/table.h"
 #include "panel/unicode.h"
@@ -35,7 +36,12 @@ namespace {
 // The first cell of field k: its start cell stepped once.
 pos first_cell_of(int k) { return cursor_next({lib.active.table[k].row, lib.active.table[k].col}); }
 
-void refuse() { pan_sound(click_hertz, click_hundredths); }
+// The click takes no time, so it rings without the refresh a sound's wait
+// begins with: a paste refused key by key would repaint once a key.
+void refuse() {
+  static_assert(click_hundredths == 0 && click_hertz >= 19);
+  display_bell();
+}
 
 // A click on a cell of an unprotected field moves the cursor there; any
 // other mouse event, or a click elsewhere, leaves it at at.

@@ -649,9 +649,12 @@ FILE *pan_open(const char *name) {
     if (FILE *f = open_panel_file(file); f != nullptr || !unreadable.empty()) return f;
     // A name with a directory part means that place only.
     if (std::strchr(name, '/') != nullptr) return nullptr;
+    // PANEL_PATH's directories come before PATH's.
+    const char *panel_path = std::getenv("PANEL_PATH");
     const char *path = std::getenv("PATH");
-    if (path == nullptr) return nullptr;
-    std::string copy = path;
+    if (panel_path == nullptr && path == nullptr) return nullptr;
+    std::string copy = std::string(panel_path != nullptr ? panel_path : "") + ":" +
+                       (path != nullptr ? path : "");
     std::size_t start = 0;
     while (start <= copy.size()) {
       std::size_t end = copy.find(':', start);

@@ -90,8 +90,9 @@ int pan_colour_display(void);
  * view, centred on a larger terminal). 25 x 80 without a terminal. */
 void pan_terminal_size(int *rows, int *cols);
 
-/* Loading panels: a panel name (NAME.pan in the current directory or along
- * PATH), or a whole definition when the string contains a line feed. */
+/* Loading panels: a panel name (NAME.pan in the current directory, then
+ * along PANEL_PATH, then along PATH), or a whole definition when the string
+ * contains a line feed. */
 void pan_activate(const char *definition);
 FILE *pan_open(const char *name);
 char *pan_gets(char *buffer, const char *definition);

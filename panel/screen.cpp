@@ -1,6 +1,8 @@
 // Screen, keyboard and error services: video memory and its cells, the
 // cursor, reading keys with the idle function, sound, delays and the fatal
 // error report. The library state lives here too.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -132,7 +134,9 @@ input_event get_input(const char *call) {
   // There would be no terminal to read from: the wait would never end.
   if (!lib.started) pan_error(err_not_started, 0, call);
   for (;;) {
-    display_refresh();
+    // Keys already waiting (a paste, key repeat) are taken first: the
+    // screen is brought up to date once before a wait, not once a key.
+    if (!display_key_ready(0)) display_refresh();
     // Read afresh every turn: the idle function may remove itself, install
     // another, or activate a panel (which clears it).
     for (void (*idle)() = lib.active.idle; idle != nullptr && !display_key_ready(0);
@@ -220,11 +224,15 @@ void pan_error(int number, int line, const char *detail) {
     }
   }
   const char *text = number >= 0 && number < error_count ? error_texts[number] : "Unknown error";
-  std::fprintf(stderr, "\aPAN%03d %s", number, text);
+  // A terminal gets the bell and the CR after each line end; a file or a
+  // pipe gets plain lines, as logs expect.
+  const bool to_terminal = isatty(STDERR_FILENO) != 0;
+  const char *const end = to_terminal ? "\n\r" : "\n";
+  std::fprintf(stderr, "%sPAN%03d %s", to_terminal ? "\a" : "", number, text);
   if (line != 0)
-    std::fprintf(stderr, " Line #%d\n\r", line);
+    std::fprintf(stderr, " Line #%d%s", line, end);
   else
-    std::fprintf(stderr, "\n\r");
+    std::fputs(end, stderr);
   // Text taken from a file is shown with its control characters as '?', so
   // a hostile file cannot send escape sequences to the terminal; text from a
   // UTF-8 definition is shown in UTF-8 again. Any other detail may quote a
@@ -239,7 +247,7 @@ void pan_error(int number, int line, const char *detail) {
     return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
   };
   if (detail != nullptr && detail[0] != '\0')
-    std::fprintf(stderr, "%s\n\r", as_read(detail).c_str());
+    std::fprintf(stderr, "%s%s", as_read(detail).c_str(), end);
   if (lib.loading.path != nullptr) {
     // Where the mistake is.
     std::fprintf(stderr, "%s:%d: ", printable_text(lib.loading.path).c_str(), lib.loading.line);
@@ -249,7 +257,7 @@ void pan_error(int number, int line, const char *detail) {
       std::string_view line_text = lib.loading.text;
       std::fputs(as_read(line_text.substr(0, line_text.find('\n'))).c_str(), stderr);
     }
-    std::fputs("\n\r", stderr);
+    std::fputs(end, stderr);
   }
   std::fflush(stderr);
   std::exit(lib.error_status);

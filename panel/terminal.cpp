@@ -238,7 +238,7 @@ void take_terminal() {
   append_cap(s, tigetstr("smkx"));
   s += display_state.modes_on;
   write_all(restore.tty_fd, s.data(), s.size());
-  display_state.in_paste = false;
+  // A paste under way stays one: the rest of it is still pasted text.
   if (restore.held_stderr < 0) hold_stderr();
   display_state.painted.valid = false;
   display_state.shown_valid = false;

@@ -181,7 +181,9 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
     event = curses_event(0);
     if (event) return false;
   }
-  // The repaint that follows the resize event takes the terminal again.
+  // The repaint that follows the resize event takes the terminal again. The
+  // time stopped is no quiet moment of a paste under way.
+  display_state.paste_seen_ms = now_ms();
   event = code_event(display_state.codes.resize);
   return false;
 }

@@ -212,7 +212,9 @@ bool open_as_cp437(file_ptr &file, std::string &converted) {
     std::rewind(file.get());
     return false;
   }
-  std::string text;
+  // The mark stays on the text, so that only it is taken off, as from a
+  // string: a second one is a character like any other.
+  std::string text(utf8_mark);
   try {
     char chunk[4096];
     while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, n);

@@ -162,7 +162,7 @@ TEST_F(ChecksTest, AnErrorInAFileNamesTheCheckLinesOwnPlace) {
   dir.write("form.pan", "tag $ p\ntag # u a\ncheck a required\r\ncheck a int 1 z\ncheck a required\n$#\n");
   test::scoped_env env(dir.path(), nullptr);
   auto r = run_fatal([] { pan_activate("form"); });
-  EXPECT_EQ(r.err, report(23, 0, "check a int 1 z") + "form.pan:4: check a int 1 z\n\r");
+  EXPECT_EQ(r.err, report(23, 0, "check a int 1 z") + "form.pan:4: check a int 1 z\n");
 }
 
 TEST_F(ChecksTest, OlderOrdersAreBodyLines) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "designer/designer.h"
+#include "panel/checks.h"
 #include "tests/designer_support.h"
 #include "tests/support.h"
 
@@ -432,6 +433,102 @@ TEST_F(FieldCommandsTest, TheMaskedSwitchShowsAndSetsTheLetterM) {
   EXPECT_EQ(shots.at(0), "N");
   EXPECT_STREQ(lib.active.table[0].attr_letters, "UM7");
   EXPECT_EQ(lib.active.table[0].protected_, 0);
+}
+
+// AGE with two rules; CITY with none.
+const char *const checked_pan =
+    "size 5 10 6 40\n"
+    "tag $ p\n"
+    "tag # u age city\n"
+    "check AGE required\n"
+    "check age int 18 130\n"
+    "$Age #     $City #          \n";
+
+// The dialog's three check lines, joined with '|', trailing blanks gone.
+std::string check_lines_shown() {
+  std::string s;
+  for (int i = 1; i <= 3; ++i) {
+    char text[panel::line_size] = "";
+    pan_get_field("check", i, text);
+    if (i > 1) s += '|';
+    s += std::string(without_trailing_blanks(text));
+  }
+  return s;
+}
+
+// Tab past the switches, the name and Masked onto check line n, clear it,
+// type the rule.
+std::vector<uint16_t> rule_on_line(int n, const std::string &rule) {
+  std::vector<uint16_t> keys(static_cast<std::size_t>(8 + n), PAN_KEY_TAB);
+  keys.push_back(PAN_KEY_CTRL_END);
+  keys.insert(keys.end(), rule.begin(), rule.end());
+  return keys;
+}
+
+std::vector<std::string> rules_of(int k) {
+  std::vector<std::string> out;
+  for (const auto &r : lib.active.checks->rules)
+    if (r.field == k) out.push_back(r.text);
+  return out;
+}
+
+TEST_F(FieldCommandsTest, TheCheckLinesShowAndEditTheFieldsRules) {
+  shoot = check_lines_shown;
+  start(checked_pan);
+  command(PAN_KEY_F7, 5, 16, {PAN_KEY_ESC});
+  EXPECT_EQ(shots.at(0), "required|int 18 130|");
+  // A third rule for AGE.
+  auto keys = rule_on_line(3, "message Your age");
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(rules_of(1), (std::vector<std::string>{"required", "int 18 130", "message Your age"}));
+  // The first line cleared: the rule goes, the others stay in order.
+  keys = rule_on_line(1, "");
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(rules_of(1), (std::vector<std::string>{"int 18 130", "message Your age"}));
+  // CITY gets one that names AGE.
+  keys = rule_on_line(1, "same age");
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 30, keys);
+  EXPECT_EQ(rules_of(3), (std::vector<std::string>{"same age"}));
+  EXPECT_EQ(lib.active.checks->rules.back().other, 1);
+  command(PAN_KEY_F7, 5, 30, {PAN_KEY_ESC});
+  EXPECT_EQ(shots.back(), "same AGE||");
+}
+
+TEST_F(FieldCommandsTest, ARuleTheLoaderWouldRefuseKeepsTheDialogOnItsLine) {
+  shoot = check_lines_shown;
+  start(checked_pan);
+  // Line 2 made "int 18 x", then Enter; the dialog comes back on line 2.
+  auto keys = rule_on_line(2, "int 18 x");
+  keys.push_back(PAN_KEY_ENTER);
+  keys.push_back(PAN_KEY_CTRL_END);
+  for (char c : std::string("length 1 3")) keys.push_back(static_cast<uint8_t>(c));
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_EQ(rules_of(1), (std::vector<std::string>{"required", "length 1 3"}));
+  // A field no rule can name, and Esc after the refusal, change nothing.
+  keys = rule_on_line(1, "same nobody");
+  keys.push_back(PAN_KEY_ENTER);
+  keys.push_back(PAN_KEY_ESC);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(mem::bells(), 2);
+  EXPECT_EQ(rules_of(1), (std::vector<std::string>{"required", "length 1 3"}));
+}
+
+TEST_F(FieldCommandsTest, RulesThatDoNotFitTheLinesAreShownButKept) {
+  shoot = check_lines_shown;
+  start(
+      "size 5 10 6 40\ntag $ p\ntag # u age\ncheck age required\ncheck age int 1 2\n"
+      "check age length 1 2\ncheck age message four\n$Age #     \n");
+  auto keys = rule_on_line(1, "oneof x");  // Tab passes over the protected lines
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 16, keys);
+  EXPECT_EQ(shots.at(0), "required|int 1 2|length 1 2");
+  EXPECT_EQ(rules_of(1).size(), 4U);
+  EXPECT_EQ(rules_of(1).front(), "required");
 }
 
 TEST_F(FieldCommandsTest, EscInTheDialogChangesNothing) {

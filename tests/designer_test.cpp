@@ -2,6 +2,7 @@
 // markers, insert mode, the try-out, the quit question, the help window and
 // the built-in screens, driven by queued keys through the in-memory display.
 #include "designer/designer.h"
+#include "panel/checks.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,19 @@ TEST_F(DesignerTest, TryOutKeepsTypedTextAndBringsTheMarkersBack) {
   EXPECT_EQ(edit_col, 12);
 }
 
+TEST_F(DesignerTest, TheTryOutRunsThePanelsChecksButEscAlwaysLeaves) {
+  start(
+      "size 5 10 6 30\ntag $ p\ntag # u age\ncheck age int 18 130\nskip F3\n"
+      "$Age #    $\n");
+  // A letter is refused as typed, Enter checks the 5 (refused), Esc leaves.
+  EXPECT_TRUE(run({PAN_KEY_F5}, {'x', '5', PAN_KEY_ENTER, PAN_KEY_ESC}));
+  EXPECT_EQ(mem::bells(), 2);
+  EXPECT_EQ(lib.depth, 2);
+  // The panel's own skip keys are as the file gave them.
+  ASSERT_NE(lib.active.checks, nullptr);
+  EXPECT_EQ(lib.active.checks->skip, std::vector<uint16_t>{PAN_KEY_F3});
+}
+
 TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   start(sample_pan);
   EXPECT_TRUE(run({PAN_KEY_INSERT, PAN_KEY_F5}, {PAN_KEY_ESC}));
@@ -600,7 +614,7 @@ const builtin builtins[] = {
     {"desktop", desktop, 0, 0, 24, 79},
     {"blank_panel", blank_panel, 0, 0, 24, 79},
     {"quit_dialog", quit_dialog, 22, 28, 24, 51},
-    {"field_dialog", field_dialog, 14, 11, 24, 68},
+    {"field_dialog", field_dialog, 9, 11, 24, 68},
     {"background_dialog", background_dialog, 18, 11, 24, 68},
     {"move_prompt", move_prompt, 21, 3, 24, 75},
     {"size_prompt", size_prompt, 21, 3, 24, 76},

@@ -401,6 +401,33 @@ TEST_F(InputTest, PastedCharactersActAsNoKey) {
   EXPECT_EQ(mem::bells(), 3);
 }
 
+// Keys already waiting (a long paste, key repeat) are taken without a
+// repaint each: the screen is brought up to date before the loop waits, so
+// a paste costs time in proportion to its length, not its length times the
+// screen's. Characters refused still click, one by one.
+TEST_F(InputTest, KeysAlreadyWaitingAreTakenWithoutARepaintEach) {
+  std::string arrows;
+  for (int i = 0; i < 10000; ++i) arrows += "\u2190";
+  struct {
+    std::string paste;
+    const char *first, *second;
+    int bells;
+  } cases[] = {{std::string(10000, 'x'), "xxxxxxxx", "xxxxxxxx", 0},
+               {arrows, "        ", "        ", 10000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    load(two_inputs);
+    mem::reset_bells();
+    const int before = mem::refreshes();
+    mem::push_paste(c.paste);
+    run({});
+    EXPECT_EQ(text(0, 7, 14), c.first);
+    EXPECT_EQ(text(1, 7, 14), c.second);
+    EXPECT_EQ(mem::bells(), c.bells);
+    EXPECT_LE(mem::refreshes() - before, 2);
+  }
+}
+
 // ---- line editing ------------------------------------------------------------
 
 // Fields A (row 0, columns 3-7) and B (columns 11-15) between protected labels.

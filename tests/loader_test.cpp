@@ -374,7 +374,7 @@ TEST_F(LoaderFileTest, DosEndOfFileMarkEndsTheFile) {
   dir.write("cut.pan", "tag $ p\n\x1A$ab\n");
   test::scoped_env env(dir.path(), "");
   auto r = run_fatal([] { pan_activate("cut"); });
-  EXPECT_EQ(r.err, report(13, 0, "") + "cut.pan:2: (end of file)\n\r");
+  EXPECT_EQ(r.err, report(13, 0, "") + "cut.pan:2: (end of file)\n");
 }
 
 TEST_F(LoaderFileTest, EmptyFileIsError13) {
@@ -382,7 +382,7 @@ TEST_F(LoaderFileTest, EmptyFileIsError13) {
   test::scoped_env env(dir.path(), "");
   auto r = run_fatal([] { pan_activate("empty"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(13, 0, "") + "empty.pan:1: (end of file)\n\r");
+  EXPECT_EQ(r.err, report(13, 0, "") + "empty.pan:1: (end of file)\n");
 }
 
 // A loader error in a file keeps its report and adds where it is: the file
@@ -408,7 +408,7 @@ TEST_F(LoaderFileTest, ErrorInFileNamesFileAndLine) {
     test::scoped_env env(dir.path(), "");
     auto r = run_fatal([&] { pan_activate(c.name); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, report(c.number, 0, c.detail) + c.where + "\n\r");
+    EXPECT_EQ(r.err, report(c.number, 0, c.detail) + c.where + "\n");
   }
   // A line longer than 81 characters is read in pieces, but numbered as the
   // one line an editor shows: its rest is where the body starts here.
@@ -418,13 +418,13 @@ TEST_F(LoaderFileTest, ErrorInFileNamesFileAndLine) {
   {
     test::scoped_env env(dir.path(), "");
     auto r = run_fatal([] { pan_activate("long"); });
-    EXPECT_EQ(r.err, report(2, 0, "") + "long.pan:1: " + names.substr(74) + "\n\r");
+    EXPECT_EQ(r.err, report(2, 0, "") + "long.pan:1: " + names.substr(74) + "\n");
   }
   // Found along PATH, the file is named by the path it was read from.
   dir.write("lib/far.pan", "tag $ q\n$\n");
   test::scoped_env env(dir.path(), (dir.path() + "/lib").c_str());
   auto r = run_fatal([] { pan_activate("far"); });
-  EXPECT_EQ(r.err, report(5, 0, "Q") + dir.path() + "/lib/far.pan:1: tag $ q\n\r");
+  EXPECT_EQ(r.err, report(5, 0, "Q") + dir.path() + "/lib/far.pan:1: tag $ q\n");
   // A definition held in a string has no file to name.
   r = run_fatal([] { pan_activate("tag $ q\n$\n"); });
   EXPECT_EQ(r.err, report(5, 0, "Q"));
@@ -515,6 +515,27 @@ TEST_F(LoaderFileTest, SearchesCurrentDirectoryThenPathInOrder) {
   EXPECT_EQ(first_line(pan_open("none")), "(none)");
   std::filesystem::remove(dir.path() + "/cwd/x.pan");
   EXPECT_EQ(first_line(pan_open("x")), "in a\n");
+}
+
+TEST_F(LoaderFileTest, PanelPathComesAfterTheCurrentDirectoryAndBeforePath) {
+  // a stands in every place, b from p1 on, c from p2 on, d in PATH only.
+  dir.write("cwd/a.pan", "a in cwd\n");
+  for (const char *d : {"p1", "p2", "path"}) dir.write(std::string(d) + "/a.pan", "a in " + std::string(d) + "\n");
+  for (const char *d : {"p1", "p2", "path"}) dir.write(std::string(d) + "/b.pan", "b in " + std::string(d) + "\n");
+  for (const char *d : {"p2", "path"}) dir.write(std::string(d) + "/c.pan", "c in " + std::string(d) + "\n");
+  dir.write("path/d.pan", "d in path\n");
+  const std::string panel_path = ":" + dir.path() + "/p1::" + dir.path() + "/missing:" + dir.path() + "/p2:";
+  const std::string path = dir.path() + "/path";
+  test::scoped_env env(dir.path() + "/cwd", path.c_str(), panel_path.c_str());
+  EXPECT_EQ(first_line(pan_open("a")), "a in cwd\n");
+  EXPECT_EQ(first_line(pan_open("b")), "b in p1\n");
+  EXPECT_EQ(first_line(pan_open("c")), "c in p2\n");
+  EXPECT_EQ(first_line(pan_open("d")), "d in path\n");
+  EXPECT_EQ(first_line(pan_open("p1/b")), "(none)");  // a name with '/' is not searched
+  // PANEL_PATH alone, PATH unset.
+  unsetenv("PATH");
+  EXPECT_EQ(first_line(pan_open("c")), "c in p2\n");
+  EXPECT_EQ(first_line(pan_open("d")), "(none)");
 }
 
 TEST_F(LoaderFileTest, UnsetPathFindsOnlyCurrentDirectory) {

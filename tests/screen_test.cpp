@@ -1,4 +1,9 @@
 // Cells, cursor, keys with the idle function, sound, delay and the report.
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "tests/support.h"
@@ -74,7 +79,7 @@ TEST_F(ScreenTest, InitWithoutUsableTerminalIsError1) {
   mem::set_available(false);
   auto r = run_fatal([] { pan_init(); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\aPAN001 Video must be in 80 column text mode\n\r");
+  EXPECT_EQ(r.err, "PAN001 Video must be in 80 column text mode\n");
 }
 
 int idle_calls = 0;
@@ -155,15 +160,52 @@ TEST_F(ScreenTest, ErrorReportIsByteForByte) {
   });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
-            "\aPAN016 Application abort Line #598\n\rUnable to find a unique tag symbol.\n\r");
+            "PAN016 Application abort Line #598\nUnable to find a unique tag symbol.\n");
   EXPECT_EQ(r.out, "");
 
   r = run_fatal([] { pan_error(6, 0, ""); });
-  EXPECT_EQ(r.err, "\aPAN006 Panel file not found\n\r");
+  EXPECT_EQ(r.err, "PAN006 Panel file not found\n");
 
   r = run_fatal([] { pan_error(99, 0, "x"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err.substr(0, 8), "\aPAN099 ");
+  EXPECT_EQ(r.err.substr(0, 7), "PAN099 ");
+}
+
+// On a terminal the report keeps the bell and the CR after each line end.
+TEST_F(ScreenTest, ErrorReportOnATerminalRingsAndEndsLinesWithCr) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(slave, &modes), 0);
+  cfmakeraw(&modes);  // the bytes as written, no LF to CR LF
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(slave, 2);
+    close(master);
+    pan_error(err_abort, 7, "stop");
+  }
+  close(slave);
+  std::string got;
+  char buffer[256];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(got, "\aPAN016 Application abort Line #7\n\rstop\n\r");
+}
+
+TEST_F(ScreenTest, ErrorStatusIsTheOneChosen) {
+  for (int chosen : {255, 2, 0, 256, -1}) {
+    auto r = run_fatal([&] {
+      pan_error_status(chosen);
+      pan_error(err_abort, 0, "");
+    });
+    EXPECT_EQ(r.exit_code, chosen >= 1 && chosen <= 255 ? chosen : 1) << chosen;
+    EXPECT_EQ(r.err, "PAN016 Application abort\n") << chosen;
+  }
 }
 
 TEST_F(ScreenTest, ErrorClearsScreenAndRestoresDisplayFirst) {

@@ -510,16 +510,32 @@ TEST_F(StrafoTest, ANameThatCannotCompileIsRefused) {
   };
   const std::string no_identifier = "is not a C identifier", reserved = "is reserved in C and C++",
                     taken = "is taken in C or C++";
-  const refusal refused[] = {
-      {"my-form", no_identifier}, {"a;b", no_identifier},   {"a\033]2;x\007", no_identifier},
-      {"%s%n%x%s", no_identifier}, {"1x", no_identifier},    {"", no_identifier},
-      {"int", no_identifier},      {"class", no_identifier}, {"_Bool", no_identifier},
-      {"a b", no_identifier},      {"__LINE__", reserved},   {"_Pragma", reserved},
-      {"__x", reserved},           {"_X", reserved},         {"linux", taken},
-      {"unix", taken},             {"main", taken},          {"NULL", taken},
-      {"stdin", taken},            {"EOF", taken},           {"printf", taken},
-      {"exit", taken},             {"index", taken},         {"sqrtf", taken},
-      {"size_t", taken},           {"pan_init", "is taken by pan.h"}};
+  const refusal refused[] = {{"my-form", no_identifier},
+                             {"a;b", no_identifier},
+                             {"a\033]2;x\007", no_identifier},
+                             {"%s%n%x%s", no_identifier},
+                             {"1x", no_identifier},
+                             {"", no_identifier},
+                             {"int", no_identifier},
+                             {"class", no_identifier},
+                             {"_Bool", no_identifier},
+                             {"a b", no_identifier},
+                             {"__LINE__", reserved},
+                             {"_Pragma", reserved},
+                             {"__x", reserved},
+                             {"_X", reserved},
+                             {"linux", taken},
+                             {"unix", taken},
+                             {"main", taken},
+                             {"NULL", taken},
+                             {"stdin", taken},
+                             {"EOF", taken},
+                             {"printf", taken},
+                             {"exit", taken},
+                             {"index", taken},
+                             {"sqrtf", taken},
+                             {"size_t", taken},
+                             {"pan_init", "is taken by pan.h"}};
   for (const refusal &c : refused) {
     SCOPED_TRACE(c.name);
     write_file(work_ / (c.name + ".pan"), "x\n");
@@ -559,7 +575,8 @@ TEST_F(StrafoTest, NameOptionAndDirectoryPart) {
       {{"--name=novel", "new.pan"}, "new.h", header_text("novel", {"n"})},
       {{"forms/sub/form"}, "forms/sub/form.h", header_text("form", {"f"})},
       {{"forms/sub/form.pan"}, "forms/sub/form.h", header_text("form", {"f"})},
-      {{"--name", "my_form", "--", "forms/my-form"}, "forms/my-form.h",
+      {{"--name", "my_form", "--", "forms/my-form"},
+       "forms/my-form.h",
        header_text("my_form", {"m"})},
   };
   for (const use &u : uses) {
@@ -589,19 +606,19 @@ TEST_F(StrafoTest, AcceptedNamesCompileInEveryMode) {
     includes += "#include \"" + name + ".h\"\n";
     uses += "  n += strlen(" + name + ");\n";
   }
-  const std::string program = "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n"
-                              "#include <string.h>\n#include <stdlib.h>\n" +
-                              includes + "int main(void) {\n  size_t n = 0;\n" + uses +
-                              "  return n == 0;\n}\n";
+  const std::string program =
+      "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n"
+      "#include <string.h>\n#include <stdlib.h>\n" +
+      includes + "int main(void) {\n  size_t n = 0;\n" + uses + "  return n == 0;\n}\n";
   write_file(work_ / "main.c", program);
   write_file(work_ / "main.cpp", program);
   struct mode {
     const char *compiler, *std, *source;
-  } modes[] = {{"gcc", "c89", "main.c"},       {"gcc", "c11", "main.c"},
-               {"gcc", "gnu17", "main.c"},     {"clang", "gnu11", "main.c"},
-               {"g++", "c++98", "main.cpp"},   {"g++", "c++11", "main.cpp"},
-               {"g++", "c++17", "main.cpp"},   {"g++", "gnu++20", "main.cpp"},
-               {"g++", "c++2b", "main.cpp"},   {"clang++", "c++98", "main.cpp"},
+  } modes[] = {{"gcc", "c89", "main.c"},         {"gcc", "c11", "main.c"},
+               {"gcc", "gnu17", "main.c"},       {"clang", "gnu11", "main.c"},
+               {"g++", "c++98", "main.cpp"},     {"g++", "c++11", "main.cpp"},
+               {"g++", "c++17", "main.cpp"},     {"g++", "gnu++20", "main.cpp"},
+               {"g++", "c++2b", "main.cpp"},     {"clang++", "c++98", "main.cpp"},
                {"clang++", "c++14", "main.cpp"}, {"clang++", "gnu++20", "main.cpp"}};
   for (const mode &m : modes) {
     SCOPED_TRACE(std::string(m.compiler) + " " + m.std);

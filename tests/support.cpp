@@ -129,13 +129,13 @@ fatal_result run_fatal(const std::function<void()> &fn) {
 
 std::string report(int number, int line, const std::string &detail) {
   char head[160];
-  std::snprintf(head, sizeof head, "\aPAN%03d %s", number, error_texts[number]);
+  std::snprintf(head, sizeof head, "PAN%03d %s", number, error_texts[number]);
   std::string s = head;
   if (line != 0)
-    s += " Line #" + std::to_string(line) + "\n\r";
+    s += " Line #" + std::to_string(line) + "\n";
   else
-    s += "\n\r";
-  if (!detail.empty()) s += detail + "\n\r";
+    s += "\n";
+  if (!detail.empty()) s += detail + "\n";
   return s;
 }
 
@@ -158,7 +158,14 @@ std::string temp_dir::write(const std::string &name, const std::string &bytes) c
   return p.string();
 }
 
-scoped_env::scoped_env(const std::string &cwd, const char *path_value) {
+scoped_env::scoped_env(const std::string &cwd, const char *path_value, const char *panel_path) {
+  const char *pp = std::getenv("PANEL_PATH");
+  had_panel_path_ = pp != nullptr;
+  if (pp != nullptr) old_panel_path_ = pp;
+  if (panel_path != nullptr)
+    setenv("PANEL_PATH", panel_path, 1);
+  else
+    unsetenv("PANEL_PATH");
   old_cwd_ = std::filesystem::current_path().string();
   const char *p = std::getenv("PATH");
   had_path_ = p != nullptr;
@@ -172,6 +179,10 @@ scoped_env::scoped_env(const std::string &cwd, const char *path_value) {
 
 scoped_env::~scoped_env() {
   std::filesystem::current_path(old_cwd_);
+  if (had_panel_path_)
+    setenv("PANEL_PATH", old_panel_path_.c_str(), 1);
+  else
+    unsetenv("PANEL_PATH");
   if (had_path_)
     setenv("PATH", old_path_.c_str(), 1);
   else

@@ -71,10 +71,11 @@ class temp_dir {
   std::string path_;
 };
 
-// Changes the working directory and PATH for one scope.
+// Changes the working directory, PATH and PANEL_PATH (unset unless given)
+// for one scope.
 class scoped_env {
  public:
-  scoped_env(const std::string &cwd, const char *path_value);
+  scoped_env(const std::string &cwd, const char *path_value, const char *panel_path = nullptr);
   ~scoped_env();
   scoped_env(const scoped_env &) = delete;
   scoped_env &operator=(const scoped_env &) = delete;
@@ -83,6 +84,8 @@ class scoped_env {
   std::string old_cwd_;
   std::string old_path_;
   bool had_path_;
+  std::string old_panel_path_;
+  bool had_panel_path_;
 };
 
 }  // namespace panel::test

@@ -175,7 +175,7 @@ TEST_F(Utf8DefinitionTest, UnmarkedTextLoadsByteForByteUnlessItIsUtf8) {
   // Two bytes of the mark are no mark.
   dir.write("half.pan", "\xEF\xBB");
   auto r = run_fatal([] { pan_activate("half"); });
-  EXPECT_EQ(r.err, report(2, 0, "") + "half.pan:1: \xEF\xBB\n\r");
+  EXPECT_EQ(r.err, report(2, 0, "") + "half.pan:1: \xEF\xBB\n");
 }
 
 TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
@@ -183,7 +183,7 @@ TEST_F(Utf8DefinitionTest, MarkAloneIsAnEmptyDefinition) {
   test::scoped_env env(dir.path(), "");
   auto r = run_fatal([] { pan_activate("mark"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(13, 0, "") + "mark.pan:1: (end of file)\n\r");
+  EXPECT_EQ(r.err, report(13, 0, "") + "mark.pan:1: (end of file)\n");
   r = run_fatal([] { pan_activate((mark + "\n").c_str()); });
   EXPECT_EQ(r.err, report(2, 0, ""));
 }
@@ -225,7 +225,7 @@ TEST_P(Utf8DefinitionErrors, ReportLineAndCharacter) {
   test::scoped_env env(dir.path(), "");
   r = run_fatal([] { pan_activate("bad"); });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, report(c.number, 0, c.detail) + "bad.pan:" + c.where + "\n\r") << "file";
+  EXPECT_EQ(r.err, report(c.number, 0, c.detail) + "bad.pan:" + c.where + "\n") << "file";
   test::reset_library();
 }
 
@@ -244,6 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{"SecondMarkInside", "tag $\n$\xEF\xBB\xBF\n", err_encoding,
                    "line 2, character 2: U+FEFF \"\xEF\xBB\xBF\" has no cell of its own",
                    "2: $\xEF\xBB\xBF"},
+        // A file is read as the same text in a string would be: the first
+        // mark alone marks it.
+        error_case{"SecondMarkAtTheStart", mark + "tag $\n$\n", err_encoding,
+                   "line 1, character 1: U+FEFF \"\xEF\xBB\xBF\" has no cell of its own",
+                   "1: \xEF\xBB\xBFtag $"},
         error_case{"PastTheBodyStillCounts", "tag $\n$\n" + std::string(40, '\n') + "\u200B\n",
                    err_encoding, "line 43, character 1: U+200B \"\u200B\" has no cell of its own",
                    "43: \u200B"},

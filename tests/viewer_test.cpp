@@ -365,7 +365,8 @@ TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseAsTheirText) {
   pan_get_field("city", 1, text);
   EXPECT_EQ(std::string(text), "Zürich €東");  // cut at the ten cells, 京 not half in
   // A character no cell can hold is refused, not dropped.
-  EXPECT_NE(vistrel::apply_sets({{"city", "a\u200Bb"}}, false), "");
+  EXPECT_EQ(vistrel::apply_sets({{"city", "a\u200Bb"}}, false),
+            "--set city: the field cannot keep the character U+200B");
 }
 
 TEST_F(ViewerFieldsTest, SetsRefuseWhatTheFieldCannotHoldWhole) {
@@ -384,7 +385,7 @@ TEST_F(ViewerFieldsTest, SetsRefuseWhatTheFieldCannotHoldWhole) {
       {"name", "10 €", false, ""},  // any character, in UTF-8
       {"name", "日本", true, ""},
       {"opt_1", "日本", false, "--set opt_1: the value has 4 characters, the field holds 3 (--cut cuts it)"},
-      {"name", "a\u200Bb", false, "--set name: the field cannot keep the character '\u200B'"},
+      {"name", "a\u200Bb", false, "--set name: the field cannot keep the character U+200B"},
       {"opt_2", "abc    ", false, ""},  // blanks at the end are no loss
       {"name", url, true, ""},
   };
@@ -454,7 +455,7 @@ class ViewerPickTest : public test::LibraryTest {
   std::string rows() const {
     std::string out;
     for (const pan_list_item *p = list_->head; p != nullptr; p = p->next)
-      out += std::string(p->text) + "=" + static_cast<const char *>(p->data) + "|";
+      out += std::string(p->text) + "=" + std::string(vistrel::item_text(list_, items_, p)) + "|";
     return out;
   }
 };
@@ -477,6 +478,10 @@ TEST_F(ViewerPickTest, LinesOfInput) {
       {"Zoë ╔\n", "Zoë ╔=Zoë ╔|", 5},            // shown as given
       {"東京 €\n", "東京 €=東京 €|", 6},          // wide ones take two cells
       {"bad \xFF\n", "bad \xFF=bad \xFF|", 5},  // shown as U+FFFD, printed as given
+      // Given whole: a NUL shows as a blank; a CR ending the input is text.
+      {std::string("a\0b\n\0\n", 6), std::string("a b=a\0b| =\0|", 12), 3},
+      {"x\r\ny\r", "x=x|y =y\r|", 2},
+      {"\r", " =\r|", 1},
   };
   for (const auto &c : cases) {
     pan_lfree(list_, 0, 0);
@@ -485,6 +490,7 @@ TEST_F(ViewerPickTest, LinesOfInput) {
     vistrel::add_lines(list_, items_, std::vector<char>(c.input.begin(), c.input.end()));
     EXPECT_EQ(rows(), c.rows) << c.input;
     EXPECT_EQ(items_.width, c.width) << c.input;
+    EXPECT_EQ(items_.lengths.size(), items_.count) << c.input;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "panel/cp437.h"
 #include "panel/internal.h"
+#include "panel/unicode.h"
 #include "panel/pan.h"
 #include "panel/checks.h"
 
@@ -82,6 +83,12 @@ std::string described(const std::string &ch) {
   char text[32];
   if (b < 0x20 || b == 0x7F) {
     std::snprintf(text, sizeof text, "the control character 0x%02X", b);
+    return text;
+  }
+  // One that shows nothing (a zero-width mark) is named by its number.
+  char32_t cp = 0;
+  if (panel::decode_utf8_char(ch, cp) > 1 && panel::char_width(cp) == 0) {
+    std::snprintf(text, sizeof text, "the character U+%04X", static_cast<unsigned>(cp));
     return text;
   }
   return "the character '" + ch + "'";

@@ -154,6 +154,50 @@ class SignupTest(unittest.TestCase):
         self.assertIn("PAN011 Undefined field name", r.stderr)
 
 
+class TarvexChecksTest(unittest.TestCase):
+    """tarvex keeps the check lines through a save and edits them in F7."""
+
+    def setUp(self):
+        self.tarvex = harness.build_path("designer", "tarvex")
+        self.vistrel = harness.build_path("viewer", "vistrel")
+        self.dir = harness.scratch_dir(self, "checks-tarvex-", {"signup.pan": SIGNUP})
+
+    def test_a_rule_added_in_f7_is_saved_with_the_others(self):
+        pane = harness.start_in(self, self.dir, [self.tarvex, "signup"])
+        pane.wait_text("♦")
+        # Onto AGE's cells (row 5, column 22), F7.
+        pane.keys("Down", "Down", *(["Right"] * 13))
+        pane.keys("F7")
+        pane.wait_text("Checks, one rule a line:")
+        pane.wait_for(lambda: any("║ int 18 130" in l for l in pane.lines()), "AGE's rule shown")
+        pane.keys(*(["Tab"] * 10))
+        pane.literal("message From 18 to 130, please")
+        pane.keys("Enter")
+        pane.wait_for(lambda: not any("Checks, one" in l for l in pane.lines()), "F7 closed")
+        pane.keys("F3")
+        pane.wait_text("Save as:")
+        pane.keys("Enter")
+        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the save")
+        pane.keys("Escape")
+        pane.wait_text("Quit tarvex? (Y/N)")
+        pane.keys("y")
+        self.assertEqual(pane.wait_exit(), 0)
+        with open(os.path.join(self.dir, "signup.pan")) as f:
+            saved = f.read()
+        self.assertIn("check NAME required\n"
+                      "check AGE int 18 130\n"
+                      "check AGE message From 18 to 130, please\n"
+                      "check MAIL match [^@ ]+@[^@ ]+\\.[a-z]+\n"
+                      "check PASS required\n"
+                      "check AGAIN same PASS\n", saved)
+        self.assertIn("tag ", saved)
+        import subprocess
+        r = subprocess.run([self.vistrel, "--validate", "-s", "name=Ada", "-s", "age=9", "-s",
+                            "pass=x", "-s", "again=x", "signup"], cwd=self.dir,
+                           capture_output=True, text=True)
+        self.assertEqual((r.returncode, r.stderr), (1, "AGE: From 18 to 130, please\n"))
+
+
 class MaskedTest(unittest.TestCase):
     def setUp(self):
         self.vistrel = harness.build_path("viewer", "vistrel")

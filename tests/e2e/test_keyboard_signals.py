@@ -133,7 +133,7 @@ class KeyboardSignals(unittest.TestCase):
             with self.subTest(program=os.path.basename(program)):
                 p = self.start(program, "pipe", wait=None)
                 self.assertEqual(p.wait_exit(), 1)
-                self.assertEqual(p.stderr(), b"\aPAN006 Panel file not found\n\rpipe\n\r")
+                self.assertEqual(p.stderr(), b"PAN006 Panel file not found\npipe\n")
 
 
 if __name__ == "__main__":

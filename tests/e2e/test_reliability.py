@@ -4,8 +4,10 @@ characters."""
 
 import os
 import shlex
+import signal
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -132,6 +134,119 @@ class NamesThatReachTheTerminal(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         title = r.stdout.split(b"<title>")[1].split(b"</title>")[0]
         self.assertEqual(title, b"pagex?]2;PWNED??")
+
+
+class InPlaceSaveOnAFullDisk(unittest.TestCase):
+    """A hard-linked panel is saved in place; on a full file system (a small
+    tmpfs, filled) the save fails and both names keep the old text."""
+
+    def setUp(self):
+        self.tarvex = harness.build_path("designer", "tarvex")
+        self.mount = tempfile.mkdtemp(prefix="panel-full-")
+        self.addCleanup(os.rmdir, self.mount)
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", self.mount],
+                           capture_output=True)
+        if r.returncode != 0:
+            raise unittest.SkipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", self.mount])
+
+    def test_the_old_text_stays_under_both_names(self):
+        # A whole screen of code page 437 double lines: under 4 KB as it is,
+        # three times that saved as UTF-8, so the new text needs new room.
+        old = ("tag $ p\n" + "$" + "\xcd" * 79 + "\n" + ("\xcd" * 80 + "\n") * 24).encode("latin-1")
+        first, second = os.path.join(self.mount, "w.pan"), os.path.join(self.mount, "w2.pan")
+        with open(first, "wb") as f:
+            f.write(old)
+        os.link(first, second)
+        fd = os.open(os.path.join(self.mount, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(fd, b"x" * 512) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        cmd = f"cd {shlex.quote(self.mount)} && exec {shlex.quote(self.tarvex)} --utf8 w"
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        pane.wait_text("═" * 40)
+        pane.keys("F3")
+        pane.wait_text("Save as:")
+        pane.keys("Enter")
+        pane.wait_text("Unable to write w.pan.")
+        for name in (first, second):
+            with open(name, "rb") as f:
+                self.assertEqual(f.read(), old, name)
+        self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "w.pan", "w2.pan"])
+        pane.keys("Escape")
+        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
+        pane.keys("Escape")
+        pane.wait_text("(Y/N)")
+        pane.keys("y")
+        self.assertEqual(pane.wait_exit(), 0)
+
+
+class ContinueDuringAPaste(unittest.TestCase):
+    """A SIGCONT arriving in the middle of a bracketed paste: the rest is
+    still pasted text, so a pasted line feed moves to the next field and
+    never ends the panel as Ctrl+J would."""
+
+    def test_a_pasted_line_feed_after_a_continue_goes_to_the_next_field(self):
+        vistrel = harness.build_path("viewer", "vistrel")
+        directory = harness.scratch_dir(self, "reliability-e2e-", {"form.pan": FORM})
+        cmd = (f"cd {shlex.quote(directory)} && echo $$ >{{dir}}/pid && exec "
+               f"{shlex.quote(vistrel)} -p form")
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        pane.wait_text("Name:")
+        pid = int(pane.read(os.path.join(pane.dir, "pid")))
+        pane.keys("-H", *"1b 5b 32 30 30 7e 61 62".split())  # paste start, "ab"
+        pane.wait_text("Name: ab")
+        # The rest of the paste comes once the program has taken the
+        # terminal again (switching bracketed paste on anew).
+        sent = os.path.join(pane.dir, "sent")
+        pane.tmux("pipe-pane", "-O", f"cat >{shlex.quote(sent)}")
+        os.kill(pid, signal.SIGCONT)
+        pane.wait_for(lambda: os.path.exists(sent) and b"\x1b[?2004h" in pane.read(sent, True),
+                      "the terminal to be taken again")
+        pane.keys("-H", *"63 0a 64 1b 5b 32 30 31 7e".split())  # "c", LF, "d", paste end
+        pane.wait_text("Note: d")
+        self.assertTrue(any("Name: abc" in l for l in pane.lines()), pane.lines())
+        pane.keys("F10")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), b"NAME='abc'\nNOTE='d'\nPAN_KEY=F10\n")
+
+
+class PickItemsAsGiven(unittest.TestCase):
+    """--pick prints the chosen line whole (a NUL in it, a CR that ends the
+    input), and refuses endless input at its documented limits."""
+
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+
+    def test_the_chosen_item_is_printed_whole(self):
+        for downs, printed in ((0, b"a\0b\n"), (1, b"last\r\n")):
+            with self.subTest(printed=printed):
+                cmd = f"printf 'a\\000b\\nlast\\r' | {shlex.quote(self.vistrel)} --pick"
+                pane = harness.Pane(["sh", "-c", cmd])
+                self.addCleanup(pane.close)
+                pane.wait_text("│ a b")
+                for _ in range(downs):
+                    pane.keys("Down")
+                pane.keys("Enter")
+                self.assertEqual(pane.wait_exit(), 0)
+                self.assertEqual(pane.stdout(), printed)
+
+    def test_endless_input_stops_at_the_limit_of_a_line(self):
+        with open("/dev/zero", "rb") as zero:
+            r = subprocess.run([self.vistrel, "--pick"], stdin=zero, capture_output=True,
+                               timeout=60)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, b"vistrel: an item is longer than 65536 bytes\n")
+        self.assertEqual(r.stdout, b"")
+        # One byte past the limit, from a pipe that ends.
+        r = subprocess.run([self.vistrel, "--pick"], input=b"x" * 65537, capture_output=True)
+        self.assertEqual(r.stderr, b"vistrel: an item is longer than 65536 bytes\n")
 
 
 if __name__ == "__main__":

@@ -247,9 +247,9 @@ class NoTerminalTest(unittest.TestCase):
 
     def test_errors_as_the_library_reports_them(self):
         cases = [
-            (("text", "nowhere"), b"\aPAN006 Panel file not found\n\rnowhere\n\r"),
+            (("text", "nowhere"), b"PAN006 Panel file not found\nnowhere\n"),
             (("text", "welcome", "--set", "street=x"),
-             b"\aPAN011 Undefined field name\n\rstreet\n\r"),
+             b"PAN011 Undefined field name\nstreet\n"),
         ]
         for args, report in cases:
             with self.subTest(args=args):
@@ -271,7 +271,7 @@ class NoTerminalTest(unittest.TestCase):
                            start_new_session=True, stdin=subprocess.PIPE, capture_output=True,
                            timeout=30)
         self.assertEqual(p.returncode, 1)
-        self.assertTrue(p.stderr.startswith(b"\aPAN001 Video must be in 80 column text mode"),
+        self.assertTrue(p.stderr.startswith(b"PAN001 Video must be in 80 column text mode"),
                         p.stderr)
 
 

@@ -11,8 +11,8 @@ import unittest
 
 import harness
 
-FATAL_REPORT = b"\aPAN016 Application abort Line #42\n\rkeyecho was told to stop\n\r"
-SMALL_REPORT = b"\aPAN001 Video must be in 80 column text mode\n\rthe terminal is %d x %d; 80 x 25 is needed\n\r"
+FATAL_REPORT = b"PAN016 Application abort Line #42\nkeyecho was told to stop\n"
+SMALL_REPORT = b"PAN001 Video must be in 80 column text mode\nthe terminal is %d x %d; 80 x 25 is needed\n"
 
 
 def keyecho(*args):
@@ -125,7 +125,7 @@ class Restore(unittest.TestCase):
     def test_unusable_terminal_type_is_error_1_with_its_cause(self):
         # Exactly the report: under LeakSanitizer nothing the failed set-up
         # allocated may be left behind either.
-        head = b"\aPAN001 Video must be in 80 column text mode\n\r"
+        head = b"PAN001 Video must be in 80 column text mode\n"
         for prelude, env, cause in (
                 ("", {"TERM": "nosuch"}, b"TERM=nosuch is not a known terminal type"),
                 ("", {"TERM": ""}, b"TERM is not set"),
@@ -137,14 +137,14 @@ class Restore(unittest.TestCase):
                 before, after = p.stty_modes()
                 self.assertEqual(before, after)
                 self.assertEqual(p.release(), 1)
-                self.assertEqual(p.stderr(), head + cause + b"\n\r")
+                self.assertEqual(p.stderr(), head + cause + b"\n")
 
     def test_no_controlling_terminal_is_error_1_with_its_cause(self):
         r = subprocess.run(keyecho(), start_new_session=True, capture_output=True,
                            stdin=subprocess.DEVNULL, timeout=10)
         self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr, b"\aPAN001 Video must be in 80 column text mode\n\r"
-                                   b"no terminal: /dev/tty cannot be opened\n\r")
+        self.assertEqual(r.stderr, b"PAN001 Video must be in 80 column text mode\n"
+                                   b"no terminal: /dev/tty cannot be opened\n")
 
     def test_redirected_stdout_gets_only_the_programs_output(self):
         with harness.Pane(keyecho("--stdout")) as p:

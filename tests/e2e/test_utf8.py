@@ -63,7 +63,7 @@ class Utf8Test(unittest.TestCase):
         err = pane.stderr()
         self.assertIn(b"PAN020 Invalid or unmappable UTF-8 in a definition", err)
         self.assertIn("line 3, character 3: U+200B \"\u200b\" has no cell of its own".encode(), err)
-        self.assertIn("mark.pan:3:  │\u200b │\n\r".encode(), err)
+        self.assertIn("mark.pan:3:  │\u200b │\n".encode(), err)
 
     # A program converting field text with the library's calls.
 

@@ -80,7 +80,7 @@ class VistrelTest(unittest.TestCase):
     def test_missing_panel_reports_error_6_and_leaves_terminal_clean(self):
         pane = self.start(["nowhere"], env={"PATH": "/usr/bin:/bin"}, hold=True, wait=None)
         pane.wait_held()
-        self.assertEqual(pane.stderr(), b"\aPAN006 Panel file not found\n\rnowhere\n\r")
+        self.assertEqual(pane.stderr(), b"PAN006 Panel file not found\nnowhere\n")
         self.assertEqual(pane.fmt("alternate_on"), "0")
         self.assertEqual(pane.fmt("cursor_flag"), "1")
         before, after = pane.stty_modes()

@@ -107,7 +107,7 @@ class VistrelShellTest(unittest.TestCase):
     def test_unknown_set_name_is_error_11(self):
         pane = self.start(["-s", "OPT=x", "-p", "form"], wait=None)
         self.assertEqual(pane.wait_exit(), 1)
-        self.assertEqual(pane.stderr(), b"\aPAN011 Undefined field name\n\rOPT\n\r")
+        self.assertEqual(pane.stderr(), b"PAN011 Undefined field name\nOPT\n")
         self.assertEqual(pane.stdout(), b"")
 
     def test_each_key_by_its_name(self):
