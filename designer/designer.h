@@ -3,7 +3,9 @@
 // the document, reached through the library's internal and table headers.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <string>
 
 #include "panel/internal.h"
 #include "panel/table.h"
@@ -14,12 +16,15 @@ namespace designer {
 // cell itself keeps character 0, so no typed character is taken for one.
 constexpr uint8_t field_marker = panel::marker_glyph;
 
-// A panel name holds 80 characters (longer ones are refused at start-up).
+// A panel name on the command line holds 80 characters (longer ones are
+// refused at start-up); the save dialog takes any name that makes a path
+// with ".pan" after it.
 constexpr int max_name_length = 80;
+constexpr std::size_t max_saved_name = PATH_MAX - 5;
 
-extern char panel_name[max_name_length + 1];   // without extension; move and resize reload it
-extern char panel_file[max_name_length + 5];   // panel_name followed by ".pan": what a save writes
-extern char save_message[80];                  // the save dialog's message line
+extern char panel_name[max_saved_name + 1];  // UTF-8, without extension
+extern char panel_file[PATH_MAX];            // panel_name followed by ".pan": what a save writes
+extern char save_message[PATH_MAX + 48];     // the save dialog's message line, UTF-8
 extern char field_symbols[panel::max_fields];  // tag symbol a save gave each field
 extern char free_symbols[80];                  // during a save: candidates not yet given out
 
@@ -87,6 +92,21 @@ void edit_field(int16_t row, int16_t col);
 int get_switch(const char *name, int subscript);
 // Writes Y (flag nonzero) or N into the field.
 void put_switch(const char *name, int subscript, int flag);
+
+// The save dialog's name field, edited in its cells, which scroll: the name
+// as characters (bytes that are no UTF-8 kept as they came), the cursor
+// and the first character shown.
+struct name_edit {
+  std::u32string text;
+  std::size_t cursor = 0;
+  std::size_t view = 0;
+};
+// The name to edit in the active save dialog: one that fits the field from
+// its start, cursor there; a longer one with its end in view, cursor after it.
+name_edit begin_name_edit(const char *utf8);
+std::string name_utf8(const name_edit &e);
+// Runs the dialog on its name field: true for Enter, false for Esc.
+bool run_name_field(name_edit &e);
 
 // Saving, background, move and resize.
 // Removes trailing blanks and newlines in place.

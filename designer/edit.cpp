@@ -156,8 +156,9 @@ void type_code(char32_t ch) {
 }
 
 void type_char(uint8_t ch) {
-  // Character 4 looks like a marker; 0 is what a start cell holds.
-  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0) {
+  // Character 4 looks like a marker; 0 is what a start cell holds; a line
+  // feed (Ctrl+J) is the one character a panel file cannot hold as text.
+  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
     refuse();
     return;
   }

@@ -4,9 +4,9 @@
 
 namespace designer {
 
-char panel_name[max_name_length + 1] = "";
-char panel_file[max_name_length + 5] = "";
-char save_message[80] = "";
+char panel_name[max_saved_name + 1] = "";
+char panel_file[PATH_MAX] = "";
+char save_message[PATH_MAX + 48] = "";
 char field_symbols[panel::max_fields] = {};
 char free_symbols[80] = "";
 

@@ -19,6 +19,7 @@
 #include "panel/cp437.h"
 
 #include "designer/designer.h"
+#include "panel/cp437.h"
 #include "panel/checks.h"
 #include "panel/posix_io.h"
 
@@ -302,7 +303,8 @@ const char *group_fields() {
     if (fi.name[0] == '\0' || fi.marked != 0) continue;
     bool shared = false;
     for (int j = i + 1; !shared && j < table_size(); ++j)
-      shared = std::strcmp(fi.name, table_entry(j).name) == 0 && same_letters(fi, table_entry(j));
+      shared = table_entry(j).marked == 0 && std::strcmp(fi.name, table_entry(j).name) == 0 &&
+               same_letters(fi, table_entry(j));
     if (!shared) continue;
     if (const char *why = open_tag(i, fi.name)) return why;
     for (int j = i + 1; j < table_size(); ++j) {
@@ -509,7 +511,25 @@ void build_utf8_body() {
   }
 }
 
-// The definition of the panel under the given size line, built in memory.
+// The rows and columns of the edited panel that a save under the given
+// rectangle writes: as many as both have, from the top-left cell.
+rect written_part(int top, int left, int bottom, int right) {
+  const rect &a = lib.active.area;
+  return {a.top, a.left, static_cast<int16_t>(a.top + std::min(bottom - top, a.bottom - a.top)),
+          static_cast<int16_t>(a.left + std::min(right - left, a.right - a.left))};
+}
+
+// Fields whose start cell lies outside the written part are left out of the
+// tag lines (marked as done), so every field that remains keeps its own
+// name and letters.
+void leave_out_fields_beyond(const rect &part) {
+  for (int f = 0; f < table_size(); ++f)
+    if (table_entry(f).row > part.bottom || table_entry(f).col > part.right)
+      set_entry_marked(f, 1);
+}
+
+// The definition of the panel under the given size line, built in memory:
+// exactly what the new rectangle shows of it.
 void build_definition(int top, int left, int bottom, int right) {
   definition.clear();
   char line[2 * line_size];
@@ -522,6 +542,7 @@ void build_definition(int top, int left, int bottom, int right) {
                   tag_list[t].names);
     append(line);
   }
+  const rect part = written_part(top, left, bottom, right);
   for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines) append(l);
   // A character code page 437 lacks makes the file UTF-8, from now on.
   for (int row = lib.active.area.top; row <= lib.active.area.bottom && !save_utf8; ++row)
@@ -535,8 +556,10 @@ void build_definition(int top, int left, int bottom, int right) {
   }
   // The table runs in reading order: k is the next start cell to meet.
   int k = 0;
-  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
-    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+  for (int row = part.top; row <= part.bottom; ++row) {
+    for (int col = part.left; col <= part.right; ++col) {
+      while (k < table_size() && compare_pos(table_entry(k).row, table_entry(k).col, row, col) < 0)
+        ++k;
       uint8_t ch = get_char(row, col);
       if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col)
         ch = static_cast<uint8_t>(field_symbols[k++]);
@@ -545,17 +568,28 @@ void build_definition(int top, int left, int bottom, int right) {
       // the right. The format carries neither as text: a blank keeps the
       // layout. A 1Ah (the arrow) would end a code page 437 file there.
       if (ch == '\n' || ch == '\t' || (ch == dos_end_of_file && !save_utf8)) ch = ' ';
+      // A CR before the line end would be read as part of it. One column
+      // more keeps it, since the loader leaves out what lies beyond the
+      // right edge; a row of the whole screen's width has no room for one.
+      if (ch == '\r' && col == part.right) {
+        if (part.right - part.left + 1 < screen_cols) append_char(ch);
+        ch = ' ';
+      }
       append_char(ch);
     }
     append_char('\n');
   }
 }
 
+// The message line: UTF-8 like the names in it, shown in code page 437 and
+// cut at the field's 52 cells.
+void show_message() { pan_put_field("msg", 1, cp437_from_utf8(save_message).c_str()); }
+
 // Shows the save dialog with the current name and message.
-void show_dialog(bool with_msg) {
+name_edit show_dialog(bool with_msg) {
   pan_activate(save_dialog);
-  pan_put_field("name", 1, panel_name);
-  if (with_msg) pan_put_field("msg", 1, save_message);
+  if (with_msg) show_message();
+  return begin_name_edit(panel_name);
 }
 
 // A name of blanks, or a directory with no file name after it, would write
@@ -587,30 +621,28 @@ char take_unique_symbol() {
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload) {
   const std::string dropped = dropped_message(bottom - top + 1, right - left + 1);
   if (!dropped.empty()) copy_bounded(save_message, sizeof save_message, dropped.c_str());
-  show_dialog(!dropped.empty());
-  for (;;) {
-    if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
+  name_edit typed = show_dialog(!dropped.empty());
+  for (bool retry = false;; retry = true) {
+    // Each try starts where the dialog starts, with what was typed.
+    if (retry) typed = begin_name_edit(name_utf8(typed).c_str());
+    if (!run_name_field(typed)) {
       pan_destroy();
       return;
     }
-    // The name field has 39 cells; the buffer holds any field of a row.
-    char typed[line_size];
-    pan_get_field("name", 1, typed);
-    copy_bounded(panel_name, sizeof panel_name, typed);
+    copy_bounded(panel_name, sizeof panel_name, name_utf8(typed).c_str());
     trim(panel_name);
     std::snprintf(panel_file, sizeof panel_file, "%s.pan", panel_name);
     if (!names_a_file(panel_name)) {
       copy_bounded(save_message, sizeof save_message, "A panel file needs a name.");
-      pan_put_field("msg", 1, save_message);
+      show_message();
       continue;
     }
     save_target target;
     if (!open_target(target)) {
-      // Longer than the field's 52 cells, it shows cut there.
       if (std::snprintf(save_message, sizeof save_message, "Unable to open %s for output.",
                         panel_file) < 0)
         save_message[0] = '\0';
-      pan_put_field("msg", 1, save_message);
+      show_message();
       continue;
     }
     pan_destroy();
@@ -624,6 +656,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       set_entry_marked(f, 0);
       field_symbols[f] = 0;
     }
+    leave_out_fields_beyond(written_part(top, left, bottom, right));
     if (const char *why = group_fields()) {
       copy_bounded(save_message, sizeof save_message, why);
       close_target(target);
@@ -636,11 +669,13 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       if (std::snprintf(save_message, sizeof save_message, "Unable to write %s.", panel_file) < 0)
         save_message[0] = '\0';
     }
-    show_dialog(true);
+    typed = show_dialog(true);
   }
   if (reload != 0) {
     pan_destroy();
-    pan_activate(panel_name);
+    // What was just written, from memory: the same text the file holds, and
+    // no name length limit of the file search in the way.
+    pan_activate(definition.c_str());
     panel_background = lib.loaded_background;
     show_markers(true);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panel/checks.h"
+#include "panel/render.h"
 #include "tests/support.h"
 
 namespace panel {
@@ -333,6 +334,25 @@ TEST_F(ChecksTest, TheMessageGoesUnderTheFieldWhenTheBottomRowIsTypedInto) {
   mem::set_on_empty(nullptr);
   EXPECT_EQ(shown, std::string(4, ' ') + " Required " + std::string(16, ' '));
   EXPECT_EQ(screen_text(5, 0, 5, 29), std::string(30, ' '));
+}
+
+TEST_F(ChecksTest, AMessageOverAMaskedFieldIsReadAsItIs) {
+  // NAME fails; the row under it is PASS, masked; the bottom row is typed into.
+  pan_activate(
+      "size 0 0 2 19\ntag $ p\ntag # u name\ntag % um pass\ntag & u note\n"
+      "check name required\n$#      $\n %                 \n &                 \n");
+  pan_put_field("pass", 1, "secretsecret");
+  static std::string drawn;
+  mem::set_on_empty([] {
+    drawn = render_panel(PAN_RENDER_TEXT, "x");
+    mem::push_keys({PAN_KEY_ESC});
+  });
+  mem::push_keys({PAN_KEY_F10});
+  pan_execute("", 1, 0);
+  mem::set_on_empty(nullptr);
+  // The message readable, the password cells beside it still masked.
+  EXPECT_EQ(drawn.substr(21, 20), "   Required **      ");
+  EXPECT_EQ(drawn.find("secret"), std::string::npos);
 }
 
 }  // namespace

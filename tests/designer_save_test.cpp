@@ -282,11 +282,12 @@ TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
        std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("x.pan") +
            std::vector<uint16_t>{PAN_KEY_ENTER},
        "x.pan", "x.pan.pan"},
-      {"a longer name is cut at the field's 39 cells",
+      // It was cut at the field's 39 cells, and saved to another file.
+      {"a longer name is saved whole",
        long_name.c_str(),
        {PAN_KEY_ENTER},
-       std::string(39, 'q'),
-       std::string(39, 'q') + ".pan"},
+       long_name,
+       long_name + ".pan"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,6 +303,90 @@ TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
       std::filesystem::remove(dir_.path() + "/" + c.written);
     }
     EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
+  }
+}
+
+// The save dialog's 39 name cells, and the cursor's column in them.
+std::string name_cells() {
+  return screen_text(22, 25, 22, 63) + "|" + std::to_string(lib.cursor.col - 25);
+}
+
+// The name field held 39 characters: `tarvex projects/.../customer`, F3,
+// Enter wrote custom.pan. Now it scrolls, the end of the name in view.
+TEST_F(SaveTest, TheNameFieldScrollsOverANameOfAnyLength) {
+  const std::string dir = "projects/application/form-panels";
+  std::filesystem::create_directories(dir_.path() + "/" + dir);
+  start(small_pan);
+  std::filesystem::rename(dir_.path() + "/work.pan", dir_.path() + "/" + dir + "/customer.pan");
+  const std::string loaded = dir + "/customer";
+  reset_library();
+  mem::set_on_empty(answer_waiting_command);
+  ASSERT_EQ(start_up(loaded.c_str()), 0);
+  shoot = name_cells;
+  // The end in view, the cursor after it; Home shows the start.
+  run({PAN_KEY_F3}, {PAN_KEY_HOME, PAN_KEY_END, PAN_KEY_ENTER});
+  ASSERT_EQ(shots.size(), 3U);
+  EXPECT_EQ(shots[0], loaded.substr(loaded.size() - 38) + " |38");
+  EXPECT_EQ(shots[1], loaded.substr(0, 39) + "|0");
+  EXPECT_EQ(shots[2], shots[0]);
+  EXPECT_STREQ(panel_name, loaded.c_str());
+  EXPECT_EQ(dir_entries(dir_.path() + "/" + dir), std::vector<std::string>{"customer.pan"});
+  EXPECT_EQ(file(loaded + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+
+  // Typed, a name scrolls as it grows, up to what a path can hold.
+  shots.clear();
+  const std::string deep = dir + "/" + std::string(200, 'd');
+  run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_HOME, PAN_KEY_CTRL_END} + typed(deep) +
+                        std::vector<uint16_t>{PAN_KEY_ENTER});
+  EXPECT_EQ(shots.back(), std::string(38, 'd') + " |38");
+  EXPECT_STREQ(panel_name, deep.c_str());
+  EXPECT_EQ(file(deep + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+  // A move reloads it, whatever its length.
+  run({PAN_KEY_F2}, {PAN_KEY_ENTER, PAN_KEY_ENTER});
+  EXPECT_EQ(lib.active.area.top, 0);
+  EXPECT_EQ(file(deep + ".pan").rfind("size 0 0 2 11\n", 0), 0U);
+  std::filesystem::remove(dir_.path() + "/" + deep + ".pan");
+
+  std::string longest(max_saved_name, 'x');
+  std::strcpy(panel_name, longest.c_str());
+  run({PAN_KEY_F3}, {PAN_KEY_END, 'y', PAN_KEY_LEFT, 'z', PAN_KEY_ESC});
+  EXPECT_EQ(mem::bells(), 1);  // no room for the y; the z replaces the last x
+  EXPECT_EQ(shots.back(), std::string(37, 'x') + "z |38");
+}
+
+// File names are UTF-8: `tarvex café` showed caf├⌐, and a typed é made a
+// file named with the byte 82h. A byte that is no UTF-8 goes back as it came.
+TEST_F(SaveTest, FileNamesAreUtf8InAndOut) {
+  const struct {
+    std::string file;   // the panel's name on the command line
+    std::string shown;  // in the name field
+    std::size_t cells;  // that it takes
+    std::vector<uint16_t> keys;
+    std::string saved;  // the name written
+  } cases[] = {
+      {"café", "café", 4, {PAN_KEY_ENTER}, "café"},
+      {"café", "café", 4, {PAN_KEY_CTRL_END, 't', 'h', 0x82, PAN_KEY_ENTER}, "thé"},
+      // Code page 437 lacks them: shown as '?', kept as they are.
+      {"日本", "??", 2, {PAN_KEY_END, '1', PAN_KEY_ENTER}, "日本1"},
+      {"x\xFFy", "x?y", 3, {PAN_KEY_ENTER}, "x\xFFy"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.saved);
+    start(small_pan);
+    std::filesystem::rename(dir_.path() + "/work.pan", dir_.path() + "/" + c.file + ".pan");
+    reset_library();
+    mem::set_on_empty(answer_waiting_command);
+    ASSERT_EQ(start_up(c.file.c_str()), 0);
+    ASSERT_EQ(lib.active.area.bottom, 7);  // the file was found
+    shoot = name_cells;
+    shots.clear();
+    run({PAN_KEY_F3}, c.keys);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(shots[0], c.shown + std::string(39 - c.cells, ' ') + "|0");
+    EXPECT_STREQ(panel_name, c.saved.c_str());
+    EXPECT_EQ(file(c.saved + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+    for (const auto &e : std::filesystem::directory_iterator(dir_.path()))
+      std::filesystem::remove(e.path());
   }
 }
 
@@ -372,7 +457,8 @@ TEST_F(SaveTest, ANameWithAControlCharacterIsNotWritten) {
 TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   // Found by the key storm: a Ctrl+J typed into a cell, or into a field name
   // in the attribute dialog, was written as a line end, and the file read
-  // back shifted or failed.
+  // back shifted or failed. Typed into a cell it is refused now, as a
+  // name holding one is.
   start(small_pan);
   edit_row = 5;
   edit_col = 17;
@@ -381,7 +467,7 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   run({PAN_KEY_CTRL_ENTER, PAN_KEY_LEFT, PAN_KEY_F7},
       to_name + std::vector<uint16_t>{PAN_KEY_CTRL_END, 'q', PAN_KEY_CTRL_ENTER, 't', PAN_KEY_ENTER,
                                       PAN_KEY_CTRL_END, 'q', 't', PAN_KEY_ENTER});
-  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_EQ(mem::bells(), 2);
   EXPECT_STREQ(lib.active.table[1].name, "qt      ");
   run({PAN_KEY_F3},
       std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("lf") + std::vector<uint16_t>{PAN_KEY_ENTER});
@@ -498,6 +584,39 @@ TEST_F(SaveTest, AMonochromeDisplayKeepsTheFilesBackground) {
     EXPECT_EQ(file("work.pan"), "size 5 10 6 15\nbackground " + std::to_string(saved) +
                                     "\ntag ~ P \n~ab   \n      \n");
     shots.clear();
+  }
+}
+
+// A CR last in a row was written before the line feed, where the loader
+// drops it; Ctrl+J typed a line feed, which the save turned into a blank.
+TEST_F(SaveTest, ARowEndingInACarriageReturnLoadsBackTheSame) {
+  const struct {
+    std::string definition;
+    std::string row;  // the first row as saved
+    uint8_t last;     // its last cell after loading the saved file
+  } cases[] = {
+      // The character past the right edge puts the CR in the last column.
+      {"size 0 0 1 3\ntag - p\n-ab\rX\n", "~ab\r \n", '\r'},
+      // The whole screen's width leaves no column for the blank after it.
+      {"size 0 0 1 79\ntag - p\n-" + std::string(78, 'a') + "\rX\n",
+       "~" + std::string(78, 'a') + " \n", ' '},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row.size());
+    start(c.definition);
+    const int right = lib.active.area.right;
+    ASSERT_EQ(get_char(0, right), '\r');
+    edit_row = 1;
+    edit_col = 1;
+    run({0x000A});  // Ctrl+J
+    EXPECT_EQ(mem::bells(), 1);
+    EXPECT_EQ(get_char(1, 1), ' ');
+    run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+    const std::string saved = file("work.pan");
+    EXPECT_NE(saved.find("\n" + c.row), std::string::npos) << saved;
+    pan_destroy();
+    pan_activate("work");
+    EXPECT_EQ(get_char(0, right), c.last);
   }
 }
 
@@ -874,9 +993,12 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
     char size[40];
     std::snprintf(size, sizeof size, "size %d %d %d %d\n", c.top, c.left, c.bottom, c.right);
     EXPECT_EQ(text.substr(0, std::strlen(size)), size);
-    // The body keeps the old shape, whatever the new rectangle.
-    EXPECT_NE(text.find("\n~abc!defg~hi\n jklmnopqrst\n!uvwxyz    Q\n"), std::string::npos);
+    // The body is what the new rectangle shows: the old one cut to it.
     const int h = c.bottom - c.top + 1, w = c.right - c.left + 1;
+    const std::string rows[] = {"~abc!defg~hi", " jklmnopqrst", "!uvwxyz    Q"};
+    std::string body;
+    for (int r = 0; r < std::min(h, 3); ++r) body += rows[r].substr(0, std::min(w, 12)) + "\n";
+    EXPECT_EQ(text.substr(text.find("\n~") + 1), body);
     if (h == 3 && w == 12) {
       EXPECT_EQ(screen_text(c.top, c.left, c.bottom, c.right), geometry_text);
       EXPECT_EQ(attrs(c.top, c.left, c.bottom, c.right), looks);
@@ -916,7 +1038,9 @@ TEST_F(SaveTest, GrowingAndShrinkingThePanel) {
   EXPECT_EQ(get_attr(8, 22), last);
 }
 
-TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
+// The save wrote every tag line under the old body, and the loader, which
+// drops the cut-off field, gave its name to the next one (B became C's).
+TEST_F(SaveTest, ShrinkingDropsAFieldAndTheOthersKeepTheirNames) {
   start(
       "size 5 10 7 21\n"
       "tag - p\n"
@@ -933,7 +1057,10 @@ TEST_F(SaveTest, ShrinkingDropsAFieldAndTheNextTakesItsName) {
   EXPECT_EQ(lib.active.area.right, 15);
   EXPECT_EQ(fields(),
             (std::vector<cell_field>{
-                {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"B", "U", 7, 13}}));
+                {"", "P", 5, 10}, {"A", "U", 5, 13}, {"", "P", 7, 10}, {"C", "U", 7, 13}}));
+  // Exactly what the new rectangle shows: the body cut to it.
+  EXPECT_EQ(file("work.pan"),
+            "size 5 10 7 15\nbackground 0\ntag ~ P \ntag ! U A C\n~ab!cd\n xx   \n~gh!ij\n");
 }
 
 // ---- check and skip lines -----------------------------------------------------
@@ -1043,8 +1170,8 @@ TEST_F(SaveTest, AResizeDropsTheChecksOfTheFieldsItCutsOff) {
   EXPECT_EQ(pan_validate(), 2);
 }
 
-TEST_F(SaveTest, AResizeThatShiftsNamesWritesTheNamesTheLoaderGives) {
-  // Shrinking drops B's field; the loader then gives C's field the name B.
+TEST_F(SaveTest, AResizeKeepsTheNamesAndTheChecksOfTheFieldsThatRemain) {
+  // Shrinking drops B's field; C's field keeps its name and its check.
   start(
       "size 5 10 7 21\n"
       "tag - p\n"
@@ -1057,8 +1184,8 @@ TEST_F(SaveTest, AResizeThatShiftsNamesWritesTheNamesTheLoaderGives) {
   keys.push_back(PAN_KEY_ENTER);
   keys.push_back(PAN_KEY_ENTER);
   run({PAN_KEY_F9}, keys);
-  EXPECT_NE(file("work.pan").find("check B required\n"), std::string::npos) << file("work.pan");
-  pan_put_field("b", 1, "");
+  EXPECT_NE(file("work.pan").find("check C required\n"), std::string::npos) << file("work.pan");
+  pan_put_field("c", 1, "");
   EXPECT_EQ(pan_validate(), 4);
 }
 
@@ -1067,8 +1194,8 @@ TEST_F(SaveTest, AResizeThatShiftsNamesWritesTheNamesTheLoaderGives) {
 // A random panel definition: rectangle, background, tags with letters and
 // names, and a body of text with tag symbols in it. Text never holds a tag
 // symbol, nor the characters a definition line cannot carry (tab, LF, CR,
-// the 1Ah that ends a file) nor character 4, which the designer takes for a
-// marker.
+// the 1Ah that ends a file); it may hold the character 4 a marker is drawn
+// with, which stays text.
 std::string random_panel(std::mt19937 &rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::string punct;
@@ -1134,7 +1261,7 @@ std::string random_panel(std::mt19937 &rng) {
           return static_cast<char>(pick(0x80, 0xFF));
         case 4: {
           const int c = pick(1, 0x1F);
-          if (c == 4 || c == '\t' || c == '\n' || c == '\r' || c == 0x1A) continue;
+          if (c == '\t' || c == '\n' || c == '\r' || c == 0x1A) continue;
           return static_cast<char>(c);
         }
         default:

@@ -7,6 +7,7 @@
 
 #include "tests/support.h"
 #include "viewer/options.h"
+#include "viewer/box.h"
 #include "viewer/pick.h"
 #include "viewer/values.h"
 
@@ -145,7 +146,7 @@ TEST(ViewerOptions, ResponseKeysForKeysAndAccept) {
 TEST(ViewerOptions, PickTakesEveryLaterArgumentAsAnItem) {
   parsed p = parse({"--pick", "-p", "--json", "a b", "--"});
   ASSERT_TRUE(p.ok) << p.error;
-  EXPECT_TRUE(p.s.pick);
+  EXPECT_EQ(p.s.dialog, vistrel::dialog_kind::pick);
   EXPECT_FALSE(p.s.print);
   EXPECT_EQ(operands(p.s), "-p --json a b --");
   EXPECT_TRUE(parse({"--pick"}).ok);  // items from standard input
@@ -230,6 +231,78 @@ TEST(ViewerOptions, UsageMistakes) {
   // --help and --version win over what else is missing.
   EXPECT_TRUE(parse({"--help"}).ok && parse({"--help"}).s.help);
   EXPECT_TRUE(parse({"-V"}).ok && parse({"-V"}).s.version);
+}
+
+TEST(ViewerOptions, Dialogs) {
+  using vistrel::dialog_kind;
+  struct {
+    std::vector<std::string> args;
+    dialog_kind dialog;
+    std::string text, operands;
+  } cases[] = {
+      {{"--yesno", "Delete?"}, dialog_kind::yesno, "Delete?", ""},
+      {{"--msgbox=Done.", "--title", "T"}, dialog_kind::msgbox, "Done.", ""},
+      {{"--title", "T", "--input", "-Name-"}, dialog_kind::input, "-Name-", ""},  // TEXT may look like an option
+      {{"--password", "Key:"}, dialog_kind::password, "Key:", ""},
+      // The items after TEXT are all operands, as after --pick.
+      {{"--on", "b", "--checklist", "Tick:", "a", "--on", "b"}, dialog_kind::checklist, "Tick:",
+       "a --on b"},
+      {{"--default", "b", "--pick", "a", "b"}, dialog_kind::pick, "", "a b"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    ASSERT_TRUE(p.ok) << c.args[0] << ": " << p.error;
+    EXPECT_EQ(p.s.dialog, c.dialog) << c.args[0];
+    EXPECT_EQ(p.s.text, c.text) << c.args[0];
+    EXPECT_EQ(operands(p.s), c.operands) << c.args[0];
+    EXPECT_EQ(p.s.error_status(), 255) << c.args[0];
+  }
+  parsed p = parse({"--title", "Fruit", "--width", "40", "--on", "a", "--on", "b", "--default",
+                    "c", "--checklist", "", "a", "b", "c"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_EQ(p.s.title, "Fruit");
+  EXPECT_EQ(p.s.width, 40);
+  EXPECT_EQ(p.s.on, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(p.s.has_default);
+  EXPECT_EQ(p.s.default_item, "c");
+  p = parse({"--init", "", "--input", "Name:"});  // an empty --init is given all the same
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.s.has_init);
+  // A panel keeps status 1 for its mistakes.
+  EXPECT_EQ(parse({"-p", "form"}).s.error_status(), 1);
+}
+
+TEST(ViewerOptions, DialogUsageMistakes) {
+  struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--yesno"}, "option '--yesno' needs a value"},
+      {{"--yesno", "a", "--msgbox", "b"},
+       "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time"},
+      {{"--yesno", "a", "--pick", "x"},
+       "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time"},
+      {{"--yesno", "a", "extra"}, "--yesno takes one TEXT; 'extra' is one argument too many"},
+      {{"-p", "--yesno", "a"}, "--yesno takes no --print, --json or --set"},
+      {{"--render", "--msgbox", "a"}, "--render takes no --msgbox"},
+      {{"--title", "T", "form"},
+       "--title is for the dialogs: --yesno, --msgbox, --input, --password, --checklist, --pick"},
+      {{"--width", "40", "form"},
+       "--width is for the dialogs: --yesno, --msgbox, --input, --password, --checklist, --pick"},
+      {{"--init", "x", "--yesno", "a"}, "--init is for --input and --password"},
+      {{"--default", "x", "--input", "a"}, "--default is for --pick and --checklist"},
+      {{"--on", "x", "--pick", "a"}, "--on is for --checklist"},
+      {{"--width", "0", "--yesno", "a"}, "--width takes a number of columns"},
+      {{"--width", "12x", "--yesno", "a"}, "--width takes a number of columns"},
+      {{"--width", "", "--yesno", "a"}, "--width takes a number of columns"},
+      {{"--width", "99999999999", "--yesno", "a"}, "--width takes a number of columns"},
+  };
+  for (const auto &c : cases) {
+    parsed p = parse(c.args);
+    EXPECT_FALSE(p.ok) << c.args[0];
+    EXPECT_EQ(p.error, c.error) << c.args[0];
+    EXPECT_EQ(p.s.error_status(), 255) << c.args[0];
+  }
 }
 
 // ---- output forms ---------------------------------------------------------------
@@ -505,14 +578,17 @@ TEST_F(ViewerPickTest, ListIsCentredAndKeptOnTheScreen) {
       {1000, 200, 0, 0, 23, 74},  // the widest: longer texts are cut on the screen
   };
   for (const auto &c : cases) {
-    items_.count = c.count;
-    items_.width = c.width;
-    vistrel::place_list(list_, items_);
-    EXPECT_EQ(list_->border, 1);
-    EXPECT_EQ(list_->row, c.row) << c.count;
-    EXPECT_EQ(list_->col, c.col) << c.count;
-    EXPECT_EQ(list_->height, c.height) << c.count;
-    EXPECT_EQ(list_->width, c.list_width) << c.count;
+    vistrel::box_content content;
+    content.list_items = c.count;
+    content.list_width = c.width;
+    const vistrel::box_layout l = vistrel::lay_out(content, {vistrel::widest_box, 25});
+    EXPECT_EQ(l.top, c.row) << c.count;
+    EXPECT_EQ(l.left, c.col) << c.count;
+    EXPECT_EQ(static_cast<int>(l.list_rows), c.height) << c.count;
+    EXPECT_EQ(static_cast<int>(l.inner), c.list_width) << c.count;
+    // A frame line above and below, a margin, the frame and a blank either side.
+    EXPECT_EQ(l.bottom - l.top + 1, c.height + 2) << c.count;
+    EXPECT_EQ(l.right - l.left + 1, c.list_width + 6) << c.count;
   }
 }
 
@@ -521,7 +597,8 @@ TEST_F(ViewerPickTest, AMillionLinesShowAndEndReachesTheLast) {
   for (int i = 1; i <= 1000000; ++i) input += std::to_string(i) + "\n";
   vistrel::add_lines(list_, items_, std::vector<char>(input.begin(), input.end()));
   ASSERT_EQ(items_.count, 1000000u);
-  vistrel::place_list(list_, items_);
+  list_->border = 1;
+  list_->height = 23;
   pan_lact(list_);
   pan_resp_keys(enter_esc);
   mem::push_keys({PAN_KEY_END, PAN_KEY_UP, PAN_KEY_ENTER});

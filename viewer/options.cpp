@@ -26,12 +26,42 @@ struct option_def {
   apply_fn apply;
   // A value only as --long=VALUE; without one, apply gets null.
   bool optional_value = false;
+  // An option made for scripts: its own mistakes are status 255 too.
+  bool for_scripts = false;
 };
 
 // The options that only switch a setting on.
 template <bool settings::*flag>
 const char *set_flag(settings &s, const char *) {
   s.*flag = true;
+  return nullptr;
+}
+
+// A dialog's option: the dialog with its TEXT, if it takes one.
+template <dialog_kind kind>
+const char *set_dialog(settings &s, const char *text) {
+  if (s.dialog != dialog_kind::none) s.dialogs_asked_twice = true;
+  s.dialog = kind;
+  if (text != nullptr) s.text = text;
+  return nullptr;
+}
+
+// An option that only a dialog takes.
+template <std::string settings::*member, bool settings::*given>
+const char *set_text(settings &s, const char *value) {
+  s.*member = value;
+  s.*given = true;
+  return nullptr;
+}
+
+const char *set_width(settings &s, const char *value) {
+  int n = 0;
+  for (const char *p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || n > 999) return "--width takes a number of columns";
+    n = n * 10 + (*p - '0');
+  }
+  if (n < 1 || n > 999) return "--width takes a number of columns";
+  s.width = n;
   return nullptr;
 }
 
@@ -97,7 +127,23 @@ const option_def option_table[] = {
        return nullptr;
      },
      true},
-    {0, "pick", false, true, set_flag<&settings::pick>},
+    {0, "pick", false, true, set_dialog<dialog_kind::pick>, false, true},
+    {0, "yesno", true, false, set_dialog<dialog_kind::yesno>, false, true},
+    {0, "msgbox", true, false, set_dialog<dialog_kind::msgbox>, false, true},
+    {0, "input", true, false, set_dialog<dialog_kind::input>, false, true},
+    {0, "password", true, false, set_dialog<dialog_kind::password>, false, true},
+    {0, "checklist", true, true, set_dialog<dialog_kind::checklist>, false, true},
+    {0, "title", true, false, set_text<&settings::title, &settings::has_title>, false, true},
+    {0, "init", true, false, set_text<&settings::init, &settings::has_init>, false, true},
+    {0, "default", true, false, set_text<&settings::default_item, &settings::has_default>, false,
+     true},
+    {0, "on", true, false,
+     [](settings &s, const char *value) -> const char * {
+       s.on.emplace_back(value);
+       return nullptr;
+     },
+     false, true},
+    {0, "width", true, false, set_width, false, true},
     {'k', "keys", true, false,
      [](settings &s, const char *value) -> const char * {
        s.script_statuses = true;
@@ -138,7 +184,9 @@ const option_def *find_long(const std::string &name) {
 
 const char usage_text[] =
     "Usage: vistrel [OPTIONS] NAME\n"
-    "       vistrel --pick [ITEM...]\n"
+    "       vistrel [DIALOG OPTIONS] --yesno|--msgbox|--input|--password TEXT\n"
+    "       vistrel [DIALOG OPTIONS] --checklist TEXT [ITEM...]\n"
+    "       vistrel [DIALOG OPTIONS] --pick [ITEM...]\n"
     "Shows the panel NAME.pan (current directory, then PANEL_PATH, then PATH) and\n"
     "exits with the low byte of the key that closed it: 27 Esc, 10 Ctrl+Enter,\n"
     "0 function and paging keys; 1 for errors.\n"
@@ -162,10 +210,25 @@ const char usage_text[] =
     "                       status 0 when they pass, else 1 with NAME: message lines\n"
     "      --render[=FORMAT] print the panel as it would show, needing no terminal:\n"
     "                       text (the default), ansi or html\n"
-    "      --pick [ITEM...] a pick list of the items, or of the lines of standard input;\n"
-    "                       Enter prints the chosen item (status 0), Esc nothing (1)\n"
     "  -h, --help           this usage\n"
     "  -V, --version        the version\n"
+    "\n"
+    "Dialogs: status 0 accepted, 1 No or Esc, 130 Ctrl+C, 255 an error.\n"
+    "      --yesno TEXT     a question with Yes and No buttons; y and n answer at once\n"
+    "      --msgbox TEXT    a message with an OK button\n"
+    "      --input TEXT     a line of input, printed on standard output\n"
+    "      --password TEXT  the same, every character shown as *\n"
+    "      --checklist TEXT [ITEM...]\n"
+    "                       Space ticks an item; Enter prints the ticked ones, one a line\n"
+    "      --pick [ITEM...] a pick list; Enter prints the chosen item\n"
+    "      --title T        the title in the box's frame\n"
+    "      --init VALUE     the text an input starts with (--input, --password)\n"
+    "      --default ITEM   the item the bar starts on (--pick, --checklist)\n"
+    "      --on ITEM        an item ticked at the start (--checklist; repeatable)\n"
+    "      --width N        the box at most N columns wide (usually 76, or the\n"
+    "                       terminal's width less 10)\n"
+    "Lists without items take the lines of standard input. Every argument after\n"
+    "--pick, or after --checklist's TEXT, is an item: give the options before.\n"
     "\n"
     "With -k, -a, -e, --cut or --prefix every error is status 255. Names as --print\n"
     "writes them: NAME, or NAME_1, NAME_2 for a name several fields share; the last\n"
@@ -173,8 +236,29 @@ const char usage_text[] =
     "a name that would set a variable of the environment or of the shell is refused.\n"
     "\n"
     "  out=$(vistrel -a F10 -p -s NAME=\"$name\" form) || exit; eval \"$out\"\n"
+    "  vistrel --yesno \"Delete the old logs?\" && rm -f ./*.log\n"
     "\n"
     "See vistrel(1).\n";
+
+const char *dialog_option(dialog_kind kind) {
+  switch (kind) {
+    case dialog_kind::yesno:
+      return "--yesno";
+    case dialog_kind::msgbox:
+      return "--msgbox";
+    case dialog_kind::input:
+      return "--input";
+    case dialog_kind::password:
+      return "--password";
+    case dialog_kind::checklist:
+      return "--checklist";
+    case dialog_kind::pick:
+      return "--pick";
+    case dialog_kind::none:
+      break;
+  }
+  return "";
+}
 
 bool parse_options(int argc, char *const *argv, settings &out, std::string &error) {
   error.clear();
@@ -220,6 +304,7 @@ bool parse_options(int argc, char *const *argv, settings &out, std::string &erro
         continue;
       }
       const char *value = nullptr;
+      if (o->for_scripts) out.script_statuses = true;
       if (!o->takes_value && !o->optional_value && eq != nullptr) {
         fail("option '--" + name + "' takes no value");
         continue;
@@ -258,26 +343,49 @@ bool parse_options(int argc, char *const *argv, settings &out, std::string &erro
 
 bool check_settings(const settings &s, std::string &error) {
   if (s.help || s.version) return true;
+  using kind = dialog_kind;
+  const kind d = s.dialog;
+  const bool input = d == kind::input || d == kind::password;
+  const bool list = d == kind::pick || d == kind::checklist;
   if (s.print && s.json)
     error = "--print and --json exclude each other";
-  else if (s.validate && (s.print || s.json || s.pick || s.render >= 0))
+  else if (s.dialogs_asked_twice)
+    error = "one of --yesno, --msgbox, --input, --password, --checklist or --pick at a time";
+  else if (s.validate && (s.print || s.json || d == kind::pick || s.render >= 0))
     error = "--validate takes no --print, --json, --render or --pick";
-  else if (s.pick && (s.no_checks || !s.checks.empty()))
-    error = "--pick takes no --check or --no-checks";
-  else if (s.render >= 0 && (s.print || s.json || s.pick))
+  else if (s.validate && d != kind::none)
+    error = std::string("--validate takes no ") + dialog_option(d);
+  else if (d != kind::none && (s.no_checks || !s.checks.empty()))
+    error = std::string(dialog_option(d)) + " takes no --check or --no-checks";
+  else if (s.render >= 0 && (s.print || s.json || d == kind::pick))
     error = "--render takes no --print, --json or --pick";
-  else if (s.pick && (s.print || s.json || !s.sets.empty()))
-    error = "--pick takes no --print, --json or --set";
-  else if (s.pick && (!s.keys.empty() || !s.accept.empty() || s.line_editing || s.cut ||
-                       !s.prefix.empty()))
-    error = "--pick takes no --keys, --accept, --line-editing, --cut or --prefix";
+  else if (s.render >= 0 && d != kind::none)
+    error = std::string("--render takes no ") + dialog_option(d);
+  else if (d != kind::none && (s.print || s.json || !s.sets.empty()))
+    error = std::string(dialog_option(d)) + " takes no --print, --json or --set";
+  else if (d != kind::none && (!s.keys.empty() || !s.accept.empty() || s.line_editing || s.cut ||
+                               !s.prefix.empty()))
+    error = std::string(dialog_option(d)) +
+            " takes no --keys, --accept, --line-editing, --cut or --prefix";
   else if (s.render >= 0 && (!s.keys.empty() || !s.accept.empty() || s.line_editing))
     error = "--render takes no --keys, --accept or --line-editing";
   else if (!s.prefix.empty() && !s.print && !s.json)
     error = "--prefix needs --print or --json";
-  else if (!s.pick && s.operands.empty())
+  else if (d == kind::none && (s.has_title || s.width != 0))
+    error = std::string(s.has_title ? "--title" : "--width") +
+            " is for the dialogs: --yesno, --msgbox, --input, --password, --checklist, --pick";
+  else if (s.has_init && !input)
+    error = "--init is for --input and --password";
+  else if (s.has_default && !list)
+    error = "--default is for --pick and --checklist";
+  else if (!s.on.empty() && d != kind::checklist)
+    error = "--on is for --checklist";
+  else if (d != kind::none && !list && !s.operands.empty())
+    error = std::string(dialog_option(d)) + " takes one TEXT; '" + s.operands[0] +
+            "' is one argument too many";
+  else if (d == kind::none && s.operands.empty())
     error = "no panel name";
-  else if (!s.pick && s.operands.size() > 1)
+  else if (d == kind::none && s.operands.size() > 1)
     error = std::string("one panel name only; '") + s.operands[1] + "' is one too many";
   return error.empty();
 }

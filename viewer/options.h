@@ -14,10 +14,13 @@ struct set_value {
   std::string value;
 };
 
+// The ready-made dialogs; --pick is one of them.
+enum class dialog_kind { none, yesno, msgbox, input, password, checklist, pick };
+
 struct settings {
   bool print = false;
   bool json = false;
-  bool pick = false;
+  dialog_kind dialog = dialog_kind::none;
   bool help = false;
   bool version = false;
   int render = -1;              // PAN_RENDER_TEXT, _ANSI or _HTML with --render; -1 without
@@ -30,24 +33,41 @@ struct settings {
   bool line_editing = false;     // -e
   bool cut = false;              // --cut: --set may cut a value to its field
   std::string prefix;            // --prefix: starts every name -p and -j print
-  // Set by the options made for scripts (-k, -a, -e, --prefix, --cut): every
-  // error is then status 255, which no response key gives.
+  // Set by the options made for scripts (-k, -a, -e, --prefix, --cut and the
+  // dialogs): every error is then status 255, which no response key or
+  // answer gives.
   bool script_statuses = false;
-  // The panel name, or with --pick the items.
+  // The panel name, or with --pick and --checklist the items.
   std::vector<const char *> operands;
+
+  // The dialogs' TEXT and their options.
+  std::string text;
+  bool has_title = false;
+  std::string title;
+  bool has_init = false;
+  std::string init;
+  bool has_default = false;
+  std::string default_item;
+  std::vector<std::string> on;  // --checklist's items ticked at the start
+  int width = 0;                // --width; 0 for the usual width
+  bool dialogs_asked_twice = false;
 
   // The status of a usage mistake or any other error.
   int error_status() const { return script_statuses ? 255 : 1; }
 };
+
+// The option that asks for the dialog: "--yesno", ...
+const char *dialog_option(dialog_kind kind);
 
 // Parses argv[1..argc-1]. On a usage mistake returns false with the first
 // message (one line, no program name) in error; the arguments after it are
 // still read, so that the settings tell which status the mistake gives.
 bool parse_options(int argc, char *const *argv, settings &out, std::string &error);
 
-// The combinations that make no sense: --print with --json, --pick with a
-// panel's options, --render with output or a pick list, a panel without a
-// name or with more than one. False with the message in error.
+// The combinations that make no sense: --print with --json, a dialog with
+// a panel's options or another dialog, a dialog's option without its
+// dialog, --render with output or a dialog, a panel without a name or with
+// more than one. False with the message in error.
 bool check_settings(const settings &s, std::string &error);
 
 // The short usage --help prints.

@@ -1,6 +1,7 @@
-// vistrel --pick: the items read into two blocks (as given, and as their rows
-// show them where that differs), the list sized and centred, the choice printed after the
-// terminal has been given back.
+// vistrel --pick and --checklist: the items read into two blocks (as given,
+// and as their rows show them where that differs), the list in a box with
+// its title and text, type-ahead, the answer printed after the terminal has
+// been given back.
 #include "viewer/pick.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +17,13 @@
 
 #include "panel/internal.h"
 #include "panel/pan.h"
+#include "panel/text.h"
+#include "viewer/box.h"
+#include "viewer/dialog.h"
 
 namespace vistrel {
 
 namespace {
-
-// Panels live on the 80 x 25 screen.
-constexpr int screen_rows = 25, screen_cols = 80;
-constexpr std::size_t min_width = 10;
-// A framed list takes its width + 6 columns and its height + 2 rows.
-constexpr std::size_t max_width = screen_cols - 6;
-constexpr std::size_t max_height = screen_rows - 2;
 
 bool plain_ascii(const char *s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -111,8 +109,8 @@ void add_lines(pan_list *list, pick_items &items, std::vector<char> input) {
   items.shown.reserve(size + 1);
   items.lengths.clear();
   // One length an item, reserved exactly: a million lines are 4 MB.
-  items.lengths.reserve(static_cast<std::size_t>(
-      std::count(items.given.begin(), items.given.end() - 1, '\n') + 1));
+  items.lengths.reserve(
+      static_cast<std::size_t>(std::count(items.given.begin(), items.given.end() - 1, '\n') + 1));
   std::string scratch;
   char *data = items.given.data();
   std::size_t start = 0;
@@ -150,71 +148,249 @@ std::string_view item_text(const pan_list *list, const pick_items &items,
   return {static_cast<const char *>(item->data), items.lengths.at(index)};
 }
 
-void place_list(pan_list *list, const pick_items &items) {
-  std::size_t width = items.width < min_width ? min_width : items.width;
-  if (width > max_width) width = max_width;
-  const std::size_t height = items.count < max_height ? items.count : max_height;
-  list->border = 1;
-  list->width = static_cast<int16_t>(width);
-  list->height = static_cast<int16_t>(height);
-  list->row = static_cast<int16_t>((screen_rows - (height + 2)) / 2);
-  list->col = static_cast<int16_t>((screen_cols - (width + 6)) / 2);
-}
-
-int run_pick(const char *const *texts, std::size_t count) {
-  pan_list *list = pan_linit();
-  pick_items items;
+bool read_items(pan_list *list, pick_items &items, const char *const *texts, std::size_t count,
+                std::string &error) {
   if (count > 0) {
     add_texts(list, items, texts, count);
-  } else {
-    std::vector<char> input;
-    const std::string failure = read_all(STDIN_FILENO, input);
-    if (!failure.empty()) {
-      std::fprintf(stderr, "vistrel: %s\n", failure.c_str());
-      pan_lfree(list, 0, 0);
-      return 1;
-    }
-    add_lines(list, items, std::move(input));
+    return true;
   }
-  if (items.count == 0) {
-    std::fputs("vistrel: no items to pick from\n", stderr);
-    pan_lfree(list, 0, 0);
-    return 1;
+  std::vector<char> input;
+  error = read_all(STDIN_FILENO, input);
+  if (!error.empty()) return false;
+  add_lines(list, items, std::move(input));
+  return true;
+}
+
+namespace {
+
+bool starts_with(const char *text, std::string_view prefix) {
+  for (char c : prefix) {
+    if (*text == '\0' || panel::to_upper(*text) != panel::to_upper(c)) return false;
+    ++text;
+  }
+  return true;
+}
+
+const char *shown_from(const pan_list_item *item, std::size_t skip) {
+  const char *t = item->text;
+  for (std::size_t i = 0; i < skip && *t != '\0'; ++i) ++t;
+  return t;
+}
+
+// The first item after `from`, round to the start and `from` last, whose
+// shown text starts with prefix.
+pan_list_item *next_starting(pan_list *list, pan_list_item *from, std::string_view prefix,
+                             std::size_t skip) {
+  pan_list_item *p = from;
+  do {
+    p = p->next != nullptr ? p->next : list->head;
+    if (starts_with(shown_from(p, skip), prefix)) return p;
+  } while (p != from);
+  return nullptr;
+}
+
+}  // namespace
+
+pan_list_item *type_ahead::step(pan_list *list, pan_list_item *current, uint8_t key,
+                                long long now_ms, std::size_t skip) {
+  if (list->head == nullptr) return nullptr;
+  if (current == nullptr) current = list->head;
+  if (now_ms - last_ms > 1000) typed.clear();
+  last_ms = now_ms;
+  typed += static_cast<char>(key);
+  if (typed.size() > 1 && starts_with(shown_from(current, skip), typed)) return current;
+  if (pan_list_item *p = next_starting(list, current, typed, skip)) return p;
+  // Typed on past every item, or the same letter again (that steps on
+  // through the items it starts): the letter alone, afresh.
+  const std::string letter(1, static_cast<char>(key));
+  if (typed.size() > 1) {
+    if (pan_list_item *p = next_starting(list, current, letter, skip)) {
+      typed = letter;
+      return p;
+    }
+  }
+  typed.pop_back();
+  return nullptr;
+}
+
+void bring_into_view(pan_list *list, pan_list_item *item, int rows) {
+  list->current = item;
+  if (list->top == nullptr) list->top = list->head;
+  pan_list_item *p = list->top;
+  for (int i = 0; i < rows && p != nullptr; ++i, p = p->next)
+    if (p == item) return;
+  // After the window: onto the last row, as Down would bring it.
+  bool after = false;
+  for (; p != nullptr; p = p->next)
+    if (p == item) {
+      after = true;
+      break;
+    }
+  pan_list_item *top = item;
+  int above = after ? rows - 1 : 0;
+  if (!after) {
+    // Before it: onto the first row, unless the list ends before the rows do.
+    int below = 0;
+    for (pan_list_item *q = item->next; q != nullptr && below < rows - 1; q = q->next) ++below;
+    above = rows - 1 - below;
+  }
+  for (; above > 0 && top->prev != nullptr; --above) top = top->prev;
+  list->top = top;
+}
+
+void add_marks(pan_list *list, check_marks &marks) {
+  std::size_t total = 0;
+  for (const pan_list_item *p = list->head; p != nullptr; p = p->next)
+    total += std::strlen(p->text) + 5;
+  marks.rows.assign(total, '\0');
+  char *at = marks.rows.data();
+  for (pan_list_item *p = list->head; p != nullptr; p = p->next) {
+    const std::size_t n = std::strlen(p->text);
+    std::memcpy(at, "[ ] ", 4);
+    std::memcpy(at + 4, p->text, n + 1);
+    p->text = at;
+    at += n + 5;
+  }
+}
+
+namespace {
+
+long long now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Enter and Esc, and every character for type-ahead (Space ticks in a
+// checklist); the paging keys page instead of ending the list.
+const uint16_t *list_keys() {
+  static uint16_t keys[3 + 0xFF - 0x20 + 1];
+  if (keys[0] == 0) {
+    std::size_t n = 0;
+    keys[n++] = PAN_KEY_ENTER;
+    keys[n++] = PAN_KEY_KP_ENTER;
+    keys[n++] = PAN_KEY_ESC;
+    for (uint16_t c = 0x20; c <= 0xFF; ++c)
+      if (c != 0x7F) keys[n++] = c;
+    keys[n] = 0;
+  }
+  return keys;
+}
+
+// Each item with its whole text as given, in list order.
+template <typename F>
+void for_each_item(pan_list *list, const pick_items &items, F f) {
+  std::size_t i = 0;
+  for (pan_list_item *p = list->head; p != nullptr; p = p->next, ++i)
+    f(p, std::string_view(static_cast<const char *>(p->data), items.lengths.at(i)));
+}
+
+pan_list_item *find_given(pan_list *list, const pick_items &items, std::string_view text) {
+  pan_list_item *found = nullptr;
+  for_each_item(list, items, [&](pan_list_item *p, std::string_view given) {
+    if (found == nullptr && given == text) found = p;
+  });
+  return found;
+}
+
+}  // namespace
+
+dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &items,
+                           check_marks &marks) {
+  const bool checklist = s.dialog == dialog_kind::checklist;
+  if (items.count == 0)
+    return {status_error, "", checklist ? "no items to tick" : "no items to pick from"};
+  const pan_list_item *start = list->head;
+  if (s.has_default && (start = find_given(list, items, s.default_item)) == nullptr)
+    return {status_error, "", "--default names no item: " + s.default_item};
+  if (checklist) {
+    add_marks(list, marks);
+    for (const std::string &on : s.on) {
+      bool found = false;
+      for_each_item(list, items, [&](pan_list_item *p, std::string_view given) {
+        if (given != on) return;
+        if (!check_marks::ticked(p)) check_marks::toggle(p);
+        found = true;
+      });
+      if (!found) return {status_error, "", "--on names no item: " + on};
+    }
   }
 
-  pan_init();
-  // Keys come from the terminal, whatever standard input is. Enter chooses;
-  // the paging keys page instead of ending the list.
-  static const uint16_t keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER, PAN_KEY_ESC, 0};
-  pan_resp_keys(keys);
-  if (pan_colour_display() != 0) {
-    // Bright white on blue, the bar blue on light grey. The monochrome look
-    // keeps the defaults, whose bar is reverse video there too.
-    list->background = 1;
-    std::strcpy(list->item_attr, "p7h");
-    std::strcpy(list->select_attr, "pr7");
-  }
-  place_list(list, items);
-  pan_lact(list);
-  const uint16_t key = pan_lexec(list);
-  std::string_view chosen;
-  const bool picked = key != PAN_KEY_ESC && list->current != nullptr;
-  if (picked) chosen = item_text(list, items, list->current);
-  // The last panel gone, the terminal is given back: the choice lands on the
-  // normal screen or wherever standard output goes.
-  pan_destroy();
-  int status = 1;
-  if (picked) {
-    status = 0;
-    // Whole, a NUL or a last CR in it too.
-    if (std::fwrite(chosen.data(), 1, chosen.size(), stdout) != chosen.size() ||
-        std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "vistrel: cannot write the choice: %s\n", std::strerror(errno));
-      status = 1;
+  const box_room room = room_for(s);
+  const std::vector<std::string> lines = wrap_text(s.text, wrap_width(room));
+  box_content content;
+  content.title_width = text_width(s.title);
+  content.text_lines = lines.size();
+  for (const auto &line : lines)
+    content.text_width = std::max(content.text_width, text_width(line));
+  content.list_items = items.count;
+  content.list_width = items.width + (checklist ? 4 : 0);
+  // A list is as wide as its items need, as far as the screen or --width goes.
+  box_room list_room = room;
+  if (s.width == 0) list_room.width = widest_list(room);
+  const box_layout layout = show_box(content, list_room, s.title);
+  for (std::size_t i = 0; i < layout.text_rows; ++i)
+    put_text("line", static_cast<int>(i + 1), lines[i]);
+
+  const box_look look = current_look();
+  std::strcpy(list->item_attr, look.letters);
+  std::strcpy(list->select_attr, look.focused);
+  const int rows = static_cast<int>(layout.list_rows);
+  list->height = static_cast<int16_t>(rows);
+  list->top = list->head;
+  bring_into_view(list, const_cast<pan_list_item *>(start), rows);
+
+  pan_resp_keys(list_keys());
+  type_ahead typing;
+  uint16_t key = 0;
+  for (;;) {
+    key = pan_lexec(list);
+    if (key == PAN_KEY_ENTER || key == PAN_KEY_KP_ENTER || key == PAN_KEY_ESC) break;
+    if (key == ' ' && checklist) {
+      check_marks::toggle(list->current);
+      typing.typed.clear();
+      continue;
     }
+    // A blank only goes on with what is being typed.
+    const long long now = now_ms();
+    if (key == ' ' && (typing.typed.empty() || now - typing.last_ms > 1000)) continue;
+    if (pan_list_item *to =
+            typing.step(list, list->current, static_cast<uint8_t>(key), now, checklist ? 4 : 0))
+      bring_into_view(list, to, rows);
+    else
+      pan_sound(100, 0);
+  }
+  pan_resp_keys(nullptr);
+
+  dialog_result result{key == PAN_KEY_ESC ? status_refused : status_accepted, "", "", true};
+  if (key == PAN_KEY_ESC) return result;
+  // Whole, as given: a NUL or a last CR in an item too.
+  if (!checklist) {
+    (result.out = item_text(list, items, list->current)) += '\n';
+  } else {
+    for_each_item(list, items, [&](pan_list_item *p, std::string_view given) {
+      if (check_marks::ticked(p)) (result.out += given) += '\n';
+    });
+  }
+  return result;
+}
+
+int run_list(const settings &s) {
+  pan_list *list = pan_linit();
+  pick_items items;
+  check_marks marks;
+  std::string error;
+  dialog_result r{status_error, "", ""};
+  if (!read_items(list, items, s.operands.data(), s.operands.size(), error)) {
+    r.error = error;
+  } else {
+    pan_init();
+    r = run_list_box(s, list, items, marks);
+    // The last panel gone, the terminal is given back: the answer lands on
+    // the normal screen or wherever standard output goes.
+    if (r.shown) pan_destroy();
   }
   pan_lfree(list, 0, 0);
-  return status;
+  return finish(r, "choice");
 }
 
 }  // namespace vistrel

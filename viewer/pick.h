@@ -1,14 +1,16 @@
-// vistrel --pick: a framed pick list of the arguments or of the lines of
-// standard input, centred on the screen; the chosen item goes to standard
-// output.
+// vistrel --pick and --checklist: a framed list of the arguments or of the
+// lines of standard input, centred on the screen, with type-ahead; the
+// chosen item, or the ticked ones, go to standard output.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "panel/pan.h"
+#include "viewer/options.h"
 
 namespace vistrel {
 
@@ -38,12 +40,51 @@ void add_texts(pan_list *list, pick_items &items, const char *const *texts, std:
 std::string_view item_text(const pan_list *list, const pick_items &items,
                            const pan_list_item *item);
 
-// Sizes and centres a framed list for the items: at least 10 characters wide,
-// at most what the screen holds; longer texts are cut on the screen only.
-void place_list(pan_list *list, const pick_items &items);
+// Reads the items of a list: the texts, or the lines of standard input when
+// count is 0. False with the message (no program name) when they cannot be
+// read.
+bool read_items(pan_list *list, pick_items &items, const char *const *texts, std::size_t count,
+                std::string &error);
 
-// Runs the whole pick list: items from `texts`, or from standard input when
-// count is 0. Returns the exit status.
-int run_pick(const char *const *texts, std::size_t count);
+// Type-ahead: the letters typed within a second of each other, and the
+// item they lead to.
+struct type_ahead {
+  std::string typed;  // code page 437, as the rows show the items
+  long long last_ms = 0;
+
+  // The item that key, typed at now_ms, goes to from current: the next one
+  // (after current, round to the start, current last) whose shown text,
+  // from column skip, starts with what was typed, in any case; current
+  // itself while it still does. When nothing starts so, or the same letter
+  // is typed again, the letter alone starts afresh. Null when nothing
+  // starts with that either.
+  pan_list_item *step(pan_list *list, pan_list_item *current, uint8_t key, long long now_ms,
+                      std::size_t skip);
+};
+
+// Makes the list show item, scrolling as little as it can, with the bar on
+// it: list->current and list->top for the next pan_lexec.
+void bring_into_view(pan_list *list, pan_list_item *item, int rows);
+
+// The checklist's rows: each item's shown text after "[ ] " or "[*] ",
+// held in one block; tick marks are the second byte.
+struct check_marks {
+  std::vector<char> rows;
+  static bool ticked(const pan_list_item *item) { return item->text[1] == '*'; }
+  static void toggle(pan_list_item *item) {
+    const_cast<char *>(item->text)[1] = ticked(item) ? ' ' : '*';
+  }
+};
+void add_marks(pan_list *list, check_marks &marks);
+
+// Runs the box of --pick or --checklist for the items after pan_init, and
+// leaves it on the screen (none when the settings cannot be shown).
+struct dialog_result;
+dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &items,
+                           check_marks &marks);
+
+// Runs --pick or --checklist: the items read, the box shown, the answer
+// printed. Returns the exit status.
+int run_list(const settings &s);
 
 }  // namespace vistrel

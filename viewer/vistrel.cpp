@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "panel/pan.h"
 #include "panel/posix_io.h"
 #include "viewer/options.h"
-#include "viewer/pick.h"
+#include "viewer/dialog.h"
 #include "viewer/values.h"
 
 namespace {
@@ -102,7 +104,19 @@ int main(int argc, char **argv) {
     std::fputs(s.help ? vistrel::usage_text : "vistrel " PANEL_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (s.pick) return vistrel::run_pick(s.operands.data(), s.operands.size());
+  if (s.dialog != vistrel::dialog_kind::none) {
+    // A list without items reads standard input; from a terminal that
+    // would wait for lines no one meant to type.
+    const bool list =
+        s.dialog == vistrel::dialog_kind::pick || s.dialog == vistrel::dialog_kind::checklist;
+    if (list && s.operands.empty() && isatty(STDIN_FILENO) != 0)
+      return usage_mistake(std::string(vistrel::dialog_option(s.dialog)) +
+                               " has no items: give them as arguments or as lines of standard input",
+                           s);
+    // A library error (no terminal, say) is an error like any other.
+    pan_error_status(s.error_status());
+    return vistrel::run_dialog(s);
+  }
 
   pan_error_status(s.error_status());
   const std::string name = panel_name(s.operands[0]);

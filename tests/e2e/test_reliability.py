@@ -88,7 +88,8 @@ class ClosedStandardStreams(unittest.TestCase):
                     pane.wait_text("Name: Secret")
                     pane.keys("C-j")
                 self.assert_clean(pane)
-                self.assertEqual(pane.release(), 1)
+                # A pick list's errors are 255, as every dialog's.
+                self.assertEqual(pane.release(), 255 if "--pick" in argv else 1)
                 self.assertIn(b"vistrel: " + message.encode(), pane.stderr())
                 # Nothing of the values reached the terminal.
                 self.assertFalse(any("Secret" in l or "beta" in l for l in pane.lines()),
@@ -241,7 +242,7 @@ class PickItemsAsGiven(unittest.TestCase):
         with open("/dev/zero", "rb") as zero:
             r = subprocess.run([self.vistrel, "--pick"], stdin=zero, capture_output=True,
                                timeout=60)
-        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.returncode, 255)
         self.assertEqual(r.stderr, b"vistrel: an item is longer than 65536 bytes\n")
         self.assertEqual(r.stdout, b"")
         # One byte past the limit, from a pipe that ends.

@@ -88,6 +88,38 @@ class TarvexUtf8Test(unittest.TestCase):
         self.assertFalse(saved.startswith(MARK))
         self.assertIn("└─────────────────────┘".encode("cp437"), saved)
 
+    def test_file_names_are_utf8_in_the_save_dialog(self):
+        # `tarvex café` showed caf├⌐ there, and a typed é named the file
+        # with the byte 82h.
+        self.write("café.pan", self.FORM.encode("cp437"))
+        pane = self.tarvex("café")
+        pane.keys("F3")
+        pane.wait_for(lambda: "Save as: café " in pane.line(22), "the name as given")
+        pane.keys("C-End")
+        pane.literal("thé")
+        pane.wait_for(lambda: "Save as: thé " in pane.line(22), "the name typed")
+        pane.keys("Enter")
+        pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, "thé.pan")), "thé.pan")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["café.pan", "thé.pan"])
+
+    def test_a_long_name_scrolls_and_is_saved_whole(self):
+        # A name past the field's 39 cells was cut there and saved to
+        # another file.
+        sub = os.path.join(self.dir, "projects", "application", "form-panels")
+        os.makedirs(sub)
+        with open(os.path.join(sub, "customer.pan"), "wb") as f:
+            f.write(self.FORM.encode("cp437"))
+        pane = self.tarvex("projects/application/form-panels/customer")
+        pane.keys("F3")
+        pane.wait_for(lambda: "Save as: jects/application/form-panels/customer " in pane.line(22),
+                      "the end of the name in view")
+        pane.keys("Home")
+        pane.wait_for(lambda: "Save as: projects/application/form-panels/custom" in pane.line(22),
+                      "its start")
+        pane.keys("Enter")
+        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the save")
+        self.assertEqual(os.listdir(sub), ["customer.pan"])
+
 
 if __name__ == "__main__":
     unittest.main()

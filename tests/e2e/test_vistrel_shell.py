@@ -277,7 +277,7 @@ class PickTest(unittest.TestCase):
     def test_empty_input_is_an_error(self):
         pane = harness.Pane(["sh", "-c", f"{shlex.quote(self.vistrel)} --pick </dev/null"])
         self.addCleanup(pane.close)
-        self.assertEqual(pane.wait_exit(), 1)
+        self.assertEqual(pane.wait_exit(), 255)
         self.assertEqual(pane.stderr(), b"vistrel: no items to pick from\n")
 
 

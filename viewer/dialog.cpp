@@ -1,0 +1,246 @@
+// vistrel's dialogs: each box is a panel definition built for its text,
+// activated and run with the library's calls; the answer is printed after
+// the terminal has been given back.
+#include "viewer/dialog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "panel/cp437.h"
+#include "panel/text.h"
+#include "viewer/pick.h"
+
+namespace vistrel {
+
+namespace {
+
+// The terminal's size, after pan_init.
+void terminal_size(int &cols, int &rows) { pan_terminal_size(&rows, &cols); }
+
+// Scrolls the text of a box through its rows.
+struct text_view {
+  const std::vector<std::string> &lines;
+  std::size_t rows;
+  std::size_t top = 0;
+
+  void show() const {
+    for (std::size_t i = 0; i < rows; ++i)
+      put_text("line", static_cast<int>(i + 1), top + i < lines.size() ? lines[top + i] : "");
+  }
+  // A movement key: true when it was one (whether or not the text moved).
+  bool move(uint16_t key) {
+    const std::size_t last = lines.size() > rows ? lines.size() - rows : 0;
+    std::size_t to = top;
+    switch (key) {
+      case PAN_KEY_UP:
+        to = top > 0 ? top - 1 : 0;
+        break;
+      case PAN_KEY_DOWN:
+        to = std::min(top + 1, last);
+        break;
+      case PAN_KEY_PGUP:
+        to = top > rows ? top - rows : 0;
+        break;
+      case PAN_KEY_PGDN:
+        to = std::min(top + rows, last);
+        break;
+      case PAN_KEY_HOME:
+        to = 0;
+        break;
+      case PAN_KEY_END:
+        to = last;
+        break;
+      default:
+        return false;
+    }
+    if (to != top) {
+      top = to;
+      show();
+    }
+    return true;
+  }
+};
+
+// The row of buttons: which one has the focus, shown reversed.
+struct button_row {
+  int count;
+  int focus = 0;  // 0 to count - 1; -1 while the input field has it
+  const box_look &look;
+
+  void set(int to) {
+    if (focus >= 0) pan_field_attr("button", focus + 1, look.letters);
+    focus = to;
+    if (focus >= 0) pan_field_attr("button", focus + 1, look.focused);
+  }
+};
+
+void refuse() { pan_sound(100, 0); }
+
+const std::vector<std::string> yes_no = {"< Yes >", "< No >"};
+const std::vector<std::string> ok_only = {"< OK >"};
+const std::vector<std::string> ok_cancel = {"< OK >", "<Cancel>"};
+
+// A field's text, trailing blanks dropped, in UTF-8.
+std::string field_text(const char *name, std::size_t cells) {
+  std::vector<char> buffer(cells * 4 + 1);
+  pan_get_field(name, 1, buffer.data());
+  return panel::utf8_from_cp437(panel::without_trailing_blanks(std::string_view(buffer.data())));
+}
+
+}  // namespace
+
+box_room room_for(const settings &s) {
+  int cols = 0, rows = 0;
+  terminal_size(cols, rows);
+  box_room room = default_room(cols, rows);
+  if (s.width > 0) room.width = static_cast<std::size_t>(s.width);
+  return room;
+}
+
+box_look current_look() {
+  // Bright white on blue with the focus blue on light grey, as the pick
+  // list always looked; the monochrome look keeps the plain letters, whose
+  // reverse video marks the focus there too.
+  if (pan_colour_display() != 0) return {1, "p7h", "pr7", "ur7"};
+  return {0, "p7", "pr7", "ur7"};
+}
+
+void put_text(const char *field, int subscript, const std::string &utf8) {
+  pan_put_field(field, subscript, panel::cp437_from_utf8(utf8).c_str());
+}
+
+box_layout show_box(const box_content &content, const box_room &room, const std::string &title,
+                    bool masked) {
+  const box_layout layout = lay_out(content, room);
+  const box_look look = current_look();
+  // A masked field keeps its text in the cells but never shows it.
+  const std::string field = std::string(look.field) + (masked ? "m" : "");
+  pan_activate(
+      box_definition(content, layout, look.background, look.letters, field.c_str()).c_str());
+  if (layout.title_shown > 0) put_text("title", 1, cut_to_width(title, layout.title_shown));
+  return layout;
+}
+
+dialog_result run_box_dialog(const settings &s) {
+  using kind = dialog_kind;
+  const box_room room = room_for(s);
+  const std::size_t wrap_at = wrap_width(room);
+  const std::vector<std::string> lines = wrap_text(s.text, wrap_at);
+  box_content content;
+  content.title_width = text_width(s.title);
+  content.text_lines = lines.size();
+  for (const auto &line : lines)
+    content.text_width = std::max(content.text_width, text_width(line));
+  const bool password = s.dialog == kind::password;
+  const bool input = s.dialog == kind::input || password;
+  content.field = input;
+  content.buttons = s.dialog == kind::yesno ? yes_no : input ? ok_cancel : ok_only;
+  if (input && s.has_init && text_width(s.init) > wrap_at) {
+    return {status_error, "",
+            "--init holds " + std::to_string(text_width(s.init)) + " characters; the field holds " +
+                std::to_string(wrap_at)};
+  }
+
+  const box_layout layout = show_box(content, room, s.title, password);
+  text_view text{lines, layout.text_rows};
+  text.show();
+  const box_look look = current_look();
+  button_row buttons{static_cast<int>(content.buttons.size()), 0, look};
+  if (input) {
+    if (s.has_init) put_text("value", 1, s.init);
+    buttons.focus = -1;
+  } else {
+    buttons.set(0);
+  }
+
+  static const uint16_t field_keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER,  PAN_KEY_ESC,
+                                        PAN_KEY_TAB,   PAN_KEY_SHIFT_TAB, 0};
+  pan_resp_keys(field_keys);
+  // The button pressed: 0 accepts (Yes, OK), any other refuses.
+  int pressed = -1;
+  while (pressed < 0) {
+    if (buttons.focus < 0) {
+      // Backspace, Ctrl+U and the others as a shell's line editor has them.
+      pan_line_editing(1);
+      const uint16_t key = pan_execute("value", 1, 0);
+      pan_line_editing(0);
+      if (key == PAN_KEY_ESC)
+        pressed = 1;
+      else if (key == PAN_KEY_TAB)
+        buttons.set(0);
+      else if (key == PAN_KEY_SHIFT_TAB)
+        buttons.set(buttons.count - 1);
+      else
+        pressed = 0;
+      continue;
+    }
+    const uint16_t key = pan_get_key();
+    const int n = buttons.count;
+    // In an input box the field takes its turn after the last button.
+    const int slots = input ? n + 1 : n;
+    auto step = [&](int by) {
+      const int to = (buttons.focus + by) % slots;
+      buttons.set(to == n ? -1 : to);
+    };
+    switch (key) {
+      case PAN_KEY_ENTER:
+      case PAN_KEY_KP_ENTER:
+      case ' ':
+        pressed = buttons.focus;
+        break;
+      case PAN_KEY_ESC:
+        pressed = 1;
+        break;
+      case PAN_KEY_TAB:
+      case PAN_KEY_RIGHT:
+        step(1);
+        break;
+      case PAN_KEY_SHIFT_TAB:
+      case PAN_KEY_LEFT:
+        step(slots - 1);
+        break;
+      case 'y':
+      case 'Y':
+      case 'n':
+      case 'N':
+        if (s.dialog == kind::yesno)
+          pressed = key == 'y' || key == 'Y' ? 0 : 1;
+        else
+          refuse();
+        break;
+      default:
+        if (!text.move(key)) refuse();
+        break;
+    }
+  }
+  pan_resp_keys(nullptr);
+  dialog_result result{pressed == 0 ? status_accepted : status_refused, "", "", true};
+  if (pressed == 0 && input) result.out = field_text("value", layout.inner) + "\n";
+  return result;
+}
+
+int run_dialog(const settings &s) {
+  if (s.dialog == dialog_kind::pick || s.dialog == dialog_kind::checklist) return run_list(s);
+  pan_init();
+  const dialog_result r = run_box_dialog(s);
+  // The last panel gone, the terminal is given back: the answer lands on
+  // the normal screen or wherever standard output goes.
+  if (r.shown) pan_destroy();
+  return finish(r, "answer");
+}
+
+int finish(const dialog_result &r, const char *what) {
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "vistrel: %s\n", r.error.c_str());
+    return status_error;
+  }
+  if (!r.out.empty() && (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
+                         std::fflush(stdout) != 0)) {
+    std::fprintf(stderr, "vistrel: cannot write the %s: %s\n", what, std::strerror(errno));
+    return status_error;
+  }
+  return r.status;
+}
+
+}  // namespace vistrel
