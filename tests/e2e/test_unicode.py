@@ -7,11 +7,13 @@ the same under LANG=C: '?' on the screen, the exact text printed."""
 import json
 import os
 import shlex
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import render_check  # noqa: E402
 
 WORDS = ["Łódź", "Ωμέγα", "Привет", "東京", "€"]
 
@@ -159,6 +161,36 @@ class UnicodeTest(unittest.TestCase):
         view.wait_text(" │Łódź 東京 €   │")
         view.keys("Escape")
         self.assertEqual(view.wait_exit(), 27)
+
+
+    def test_html_render_keeps_wide_characters_two_cells_wide_in_chromium(self):
+        # Two rows whose red fields start at the same column, after four
+        # wide characters and after eight narrow ones.
+        with open(os.path.join(self.dir, "wide.pan"), "w", encoding="utf-8") as f:
+            f.write("size 0 0 1 19\nbackground 1\ntag $ p\ntag # 4r\n"
+                    "$東京東京#         \n$abcdefgh#         \n")
+        p = subprocess.run([self.vistrel, "--render=html", "wide"], cwd=self.dir,
+                           capture_output=True, timeout=30)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        html = os.path.join(self.dir, "wide.html")
+        with open(html, "wb") as f:
+            f.write(p.stdout)
+        png = os.path.join(self.dir, "wide.png")
+        render_check.screenshot(html, png, self.dir)
+        pixels = render_check.read_png(png)
+        white, blue, red = (255, 255, 255), (0, 0, 170), (170, 0, 0)
+        box = render_check.bounding_box(pixels, white)
+        self.assertIsNotNone(box, "a blank page")
+        x0, y0, x1, y1 = box
+        row_height = (y1 - y0 + 1) / 2
+        starts = []
+        for r in range(2):
+            line = pixels[int(y0 + (r + 0.5) * row_height)]
+            starts.append(next(x for x in range(x0, x1 + 1) if line[x] == red))
+            # Something is drawn before the field: the characters.
+            self.assertTrue(any(line[x] not in (blue, white) for x in range(x0, starts[-1])))
+        self.assertLessEqual(abs(starts[0] - starts[1]), 1, starts)
+        self.assertGreater(starts[0] - x0, 0)
 
 
 if __name__ == "__main__":
