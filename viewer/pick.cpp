@@ -34,8 +34,8 @@ bool plain_ascii(const char *s, std::size_t n) {
 
 // The cells a UTF-8 text takes in a row.
 std::size_t cells_in(const char *text) {
-  static char32_t chars[screen_rows * screen_cols];
-  const int n = panel::field_chars_from_utf8(text, chars, screen_rows * screen_cols);
+  static char32_t chars[panel::screen_rows * panel::screen_cols];
+  const int n = panel::field_chars_from_utf8(text, chars, panel::screen_rows * panel::screen_cols);
   std::size_t cells = 0;
   for (int i = 0; i < n; ++i) cells += static_cast<std::size_t>(panel::cells_of(chars[i]));
   return cells;
