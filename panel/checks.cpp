@@ -640,6 +640,16 @@ int pan_validate(void) {
   return f.field + 1;
 }
 
+size_t pan_check_message(int index, char *buffer, size_t size) {
+  if (buffer == nullptr && size > 0) pan_error(err_null_argument, 0, "pan_check_message: buffer");
+  if (lib.depth == 0 || lib.active.table == nullptr) pan_error(err_not_active, 0, "");
+  std::string message;
+  for (const check_failure &f : failed_checks(true))
+    if (f.field == index) message = f.message;
+  if (size > 0) copy_bounded(buffer, size, message.c_str());
+  return message.size();
+}
+
 void pan_check_func(int (*func)(void)) {
   if (lib.depth == 0 || lib.active.table == nullptr) pan_error(err_not_active, 0, "");
   if (func == nullptr && lib.active.checks == nullptr) return;

@@ -13,7 +13,8 @@ struct display_caps {
   char failure[112];  // why display_open failed, for error 1's detail line
 };
 
-// A mouse report, at a cell of the screen (0-based; may lie outside 80 x 25).
+// A mouse report, at a cell of the screen (0-based; a wheel event may lie
+// outside 80 x 25).
 struct mouse_report {
   enum class kind : uint8_t { press, release, wheel_up, wheel_down } type;
   uint8_t button;  // 0 left, 1 middle, 2 right
@@ -22,12 +23,13 @@ struct mouse_report {
 };
 
 // Takes the terminal; false when there is none usable (no terminal, smaller
-// than 80 x 25, no cursor addressing), with the cause in caps.failure.
+// than 20 x 5, no cursor addressing), with the cause in caps.failure.
 // Called once by pan_init.
 bool display_open(display_caps &caps);
 
-// Makes the terminal show video memory and lib.cursor. Cheap when nothing
-// changed; called whenever the program is about to wait.
+// Makes the terminal show video memory and lib.cursor, through the view
+// (view.h) for the terminal's size. Cheap when nothing changed; called
+// whenever the program is about to wait.
 void display_refresh();
 
 // Waits up to timeout_ms (0 polls, negative waits for ever) for a key;

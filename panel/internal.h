@@ -181,6 +181,11 @@ struct library_state {
   // pan_text_encoding: strings crossing pan.h are UTF-8, not code page 437.
   bool text_utf8 = false;
   char32_t key_char = 0;  // the character of the last PAN_KEY_CHAR read
+  // The first cell of a running list's bar, in the panel bar_panel names:
+  // the hidden cursor stands there, where screen readers look, and a small
+  // terminal keeps it in sight.
+  pos bar{-1, -1};
+  uint32_t bar_panel = 0;
 };
 extern library_state lib;
 

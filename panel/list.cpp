@@ -354,6 +354,10 @@ uint16_t pan_lexec(pan_list *list) {
       shown = sel;
       bar_painted = true;
     }
+    if (const int k = h > 0 ? find_field("opt", sel) : -1; k >= 0) {
+      lib.bar = cursor_next({lib.active.table[k].row, lib.active.table[k].col});
+      lib.bar_panel = running;
+    }
 
     const input_event in = get_input("pan_lexec");
     // An idle function may have destroyed the list panel or covered it.

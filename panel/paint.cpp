@@ -137,7 +137,7 @@ std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, 
     text = false;
   };
   int gap = col - from;
-  if (caps.hpa) consider(caps.hpa(col));
+  if (caps.hpa) consider(caps.hpa(col + caps.left));
   if (gap == 1) consider(caps.cuf1);
   if (gap > 0 && caps.cuf) consider(caps.cuf(gap));
   if (gap < 0 && !caps.cub1.empty() && static_cast<std::size_t>(-gap) * caps.cub1.size() < cost) {
@@ -165,7 +165,7 @@ std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, 
 void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph_follows,
              std::string &out) {
   if (s.wrap_pending) {
-    if (glyph_follows && row == s.row + 1 && col == 0) {
+    if (glyph_follows && row == s.row + 1 && col == 0 && caps.left == 0) {
       s.wrap_pending = false;
       s.row = row;
       s.col = 0;
@@ -174,8 +174,8 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
   } else if (s.row == row && s.col == col) {
     return;
   }
-  enum class how { cup, along, cr, cr_down } choice = how::cup;
-  std::string cup = caps.cup(row, col);
+  enum class how { cup, along, cr, cr_down, down } choice = how::cup;
+  std::string cup = caps.cup(row + caps.top, col + caps.left);
   std::size_t cost = cup.size();
   auto consider = [&](how h, std::size_t prefix, std::size_t rest) {
     if (rest == impossible || prefix + rest >= cost) return;
@@ -184,11 +184,17 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
   };
   if (s.row == row && s.col >= 0 && !s.wrap_pending)
     consider(how::along, 0, along_row(caps, s, row, s.col, col, nullptr));
-  if (!caps.cr.empty() && s.row == row)
+  // A carriage return reaches the area's first column only where that is
+  // the terminal's.
+  const bool cr_usable = !caps.cr.empty() && caps.left == 0;
+  if (cr_usable && s.row == row)
     consider(how::cr, caps.cr.size(), along_row(caps, s, row, 0, col, nullptr));
-  if (!caps.cr.empty() && !caps.cud1.empty() && s.row >= 0 && row == s.row + 1)
+  if (cr_usable && !caps.cud1.empty() && s.row >= 0 && row == s.row + 1)
     consider(how::cr_down, caps.cr.size() + caps.cud1.size(),
              along_row(caps, s, row, 0, col, nullptr));
+  // Down keeps the column: a field's end to the next row's field below it.
+  if (!caps.cud1.empty() && s.row >= 0 && row == s.row + 1 && s.col >= 0 && !s.wrap_pending)
+    consider(how::down, caps.cud1.size(), along_row(caps, s, row, s.col, col, nullptr));
   switch (choice) {
     case how::cup:
       out += cup;
@@ -204,6 +210,10 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
       out += caps.cr;
       out += caps.cud1;
       along_row(caps, s, row, 0, col, &out);
+      break;
+    case how::down:
+      out += caps.cud1;
+      along_row(caps, s, row, s.col, col, &out);
       break;
   }
   s.wrap_pending = false;
@@ -308,8 +318,8 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
   // Erasing leaves the cursor where it was: moving on past the blanks costs.
   std::size_t skip = static_cast<std::size_t>(n);
   if (caps.cuf) skip = std::min(skip, caps.cuf(n).size());
-  if (caps.hpa) skip = std::min(skip, caps.hpa(changed_end).size());
-  const bool to_end = end == cols && cols >= caps.cols && !caps.el.empty();
+  if (caps.hpa) skip = std::min(skip, caps.hpa(changed_end + caps.left).size());
+  const bool to_end = end == cols && caps.left + cols >= caps.cols && !caps.el.empty();
   std::size_t el_cost = to_end ? caps.el.size() + skip : impossible;
   std::string ech = caps.ech ? caps.ech(n) : std::string();
   std::size_t ech_cost = ech.empty() ? impossible : ech.size() + skip;
@@ -362,7 +372,8 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
     out += caps.clear;
     s.shown.fill(erased(caps, base));
     s.current = base;
-    s.row = s.col = 0;
+    // The clear homes the cursor, on the area's first cell or outside it.
+    s.row = s.col = caps.top == 0 && caps.left == 0 ? 0 : -1;
     s.wrap_pending = false;
     s.valid = true;
   }
@@ -384,9 +395,10 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
         c = after - 1;
         continue;
       }
-      bool last_column = c == caps.cols - 1;
+      bool last_column = caps.left + c == caps.cols - 1;
       // Drawing there would scroll the whole screen.
-      if (last_column && r == caps.rows - 1 && caps.margins_wrap && !caps.wrap_waits) continue;
+      if (last_column && caps.top + r == caps.rows - 1 && caps.margins_wrap && !caps.wrap_waits)
+        continue;
       move_to(caps, s, r, c, true, out);
       // A blank drawn in the current pen may show the same: no pen change.
       screen_cell drawn{w.glyph, s.current};
@@ -414,9 +426,11 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
       } else if (caps.wrap_waits) {
         s.wrap_pending = true;
         s.col = -1;
-      } else {
+      } else if (caps.left == 0) {
         ++s.row;
         s.col = 0;
+      } else {
+        s.row = s.col = -1;  // wrapped to a column left of the area
       }
     }
   }

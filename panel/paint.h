@@ -57,6 +57,10 @@ struct term_caps {
   bool wrap_waits = true;                   // xenl: the last column does not wrap at once
   int rows = paint_rows;                    // the terminal's size
   int cols = paint_cols;
+  // The terminal cell where the painted area starts; the cells around the
+  // area are left blank.
+  int top = 0;
+  int left = 0;
 };
 
 // term_caps of an ANSI terminal of the given size, as xterm and tmux have
@@ -99,8 +103,10 @@ struct paint_state {
 void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &out);
 
 // Appends to out what makes the terminal show want (rows x cols cells,
-// row-major, paint_cols apart) and, when cursor_row >= 0, puts its cursor at
-// (cursor_row, cursor_col). Cells beyond rows x cols are left alone.
+// row-major, paint_cols apart, from terminal cell (caps.top, caps.left) on)
+// and, when cursor_row >= 0, puts its cursor at (cursor_row, cursor_col) of
+// that area. Cells beyond rows x cols are left alone. A paint that starts
+// from scratch clears the whole terminal.
 void paint(const term_caps &caps, paint_state &state, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out);
 

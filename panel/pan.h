@@ -155,6 +155,10 @@ void pan_check_clear(const char *name, int subscript);
 void pan_skip_keys(const uint16_t *keys);
 int pan_validate(void);
 void pan_check_func(int (*func)(void));
+/* The message of the first failing rule of field index (as pan_field_info
+ * numbers fields) in buffer, snprintf-like: the length of the whole message,
+ * 0 when the field's rules pass or it has none. */
+size_t pan_check_message(int index, char *buffer, size_t size);
 
 /* Without a terminal: pan_no_terminal, called before pan_init, keeps the
  * panels in memory only (colour unless NO_COLOR is set), for programs that

@@ -35,7 +35,8 @@ namespace panel {
 namespace {
 
 SCREEN *screen = nullptr;
-constexpr const char *size_message = " Panels need a terminal of at least 80 x 25 ";
+// Below this the panels' frames and prompts could not be read at all.
+constexpr int least_rows = 5, least_cols = 20;
 
 // tputs hands over one byte at a time; padding is honoured this way.
 std::string *tputs_target = nullptr;
@@ -64,7 +65,7 @@ void build_reset_seq() {
   if (display_state.cursor_style != nullptr) append_cap(s, tiparm(display_state.cursor_style, 0));
   append_cap(s, tigetstr("cnorm"));
   const char *cup = tigetstr("cup");
-  if (valid_cap(cup)) append_cap(s, tiparm(cup, LINES - 1, 0));
+  if (valid_cap(cup)) append_cap(s, tiparm(cup, display_state.caps.rows - 1, 0));
   append_cap(s, tigetstr("rmkx"));
   append_cap(s, tigetstr("rmcup"));
   restore.reset_len = s.size() < sizeof restore.reset_seq ? s.size() : sizeof restore.reset_seq;
@@ -172,8 +173,7 @@ void set_up_output(display_caps &dcaps) {
     display_state.caps.ech = [](int n) { return display_state.ech_text(n); };
   display_state.caps.margins_wrap = tigetflag("am") > 0;
   display_state.caps.wrap_waits = tigetflag("xenl") > 0;
-  display_state.caps.rows = LINES;
-  display_state.caps.cols = COLS;
+  display_size(display_state.caps.rows, display_state.caps.cols);
 
   const char *no_colour = std::getenv("NO_COLOR");
   const char *setaf = tigetstr("setaf");
@@ -204,18 +204,6 @@ void drop_curses() {
   if (display_state.tty_file != nullptr) std::fclose(display_state.tty_file);
   display_state.tty_file = nullptr;
   restore.tty_fd = -1;
-}
-
-// The notice on the last row of a terminal too small for the panels.
-void want_size_message(int row, int cols) {
-  pen reversed;
-  reversed.reverse = true;
-  std::size_t len = std::strlen(size_message);
-  for (int c = 0; c < cols; ++c) {
-    std::size_t i = static_cast<std::size_t>(c);
-    display_state.wanted[static_cast<std::size_t>(row * screen_cols + c)] = {
-        i < len ? static_cast<char32_t>(size_message[i]) : U' ', reversed};
-  }
 }
 
 void append_visibility(int visibility) {
@@ -275,11 +263,12 @@ void ensure_taken() {
   catch_up();
 }
 
-// A new size: everything is drawn again, from a cleared screen.
+// A new size: everything is drawn again, from a cleared screen, through a
+// view placed afresh.
 void handle_resize() {
-  display_state.too_small = LINES < screen_rows || COLS < screen_cols;
-  display_state.caps.rows = LINES;
-  display_state.caps.cols = COLS;
+  display_size(display_state.caps.rows, display_state.caps.cols);
+  display_state.view = view_place{};
+  display_state.caps.top = display_state.caps.left = 0;
   display_state.painted.valid = false;
   display_state.shown_valid = false;
   display_state.shown_visibility = -1;
@@ -320,7 +309,8 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   const std::string tty = tty_path;
   auto size_failure = [](int cols, int rows) {
     return "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-           "; 80 x 25 is needed";
+           "; at least " + std::to_string(least_cols) + " x " + std::to_string(least_rows) +
+           " is needed";
   };
   set_locale();
   restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -330,7 +320,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   // Refuse a small terminal before its screen is touched.
   winsize ws{};
   if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
-      (ws.ws_col < screen_cols || ws.ws_row < screen_rows))
+      (ws.ws_col < least_cols || ws.ws_row < least_rows))
     return fail_closing(size_failure(ws.ws_col, ws.ws_row));
   // The size the terminal reports now, not what LINES and COLUMNS said.
   use_tioctl(TRUE);
@@ -359,7 +349,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
     return fail("TERM=" + term + " cannot be set up");
   }
   set_term(screen);
-  if (LINES < screen_rows || COLS < screen_cols) {
+  if (LINES < least_rows || COLS < least_cols) {
     const std::string why = size_failure(COLS, LINES);
     drop_curses();
     return fail(why);
@@ -400,7 +390,11 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   restore.continued = 0;
   restore.suspended = 0;
   display_state.shown_valid = false;
-  display_state.too_small = false;
+  const char *place = std::getenv("PANEL_PLACE");
+  display_state.placement = place != nullptr && std::strcmp(place, "top-left") == 0
+                                ? view_placement::top_left
+                                : view_placement::centred;
+  display_state.view = view_place{};
   display_state.shown_visibility = -1;
   display_state.shown_style = -1;
   build_reset_seq();
@@ -417,13 +411,71 @@ bool display_open(display_caps &dcaps) {
   return display_open_on("/dev/tty", dcaps);
 }
 
+namespace {
+
+// The view for the terminal's size, the active panel and what to keep in
+// sight: the cursor, or where it is hidden a running list's bar. Gives the
+// cell the terminal's cursor goes to (row -1 for none) and whether it shows.
+view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
+  view_request want;
+  want.term_rows = display_state.caps.rows;
+  want.term_cols = display_state.caps.cols;
+  want.placement = display_state.placement;
+  if (lib.depth > 0) {
+    want.top = lib.active.area.top;
+    want.left = lib.active.area.left;
+    want.bottom = lib.active.area.bottom;
+    want.right = lib.active.area.right;
+  }
+  cursor_shown = lib.cursor.row >= 0 && lib.cursor.row < screen_rows && lib.cursor.col >= 0 &&
+                 lib.cursor.col < screen_cols;
+  cursor_row = cursor_col = -1;
+  if (cursor_shown) {
+    cursor_row = lib.cursor.row;
+    cursor_col = lib.cursor.col;
+  } else if (lib.depth > 0 && lib.bar_panel == lib.active.id && lib.bar.row >= 0) {
+    cursor_row = lib.bar.row;
+    cursor_col = lib.bar.col;
+  }
+  want.focus_row = cursor_row;
+  want.focus_col = cursor_col;
+  const view_place v = place_view(want, display_state.view);
+  if (cursor_row >= v.first_row && cursor_row < v.first_row + v.rows &&
+      cursor_col >= v.first_col && cursor_col < v.first_col + v.cols) {
+    cursor_row -= v.first_row;
+    cursor_col -= v.first_col;
+  } else {
+    cursor_row = -1;
+    cursor_shown = false;
+  }
+  return v;
+}
+
+}  // namespace
+
 void display_refresh() {
   ensure_taken();
   if (restore.active == 0) return;
-  int rows = screen_rows < LINES ? screen_rows : LINES;
-  int cols = screen_cols < COLS ? screen_cols : COLS;
-  // A terminal too small keeps its last row of the panel area for the notice.
-  int cell_rows = display_state.too_small ? rows - 1 : rows;
+  // A size change is seen here too, not only when the key loop reads it:
+  // a busy program refreshes without reading keys.
+  int term_rows = 0, term_cols = 0;
+  display_size(term_rows, term_cols);
+  if (term_rows != display_state.caps.rows || term_cols != display_state.caps.cols)
+    handle_resize();
+  int cursor_row = -1, cursor_col = -1;
+  bool cursor_shown = false;
+  const view_place v = current_view(cursor_row, cursor_col, cursor_shown);
+  if (v != display_state.view) {
+    // A scroll changes what each terminal cell should show, and the encoder
+    // redraws only the cells that differ; a new origin leaves cells outside
+    // the area that only a clear blanks.
+    if (v.top != display_state.view.top || v.left != display_state.view.left)
+      display_state.painted.valid = false;
+    display_state.view = v;
+    display_state.caps.top = v.top;
+    display_state.caps.left = v.left;
+    display_state.shown_valid = false;
+  }
   // Neighbouring cells mostly hold the same: the last one converted is kept.
   video_cell last{wide_tail + 1, 0};
   screen_cell last_cell;
@@ -431,40 +483,39 @@ void display_refresh() {
   // masked cell's real character never reaches the terminal.
   static cell_mask masked;
   const bool masking = find_masked_cells(masked);
-  for (int r = 0; r < cell_rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
+  for (int r = 0; r < v.rows; ++r) {
+    for (int c = 0; c < v.cols; ++c) {
+      const int sr = v.first_row + r, sc = v.first_col + c;
       std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      video_cell v = video_base[i];
-      if (cell_marks[i] != 0)
-        v.ch = shown_code(r, c);
-      else if (masking && masked[i])
-        v.ch = masked_glyph;
-      if (display_state.shown_valid && display_state.shown[i] == v) continue;
-      if (!(v == last)) {
-        last_cell = shown_cell(v.ch, v.attr, display_state.depth);
-        last = v;
+      std::size_t m = static_cast<std::size_t>(sr * screen_cols + sc);
+      video_cell cell = video_base[m];
+      if (cell_marks[m] != 0)
+        cell.ch = shown_code(sr, sc);
+      else if (masking && masked[m])
+        cell.ch = masked_glyph;
+      if (display_state.shown_valid && display_state.shown[i] == cell) continue;
+      if (!(cell == last)) {
+        last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
+        last = cell;
       }
       display_state.wanted[i] = last_cell;
-      display_state.shown[i] = v;
+      display_state.shown[i] = cell;
     }
   }
-  // The notice's row holds no cells of video memory: they are taken again.
-  display_state.shown_valid = !display_state.too_small;
-  if (display_state.too_small) want_size_message(rows - 1, cols);
+  display_state.shown_valid = true;
 
-  bool visible = lib.cursor.row >= 0 && lib.cursor.row < cell_rows && lib.cursor.col >= 0 &&
-                 lib.cursor.col < cols;
   display_state.out_bytes.clear();
-  if (!visible) append_visibility(0);
+  if (!cursor_shown) append_visibility(0);
   // Wide glyphs whole or not at all, and under a locale that is not UTF-8
   // only what the terminal can show; video memory keeps the characters.
   static std::array<screen_cell, screen_cells> drawn;
   drawn = display_state.wanted;
-  for (int r = 0; r < rows; ++r)
-    fix_wide_glyphs(drawn.data() + r * screen_cols, cols, !display_state.utf8_locale);
-  paint(display_state.caps, display_state.painted, drawn.data(), rows, cols,
-        visible ? lib.cursor.row : -1, lib.cursor.col, display_state.out_bytes);
-  if (visible) {
+  for (int r = 0; r < v.rows; ++r)
+    fix_wide_glyphs(drawn.data() + r * screen_cols, v.cols, !display_state.utf8_locale);
+  // A hidden cursor still goes to a list's bar, where screen readers look.
+  paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
+        cursor_col, display_state.out_bytes);
+  if (cursor_shown) {
     // Without a settable shape, "very visible" stands in for the insert
     // cursor's block.
     append_visibility(display_state.cursor_style == nullptr && lib.cursor.shape == 1 ? 2 : 1);

@@ -357,10 +357,24 @@ uint16_t display_read_key() {
 
 char32_t display_key_char() { return display_state.key_char; }
 
+// Reported at a terminal cell, given at the screen cell the view shows
+// there; a click beside the screen is no click.
 bool display_take_mouse(mouse_report &report) {
   if (!display_state.mouse_waiting) return false;
   report = *display_state.mouse_waiting;
   display_state.mouse_waiting.reset();
+  const view_place &v = display_state.view;
+  int row = 0, col = 0;
+  if (screen_cell_at(v, report.row, report.col, row, col)) {
+    report.row = static_cast<int16_t>(row);
+    report.col = static_cast<int16_t>(col);
+    return true;
+  }
+  if (report.type == mouse_report::kind::press || report.type == mouse_report::kind::release)
+    return false;
+  // The wheel acts wherever it turns.
+  report.row = static_cast<int16_t>(report.row - v.top + v.first_row);
+  report.col = static_cast<int16_t>(report.col - v.left + v.first_col);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "panel/keys.h"
 #include "panel/look.h"
 #include "panel/paint.h"
+#include "panel/view.h"
 
 namespace panel {
 
@@ -68,12 +69,16 @@ struct terminal_state {
   term_caps caps;
   paint_state painted;
   std::array<screen_cell, screen_cells> wanted;
-  // Video memory as last turned into wanted, so unchanged cells cost nothing.
+  // Video memory as last turned into wanted (by cell of the view), so
+  // unchanged cells cost nothing.
   video_cell shown[screen_cells];
   char32_t key_char = 0;  // of the PAN_KEY_CHAR key decoded last
   bool utf8_locale = true;  // the user's locale writes UTF-8
   bool shown_valid = false;
-  bool too_small = false;
+  // The part of the screen the terminal shows (PANEL_PLACE chooses how a
+  // larger terminal shows it).
+  view_placement placement = view_placement::centred;
+  view_place view;
   int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent
   int shown_style = -1;       // Ss value last sent
   std::string out_bytes;      // one refresh's output, sent in one write

@@ -108,6 +108,27 @@ TEST_F(ChecksTest, RulesOfOneFieldAllApplyAndMessageReplacesTheirs) {
   EXPECT_EQ(pan_validate(), 0);
 }
 
+TEST_F(ChecksTest, CheckMessageOfEachFieldThroughThePublicCall) {
+  pan_activate(two_fields);
+  pan_check("a", 1, "int 1 9");
+  pan_check("b", 1, "required");
+  pan_put_field("a", 1, "12");
+  const std::string a = failed_checks(true).at(0).message;
+  ASSERT_FALSE(a.empty());
+  char buffer[80];
+  EXPECT_EQ(pan_check_message(0, buffer, sizeof buffer), 0u);  // the label has no rules
+  EXPECT_EQ(pan_check_message(1, buffer, sizeof buffer), a.size());
+  EXPECT_EQ(std::string(buffer), a);
+  EXPECT_EQ(pan_check_message(2, buffer, sizeof buffer), 0u);  // the label after A
+  EXPECT_EQ(pan_check_message(3, nullptr, 0), failed_checks(true).at(1).message.size());
+  char small[5];
+  EXPECT_EQ(pan_check_message(1, small, sizeof small), a.size());  // cut, terminated
+  EXPECT_EQ(std::string(small), a.substr(0, 4));
+  pan_put_field("a", 1, "7");
+  pan_put_field("b", 1, "x");
+  for (int k : {1, 3, 5, -1}) EXPECT_EQ(pan_check_message(k, buffer, sizeof buffer), 0u) << k;
+}
+
 TEST_F(ChecksTest, SharedNamesAreNamedAsPrintNamesThem) {
   pan_activate(
       "tag $ p\ntag # u opt\ncheck OPT_2 required\ncheck opt_1 same OPT_2\n"

@@ -214,6 +214,7 @@ TEST_F(ListTest, FramedLayoutOnTheScreen) {
   mem::push_keys({PAN_KEY_ESC});
   EXPECT_EQ(pan_lexec(l), PAN_KEY_ESC);
   EXPECT_EQ(highlighted(), std::vector<int>{1});
+  EXPECT_EQ(lib.bar.row * 100 + lib.bar.col, 6 * 100 + 23);
   for (int c = 23; c <= 32; ++c) EXPECT_EQ(get_attr(6, c), 0x70) << c;
   EXPECT_EQ(get_attr(6, 22), 0x07);  // the field's start cell
   EXPECT_EQ(get_attr(6, 33), 0x07);  // the "#" start cell after the row
@@ -283,6 +284,9 @@ TEST_F(ListTest, ScrollingAndPagingUnderAnApplicationsKeys) {
     EXPECT_EQ(highlighted(), std::vector<int>{c.row}) << c.label;
     EXPECT_EQ(l->top, item(f)) << c.label;
     EXPECT_EQ(l->current, item(f + c.row - 1)) << c.label;
+    // The hidden cursor's place: the bar's first cell.
+    EXPECT_EQ(lib.bar.row * 100 + lib.bar.col, (c.row - 1) * 100 + 1) << c.label;
+    EXPECT_EQ(lib.bar_panel, lib.active.id) << c.label;
     EXPECT_EQ(mem::keys_left(), 0u);
   }
 }

@@ -27,6 +27,7 @@ struct model {
   bool wrap = false;
   bool bce = false;
   pen p;
+  int drawn = 0;  // glyphs written
   model(int r = paint_rows, int c = paint_cols)
       : rows(r), cols(c), cells(static_cast<std::size_t>(r * c)) {}
 
@@ -67,6 +68,7 @@ struct model {
       ASSERT_LT(++row, rows) << "the screen would scroll";
     }
     at(row, col) = {g, p};
+    ++drawn;
     if (col == cols - 1)
       wrap = true;
     else
@@ -277,6 +279,8 @@ TEST_F(Paint, CursorTakesTheCheapestWay) {
       {"back a little: BS", 7, 29, 7, 27, "\b\b"},
       {"far along: HPA", 7, 29, 7, 70, "\033[71G"},
       {"next row start: CR LF", 7, 29, 8, 0, "\r\n"},
+      {"next row, same column: LF", 7, 29, 8, 29, "\n"},
+      {"next row, further left: LF and HPA", 7, 29, 8, 12, "\n\033[13G"},
       {"elsewhere: CUP", 7, 29, 20, 40, "\033[21;41H"},
   };
   for (const move_case &m : cases) {
@@ -373,6 +377,100 @@ TEST_F(Paint, RandomUpdatesAlwaysShowTheWantedScreen) {
   }
 }
 
+// The screen shown through a view: an area of the terminal that starts
+// elsewhere than its top-left corner, or a terminal smaller than the screen.
+struct area_case {
+  int term_rows, term_cols, top, left, rows, cols;
+};
+
+TEST_F(Paint, RandomUpdatesOfAnAreaOfTheTerminalShowItThereAndLeaveTheRestBlank) {
+  const char32_t glyphs[] = {U' ', U'a', U'═', U'é'};
+  const pen pens[] = {{}, field, frame, {7, 0}, {-1, 2}, {3, 0, false, true}};
+  const area_case areas[] = {
+      {40, 120, 7, 20, 25, 80},  // centred on a larger terminal
+      {25, 81, 0, 0, 25, 80},    // one spare column on the right
+      {26, 80, 0, 0, 25, 80},    // one spare row below
+      {24, 60, 0, 0, 24, 60},    // a smaller terminal, all of it shown
+  };
+  for (const area_case &a : areas) {
+    for (kind k : {kind::bce_ech_el, kind::nothing}) {
+      std::mt19937 rng(777);
+      caps = caps_of(k);
+      caps.rows = a.term_rows;
+      caps.cols = a.term_cols;
+      caps.top = a.top;
+      caps.left = a.left;
+      state = paint_state{};
+      term = model(a.term_rows, a.term_cols);
+      term.bce = erases_in_colour(k);
+      want = blank_grid();
+      for (int round = 0; round < 120; ++round) {
+        int changes = round % 10 == 0 ? 2000 : static_cast<int>(rng() % 40);
+        for (int i = 0; i < changes; ++i) {
+          int r = static_cast<int>(rng() % a.rows), c = static_cast<int>(rng() % a.cols);
+          bool blanks = rng() % 3 == 0;
+          int len = blanks ? 1 + static_cast<int>(rng() % 80) : 1 + static_cast<int>(rng() % 6);
+          pen run_pen = pens[rng() % 6];
+          for (int n = 0; n < len && c + n < a.cols; ++n)
+            set(r, c + n, blanks ? U' ' : glyphs[rng() % 4], blanks ? run_pen : pens[rng() % 6]);
+        }
+        if (round % 40 == 20) state.valid = false;
+        int cr = static_cast<int>(rng() % (a.rows + 1)) - 1;
+        int cc = static_cast<int>(rng() % a.cols);
+        out.clear();
+        paint(caps, state, want.data(), a.rows, a.cols, cr, cc, out);
+        term.feed(out);
+        for (int r = 0; r < a.term_rows; ++r)
+          for (int c = 0; c < a.term_cols; ++c) {
+            const int vr = r - a.top, vc = c - a.left;
+            const bool inside = vr >= 0 && vr < a.rows && vc >= 0 && vc < a.cols;
+            const screen_cell w =
+                inside ? want[static_cast<std::size_t>(vr * paint_cols + vc)] : screen_cell{};
+            ASSERT_TRUE(same_look(term.at(r, c), w))
+                << "terminal " << a.term_rows << "x" << a.term_cols << " kind " << int(k)
+                << " round " << round << " cell " << r << "," << c;
+          }
+        if (cr >= 0) {
+          ASSERT_EQ(term.row * 1000 + term.col, (cr + a.top) * 1000 + cc + a.left)
+              << "round " << round;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Paint, AViewScrolledByARowRedrawsOnlyTheRowsThatDiffer) {
+  // A full-screen box on a terminal one row short: the rows between its
+  // top and bottom edges are alike, so scrolling changes two rows only.
+  grid screen(25 * paint_cols);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < paint_cols; ++c) {
+      const bool edge = r == 0 || r == 24;
+      const char32_t g = c == 0 || c == 79 ? (edge ? U'+' : U'║') : edge ? U'═' : U'.';
+      screen[static_cast<std::size_t>(r * paint_cols + c)] = {g, frame};
+    }
+  caps.rows = 24;
+  term = model(24, paint_cols);
+  auto show_from = [&](int first_row) {
+    for (int r = 0; r < 24; ++r)
+      for (int c = 0; c < paint_cols; ++c)
+        want[static_cast<std::size_t>(r * paint_cols + c)] =
+            screen[static_cast<std::size_t>((r + first_row) * paint_cols + c)];
+    out.clear();
+    term.drawn = 0;
+    paint(caps, state, want.data(), 24, paint_cols, -1, 0, out);
+    term.feed(out);
+    expect_shows(term, want, 24, paint_cols);
+  };
+  show_from(0);
+  EXPECT_EQ(term.drawn, 24 * paint_cols);
+  for (int first_row : {1, 0}) {
+    show_from(first_row);
+    EXPECT_EQ(term.drawn, 2 * paint_cols) << "scrolled to " << first_row;
+    EXPECT_LT(out.size(), 2u * 3 * paint_cols + 40u);
+  }
+}
+
 // A screen as panels leave it: dark grey-on-black blanks, a blue box with
 // text and blank runs inside, an input field.
 void draw_box(grid &g) {
@@ -454,7 +552,7 @@ TEST(PaintForm, BenchmarkFormFirstPaintBytes) {
   const struct {
     kind k;
     std::size_t bytes;
-  } cases[] = {{kind::bce_ech_el, 1020}, {kind::el_only, 2530}};
+  } cases[] = {{kind::bce_ech_el, 1009}, {kind::el_only, 2530}};
   for (const auto &c : cases) {
     term_caps caps = caps_of(c.k);
     paint_state state;

@@ -11,7 +11,6 @@
 #include "panel/internal.h"
 #include "panel/unicode.h"
 #include "panel/pan.h"
-#include "panel/checks.h"
 
 extern char **environ;
 
@@ -142,18 +141,26 @@ void append_json_string(std::string &out, const std::string &text) {
 
 }  // namespace
 
+namespace {
+
+// Field k as --print names it: NAME, or NAME_2 when a second field holds it.
+std::string shown_name(const std::vector<pan_field_info_t> &info, int k) {
+  const pan_field_info_t &f = info[static_cast<std::size_t>(k)];
+  bool shared = f.subscript > 1;
+  for (const auto &g : info) shared = shared || (g.subscript > 1 && same_name(g.name, f.name));
+  return shared ? std::string(f.name) + "_" + std::to_string(f.subscript) : f.name;
+}
+
+}  // namespace
+
 std::vector<named_field> named_fields() {
   std::vector<named_field> out;
   const int count = pan_field_count();
   std::vector<pan_field_info_t> info(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) pan_field_info(k, &info[static_cast<std::size_t>(k)]);
-  for (const auto &f : info) {
-    if (f.name[0] == '\0') continue;
-    // A name is shared when a second field holds it.
-    bool shared = f.subscript > 1;
-    for (const auto &g : info) shared = shared || (g.subscript > 1 && same_name(g.name, f.name));
-    std::string shown = shared ? std::string(f.name) + "_" + std::to_string(f.subscript) : f.name;
-    out.push_back({std::move(shown), f.name, f.subscript, f.length});
+  for (int k = 0; k < count; ++k) {
+    const pan_field_info_t &f = info[static_cast<std::size_t>(k)];
+    if (f.name[0] != '\0') out.push_back({shown_name(info, k), f.name, f.subscript, f.length});
   }
   return out;
 }
@@ -288,8 +295,15 @@ void apply_checks(const settings &s) {
 
 std::string failed_check_lines() {
   std::string out;
-  for (const auto &f : panel::failed_checks(true))
-    out += utf8_of((panel::print_name(f.field) + ": " + f.message).c_str()) + "\n";
+  const int count = pan_field_count();
+  std::vector<pan_field_info_t> info(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) pan_field_info(k, &info[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < count; ++k) {
+    std::string message(pan_check_message(k, nullptr, 0), '\0');
+    if (message.empty()) continue;
+    pan_check_message(k, message.data(), message.size() + 1);
+    out += utf8_of((shown_name(info, k) + ": " + message).c_str()) + "\n";
+  }
   return out;
 }
 

@@ -333,7 +333,9 @@ def drawn_cells(pane):
     through a tmux client attached to the pane's server from a second tmux.
     A pane's own capture leaves out cells erased in colour (bce, ECH, EL)."""
     want = [l.rstrip() for l in pane.lines()]
+    # A client of the pane's own size, which attaching then leaves alone.
     with Pane(["tmux", "-L", pane.name, "-f", pane.conf, "attach"],
+              width=int(pane.fmt("window_width")), height=int(pane.fmt("window_height")),
               prelude="unset TMUX; ") as outer:
         outer.wait_for(lambda: [l.rstrip() for l in outer.lines()][:len(want)] == want,
                        "the attached client to draw the pane")

@@ -53,7 +53,10 @@ class FaultTest(unittest.TestCase):
                 pane, _ = self.start(program)
                 whole = pane.lines()
                 pane.tmux("resize-window", "-x", "70", "-y", "20")
-                pane.wait_text("80 x 25")
+                # The panel (rows 3-20) moved up a row to show whole, no notice.
+                small = [l[:70].rstrip() for l in whole[1:21]]
+                pane.wait_for(lambda: [l.rstrip() for l in pane.lines()] == small,
+                              "the panel whole in 70 x 20")
                 pane.tmux("resize-window", "-x", "80", "-y", "25")
                 pane.wait_for(lambda: pane.lines() == whole, "the panel to be whole again")
 

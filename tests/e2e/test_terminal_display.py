@@ -127,23 +127,23 @@ class Cursor(unittest.TestCase):
 
 
 class Resize(unittest.TestCase):
-    def test_small_terminal_shows_what_fits_and_a_notice_then_redraws(self):
+    def test_small_terminal_shows_the_panel_whole_then_redraws(self):
         with harness.Pane([harness.build_path("tests", "keyecho")]) as p:
             p.wait_text("KEY n=0 ")
             p.keys("F1")
             p.wait_text("KEY n=1 code=3B00")
             p.tmux("resize-window", "-x", "60", "-y", "20")
-            p.wait_for(lambda: "80 x 25" in p.line(19), "the size notice on the last row")
+            # The panel fits: the screen from its corner, the key row (20) beyond it.
+            p.wait_for(lambda: not any("KEY" in l for l in p.lines()), "the key row gone")
+            self.assertEqual(len(p.lines()), 20)
             self.assertEqual([l.rstrip() for l in p.lines()[1:5]],
                              [l[:60].rstrip() for l in PANEL_TEXT])
+            self.assertEqual([l.strip() for l in p.lines()[5:]], [""] * 15)
             # Keys still work while small.
             p.keys("F2")
-            p.wait_for(lambda: "80 x 25" in p.line(19) and len(p.lines()) == 20,
-                       "the notice to stay")
             p.tmux("resize-window", "-x", "80", "-y", "25")
             p.wait_text("KEY n=2 code=3C00")
             self.assertEqual([l.rstrip() for l in p.lines()[1:5]], PANEL_TEXT)
-            self.assertFalse(any("80 x 25" in l for l in p.lines()))
             p.keys("F10")
             self.assertEqual(p.wait_exit(), 0)
 

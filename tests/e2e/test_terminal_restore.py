@@ -12,7 +12,8 @@ import unittest
 import harness
 
 FATAL_REPORT = b"PAN016 Application abort Line #42\nkeyecho was told to stop\n"
-SMALL_REPORT = b"PAN001 Video must be in 80 column text mode\nthe terminal is %d x %d; 80 x 25 is needed\n"
+SMALL_REPORT = (b"PAN001 Video must be in 80 column text mode\n"
+                b"the terminal is %d x %d; at least 20 x 5 is needed\n")
 
 
 def keyecho(*args):
@@ -113,7 +114,7 @@ class Restore(unittest.TestCase):
             p.wait_for(ended, "the program to notice its terminal is gone")
 
     def test_too_small_terminal_is_error_1(self):
-        for width, height in ((79, 25), (80, 24)):
+        for width, height in ((19, 25), (80, 4)):
             with self.subTest(size=(width, height)), \
                     harness.Pane(keyecho(), width=width, height=height, hold=True) as p:
                 p.wait_held()
@@ -121,6 +122,14 @@ class Restore(unittest.TestCase):
                 self.assertEqual(before, after)
                 self.assertEqual(p.release(), 1)
                 self.assertEqual(p.stderr(), SMALL_REPORT % (width, height))
+
+    def test_smallest_terminal_served_shows_part_of_the_panel(self):
+        with harness.Pane(keyecho(), width=20, height=5) as p:
+            # The panel (columns 10-49) is wider: the view starts at its edge.
+            p.wait_for(lambda: p.line(1).startswith(" ╔═════"), "the panel's corner")
+            self.assertEqual(p.line(2).rstrip(), " ║ Key echo colours")
+            p.keys("F10")
+            self.assertEqual(p.wait_exit(), 0)
 
     def test_unusable_terminal_type_is_error_1_with_its_cause(self):
         # Exactly the report: under LeakSanitizer nothing the failed set-up
