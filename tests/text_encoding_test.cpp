@@ -9,7 +9,9 @@
 
 #include "panel/cp437.h"
 #include "panel/internal.h"
+#include "panel/look.h"
 #include "panel/mem_display.h"
+#include "panel/paint.h"
 #include "panel/unicode.h"
 #include "tests/support.h"
 
@@ -255,6 +257,73 @@ TEST(TextTables, WidthsAndCompositions) {
       {U'И', 0x0306, U'Й'}, {U'ѐ', 0x0301, 0},     {U'q', 0x0301, 0},     {U'ệ', 0x0301, 0},
   };
   for (const auto &p : pairs) EXPECT_EQ(compose(p.base, p.mark), p.composed) << std::hex << static_cast<unsigned>(p.base);
+}
+
+
+// ---- drawing ------------------------------------------------------------------------
+
+std::u32string glyphs(const screen_cell *row, int n) {
+  std::u32string out;
+  for (int i = 0; i < n; ++i) out += row[i].glyph == covered_glyph ? U'|' : row[i].glyph;
+  return out;
+}
+
+TEST(TextDrawing, HalvesOfWideGlyphsAreBlankedAndForeignOnesAreQuestionMarks) {
+  const struct {
+    std::u32string in;  // '|' for the second cell of a wide glyph
+    bool cp437_only;
+    std::u32string out;
+  } cases[] = {
+      {U"a東|b", false, U"a東|b"},
+      {U"|b東", false, U" b "},     // a second half alone, a first one at the end
+      {U"東x|", false, U" x "},
+      {U"é€東|", true, U"é???"},    // é is in code page 437, € and 東 are not
+      {U"┌─♦", true, U"┌─♦"},
+  };
+  for (const auto &c : cases) {
+    std::vector<screen_cell> row;
+    for (char32_t g : c.in) row.push_back({g == U'|' ? covered_glyph : g, pen{}});
+    fix_wide_glyphs(row.data(), static_cast<int>(row.size()), c.cp437_only);
+    EXPECT_EQ(glyphs(row.data(), static_cast<int>(row.size())), c.out);
+  }
+}
+
+TEST(TextDrawing, TheEncoderWritesAWideGlyphOnceAndKnowsWhereTheCursorIs) {
+  const term_caps caps = ansi_caps();
+  paint_state state;
+  std::array<screen_cell, paint_rows * paint_cols> want{};
+  std::string out;
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  // a, 東 over two cells, b: four cells, three glyphs, no move between.
+  want[0] = {U'a', pen{}};
+  want[1] = {U'東', pen{}};
+  want[2] = {covered_glyph, pen{}};
+  want[3] = {U'b', pen{}};
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_NE(out.find("a東b"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_EQ(out, "");
+  // 東 becomes x and a blank: both cells are drawn again.
+  want[1] = {U'x', pen{}};
+  want[2] = {U' ', pen{}};
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_NE(out.find("x "), std::string::npos) << out;
+  // A new wide glyph in a new look: drawn whole, once, then nothing more.
+  pen red;
+  red.fg = 1;
+  want[2] = {covered_glyph, red};
+  want[1] = {U'京', red};
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_NE(out.find("京"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  out.clear();
+  paint(caps, state, want.data(), paint_rows, paint_cols, -1, 0, out);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace
