@@ -40,10 +40,15 @@ void try_out() {
       pan_error(err_memory, 0, "");
     }
   }
+  // Ctrl+Enter (Ctrl+J) ends the trial as it ends a panel in vistrel,
+  // rather than typing a line feed, which no panel file holds as text.
+  static const uint16_t try_out_keys[] = {PAN_KEY_ESC, PAN_KEY_ENTER, PAN_KEY_CTRL_ENTER, 0};
+  pan_resp_keys(try_out_keys);
   // The panel is tried as vistrel runs it: any character is typed.
   pan_text_encoding(PAN_TEXT_UTF8);
   pan_execute("", 1, 0);
   pan_text_encoding(PAN_TEXT_CP437);
+  pan_resp_keys(dialog_keys);
   if (c != nullptr && lib.active.checks == c) c->skip.swap(skip_before);
   show_markers(true);
 }

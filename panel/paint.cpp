@@ -246,6 +246,8 @@ term_caps ansi_caps(int rows, int cols) {
   c.cuf = [](int n) { return "\033[" + std::to_string(n) + "C"; };
   c.ech = [](int n) { return "\033[" + std::to_string(n) + "X"; };
   c.el = "\033[K";
+  c.scroll_up = [](int n) { return "\033[" + std::to_string(n) + "S"; };
+  c.scroll_down = [](int n) { return "\033[" + std::to_string(n) + "T"; };
   c.rows = rows;
   c.cols = cols;
   return c;
@@ -344,6 +346,48 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
 }
 
 }  // namespace
+
+bool scroll_area(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
+                 int n, std::string &out) {
+  if (!s.valid || n == 0 || n >= rows || -n >= rows || caps.top != 0 || caps.left != 0 ||
+      rows != caps.rows || cols != caps.cols)
+    return false;
+  const auto &scroll = n > 0 ? caps.scroll_up : caps.scroll_down;
+  if (!scroll) return false;
+  const std::string bytes = scroll(n > 0 ? n : -n);
+  if (bytes.empty()) return false;
+  // Where the terminal is not known to erase in colour it may still do so:
+  // the rows coming in are blanked in the terminal's own colours then.
+  pen blank_in = s.current;
+  if (!caps.bce) blank_in.bg = -1;
+  const screen_cell incoming = erased(caps, blank_in);
+  auto shown_at = [&](int r, int c) -> const screen_cell & {
+    return s.shown[static_cast<std::size_t>(r * paint_cols + c)];
+  };
+  int differ_now = 0, differ_scrolled = 0;
+  for (int r = 0; r < rows; ++r) {
+    const int from = r + n;
+    for (int c = 0; c < cols; ++c) {
+      const screen_cell &w = want[r * paint_cols + c];
+      if (!same_look(shown_at(r, c), w)) ++differ_now;
+      if (!same_look(from >= 0 && from < rows ? shown_at(from, c) : incoming, w)) ++differ_scrolled;
+    }
+  }
+  if (differ_scrolled + 8 >= differ_now) return false;
+  if (s.current.bg >= 0 && !caps.bce) set_pen(caps, s.current, blank_in, out);
+  out += bytes;
+  auto row_of = [&](int r) { return s.shown.begin() + r * paint_cols; };
+  if (n > 0) {
+    std::copy(row_of(n), row_of(rows), row_of(0));
+    std::fill(row_of(rows - n), row_of(rows), incoming);
+  } else {
+    std::copy_backward(row_of(0), row_of(rows + n), row_of(rows));
+    std::fill(row_of(0), row_of(-n), incoming);
+  }
+  s.row = s.col = -1;
+  s.wrap_pending = false;
+  return true;
+}
 
 void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out) {

@@ -52,6 +52,9 @@ struct term_caps {
   std::function<std::string(int n)> cuf;    // may be empty
   std::function<std::string(int n)> ech;    // erases n cells, the cursor staying; may be empty
   std::string el;                           // erases to the end of the row
+  // Scrolls the whole terminal up (down) by n rows, the rows coming in
+  // blank; may be empty. Where the cursor ends is not known.
+  std::function<std::string(int n)> scroll_up, scroll_down;
   bool bce = false;                         // erasing paints the current background
   bool margins_wrap = true;                 // am
   bool wrap_waits = true;                   // xenl: the last column does not wrap at once
@@ -101,6 +104,12 @@ struct paint_state {
 // Appends to out what sets the terminal's pen from current to want, changing
 // only what differs; current becomes want.
 void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &out);
+
+// Where the painted area is the whole terminal, moves what it shows up by
+// n rows (down for negative n) with the terminal's own scrolling, when that
+// leaves fewer cells to draw for want; whether it did.
+bool scroll_area(const term_caps &caps, paint_state &state, const screen_cell *want, int rows,
+                 int cols, int n, std::string &out);
 
 // Appends to out what makes the terminal show want (rows x cols cells,
 // row-major, paint_cols apart, from terminal cell (caps.top, caps.left) on)

@@ -158,6 +158,10 @@ void set_up_output(display_caps &dcaps) {
   display_state.cuf_text.reset(tigetstr("cuf"));
   display_state.ech_text.reset(tigetstr("ech"));
   display_state.caps.el = cap_text(tigetstr("el"));
+  if (valid_cap(tigetstr("indn")) && valid_cap(tigetstr("rin"))) {
+    display_state.caps.scroll_up = [](int n) { return cap_text(tiparm(tigetstr("indn"), n)); };
+    display_state.caps.scroll_down = [](int n) { return cap_text(tiparm(tigetstr("rin"), n)); };
+  }
   display_state.caps.bce = tigetflag("bce") > 0;
   if (term_is(std::getenv("TERM"), "tmux")) {
     // tmux erases in the current background and knows ECH, though its
@@ -440,8 +444,8 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   want.focus_row = cursor_row;
   want.focus_col = cursor_col;
   const view_place v = place_view(want, display_state.view);
-  if (cursor_row >= v.first_row && cursor_row < v.first_row + v.rows &&
-      cursor_col >= v.first_col && cursor_col < v.first_col + v.cols) {
+  if (cursor_row >= v.first_row && cursor_row < v.first_row + v.rows && cursor_col >= v.first_col &&
+      cursor_col < v.first_col + v.cols) {
     cursor_row -= v.first_row;
     cursor_col -= v.first_col;
   } else {
@@ -460,11 +464,14 @@ void display_refresh() {
   // a busy program refreshes without reading keys.
   int term_rows = 0, term_cols = 0;
   display_size(term_rows, term_cols);
-  if (term_rows != display_state.caps.rows || term_cols != display_state.caps.cols)
-    handle_resize();
+  if (term_rows != display_state.caps.rows || term_cols != display_state.caps.cols) handle_resize();
   int cursor_row = -1, cursor_col = -1;
   bool cursor_shown = false;
   const view_place v = current_view(cursor_row, cursor_col, cursor_shown);
+  // Rows that only moved up or down are moved by the terminal itself.
+  view_place same_but_rows = display_state.view;
+  same_but_rows.first_row = v.first_row;
+  const int scrolled_by = v == same_but_rows ? v.first_row - display_state.view.first_row : 0;
   if (v != display_state.view) {
     // A scroll changes what each terminal cell should show, and the encoder
     // redraws only the cells that differ; a new origin leaves cells outside
@@ -505,6 +512,9 @@ void display_refresh() {
   display_state.shown_valid = true;
 
   display_state.out_bytes.clear();
+  if (scrolled_by != 0)
+    scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
+                v.cols, scrolled_by, display_state.out_bytes);
   if (!cursor_shown) append_visibility(0);
   // Wide glyphs whole or not at all, and under a locale that is not UTF-8
   // only what the terminal can show; video memory keeps the characters.

@@ -54,9 +54,8 @@ view_place place_view(const view_request &want, const view_place &previous) {
   const bool centred = want.placement == view_placement::centred;
   const axis_place r = place_axis(want.term_rows, screen_rows, centred, want.top, want.bottom,
                                   want.focus_row, previous.first_row);
-  const axis_place c =
-      place_axis(want.term_cols, screen_cols, centred, want.left, want.right,
-                 want.focus_row >= 0 ? want.focus_col : -1, previous.first_col);
+  const axis_place c = place_axis(want.term_cols, screen_cols, centred, want.left, want.right,
+                                  want.focus_row >= 0 ? want.focus_col : -1, previous.first_col);
   return {r.start, c.start, r.first, c.first, r.count, c.count};
 }
 

@@ -473,6 +473,17 @@ TEST_F(DesignerTest, TheKeyEndingTheTryOutIsIgnored) {
   EXPECT_EQ(screen_text(5, 10, 5, 13), "♦_ab");
 }
 
+// Ctrl+J typed a line feed into the field, which the save turned into a
+// blank; it ends the trial now, as Ctrl+Enter ends a panel in vistrel.
+TEST_F(DesignerTest, CtrlJEndsTheTryOut) {
+  start(sample_pan);
+  EXPECT_TRUE(run({PAN_KEY_F5}, {PAN_KEY_RIGHT, PAN_KEY_CTRL_ENTER}));
+  EXPECT_EQ(shots.size(), 2U);
+  EXPECT_EQ(panel_text(), sample_start);
+  // The dialogs still take Esc and Enter only.
+  EXPECT_EQ(lib.resp_keys, dialog_keys);
+}
+
 // The insert shape came back after F5 and F7 only: the move and size
 // prompts and the save and background dialogs left the overtype shape.
 TEST_F(DesignerTest, InsertModeKeepsItsCursorShapeThroughEveryCommand) {

@@ -106,6 +106,16 @@ struct model {
           for (int c = col; c < cols; ++c) at(row, c) = blank();
           for (int r = row + 1; r < rows; ++r)
             for (int c = 0; c < cols; ++c) at(r, c) = blank();
+        } else if (f == 'S' || f == 'T') {
+          for (int k = 0; k < n; ++k) {
+            if (f == 'S') {
+              std::copy(cells.begin() + cols, cells.end(), cells.begin());
+              for (int c = 0; c < cols; ++c) at(rows - 1, c) = blank();
+            } else {
+              std::copy_backward(cells.begin(), cells.end() - cols, cells.end());
+              for (int c = 0; c < cols; ++c) at(0, c) = blank();
+            }
+          }
         } else if (f == 'K' || f == 'X') {
           // Terminals differ on erasing while a wrap waits: never sent so.
           EXPECT_FALSE(wrap) << "erase with a wrap pending";
@@ -468,6 +478,55 @@ TEST_F(Paint, AViewScrolledByARowRedrawsOnlyTheRowsThatDiffer) {
     show_from(first_row);
     EXPECT_EQ(term.drawn, 2 * paint_cols) << "scrolled to " << first_row;
     EXPECT_LT(out.size(), 2u * 3 * paint_cols + 40u);
+  }
+}
+
+TEST_F(Paint, TerminalScrollingLeavesOnlyTheIncomingRowToDraw) {
+  // Every row of the screen different, a terminal one row short of it.
+  grid screen(25 * paint_cols);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < paint_cols; ++c)
+      screen[static_cast<std::size_t>(r * paint_cols + c)] = {
+          static_cast<char32_t>('a' + (r + c) % 26), r % 2 == 0 ? frame : field};
+  for (kind k : {kind::bce_ech_el, kind::nothing}) {
+    caps = caps_of(k);
+    caps.rows = 24;
+    state = paint_state{};
+    term = model(24, paint_cols);
+    term.bce = erases_in_colour(k);
+    auto show_from = [&](int first_row, int scrolled_by) {
+      for (int r = 0; r < 24; ++r)
+        for (int c = 0; c < paint_cols; ++c)
+          want[static_cast<std::size_t>(r * paint_cols + c)] =
+              screen[static_cast<std::size_t>((r + first_row) * paint_cols + c)];
+      out.clear();
+      term.drawn = 0;
+      const bool scrolled = scroll_area(caps, state, want.data(), 24, paint_cols, scrolled_by, out);
+      paint(caps, state, want.data(), 24, paint_cols, 5, 5, out);
+      term.feed(out);
+      expect_shows(term, want, 24, paint_cols);
+      EXPECT_EQ(term.row * 100 + term.col, 5 * 100 + 5);
+      return scrolled;
+    };
+    show_from(0, 0);
+    const struct {
+      int first_row, by;
+      const char *starts;
+    } steps[] = {{1, 1, "\033[1S"}, {0, -1, "\033[1T"}, {1, 1, "\033[1S"}};
+    for (const auto &step : steps) {
+      EXPECT_TRUE(show_from(step.first_row, step.by)) << step.first_row;
+      EXPECT_NE(out.find(step.starts), std::string::npos) << out.substr(0, 12);
+      EXPECT_EQ(term.drawn, paint_cols) << "only the row that came in";
+    }
+    // Nothing to gain: the same rows again.
+    EXPECT_FALSE(show_from(1, 1));
+    EXPECT_EQ(out, "");
+    // An area that is not the whole terminal cannot scroll.
+    caps.rows = 25;
+    EXPECT_FALSE(scroll_area(caps, state, want.data(), 24, paint_cols, 1, out));
+    caps.rows = 24;
+    caps.scroll_up = nullptr;
+    EXPECT_FALSE(scroll_area(caps, state, want.data(), 24, paint_cols, 1, out));
   }
 }
 

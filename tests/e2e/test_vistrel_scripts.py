@@ -112,6 +112,16 @@ class VistrelScriptsTest(unittest.TestCase):
                 self.assertNotEqual(got, b"")
                 self.assertEqual(pane.stdout(), b"")
 
+    def test_values_that_cannot_be_written_with_accept_are_255(self):
+        cmd = (f"cd {shlex.quote(self.dir)} && exec {shlex.quote(self.vistrel)} "
+               "-a F10 -p form >&-")
+        pane = harness.Pane(["sh", "-c", cmd])
+        self.addCleanup(pane.close)
+        pane.wait_text("Name:")
+        pane.keys("F10")
+        self.assertEqual(pane.wait_exit(), 255)
+        self.assertIn(b"vistrel: cannot write the values", pane.stderr())
+
     def test_extra_operand_without_new_options_is_status_1(self):
         pane = self.start(["form", "extra"], wait=None)
         self.assertEqual(pane.wait_exit(), 1)
