@@ -110,20 +110,25 @@ TEST_F(ViewerDialogTest, LongTextScrollsThroughItsRows) {
   auto first_line = [] {
     char row[80];
     pan_get_field("line", 1, row);
-    return std::string(row, 7);
+    char arrows[8];
+    pan_get_field("more", 1, arrows);
+    // The arrows say where more of the text is.
+    const std::string more = arrows[0] == '\x18' ? "up" : arrows[1] == '\x19' ? "down" : "";
+    const std::string both = arrows[0] == '\x18' && arrows[1] == '\x19' ? "both" : more;
+    return std::string(row, 7) + " " + both;
   };
   struct {
     std::vector<uint16_t> keys;
     std::string first;
   } cases[] = {
-      {{}, "line 1 "},
-      {{PAN_KEY_DOWN}, "line 2 "},
-      {{PAN_KEY_DOWN, PAN_KEY_UP, PAN_KEY_UP}, "line 1 "},
-      {{PAN_KEY_PGDN}, "line 22"},
-      {{PAN_KEY_END}, "line 40"},  // the last line on the last row
-      {{PAN_KEY_END, PAN_KEY_PGDN, PAN_KEY_DOWN}, "line 40"},
-      {{PAN_KEY_END, PAN_KEY_PGUP}, "line 19"},
-      {{PAN_KEY_DOWN, PAN_KEY_HOME}, "line 1 "},
+      {{}, "line 1  down"},
+      {{PAN_KEY_DOWN}, "line 2  both"},
+      {{PAN_KEY_DOWN, PAN_KEY_UP, PAN_KEY_UP}, "line 1  down"},
+      {{PAN_KEY_PGDN}, "line 22 both"},
+      {{PAN_KEY_END}, "line 40 up"},  // the last line on the last row
+      {{PAN_KEY_END, PAN_KEY_PGDN, PAN_KEY_DOWN}, "line 40 up"},
+      {{PAN_KEY_END, PAN_KEY_PGUP}, "line 19 both"},
+      {{PAN_KEY_DOWN, PAN_KEY_HOME}, "line 1  down"},
   };
   for (const auto &c : cases) {
     test::reset_library();

@@ -221,9 +221,9 @@ std::string box_definition(const box_content &c, const box_layout &l, int backgr
   char header[256];
   std::snprintf(header, sizeof header,
                 "size %d %d %d %d\nbackground %d\ntag # %s\ntag %% %s title\ntag $ %s line\n"
-                "tag & %s value\ntag @ %s opt\ntag ! %s button\n",
+                "tag & %s value\ntag @ %s opt\ntag ! %s button\ntag ^ %s more\n",
                 l.top, l.left, l.bottom, l.right, background, letters, letters, letters, field,
-                letters, letters);
+                letters, letters, letters);
   std::string text = header;
   const std::size_t across = l.inner + 2;  // between the frame lines
 
@@ -295,7 +295,14 @@ std::string box_definition(const box_content &c, const box_layout &l, int backgr
   }
   text += ' ';
   text += bottom_left;
-  text.append(across, horizontal);
+  if (l.text_rows < c.text_lines && across >= 6) {
+    // Arrows for a text that scrolls, in the bottom frame line.
+    text.append(across - 5, horizontal);
+    text += "^  #";
+    text += horizontal;
+  } else {
+    text.append(across, horizontal);
+  }
   text += bottom_right;
   text += '\n';
   return text;

@@ -81,8 +81,9 @@ box_layout lay_out(const box_content &content, box_room room);
 
 // The definition of the box: fields TITLE (in the top frame line), LINE
 // (one a text row), VALUE (the input field, unprotected), OPT (one a list
-// row, as a list panel names them) and BUTTON (one a button, the label in
-// it). letters are the attribute letters of the box's text; field those of
+// row, as a list panel names them), BUTTON (one a button, the label in it)
+// and, when the text has more lines than rows, MORE (two cells in the
+// bottom frame line for the arrows that say so). letters are the attribute letters of the box's text; field those of
 // the input field.
 std::string box_definition(const box_content &content, const box_layout &layout, int background,
                            const char *letters, const char *field);

@@ -27,6 +27,9 @@ struct text_view {
   void show() const {
     for (std::size_t i = 0; i < rows; ++i)
       put_text("line", static_cast<int>(i + 1), top + i < lines.size() ? lines[top + i] : "");
+    if (rows < lines.size())
+      put_text("more", 1,
+               std::string(top > 0 ? "↑" : " ") + (top + rows < lines.size() ? "↓" : " "));
   }
   // A movement key: true when it was one (whether or not the text moved).
   bool move(uint16_t key) {

@@ -99,6 +99,25 @@ class YesNoTest(DialogTest):
         pane.keys("y")
         self.assertEqual(pane.wait_exit(), 0)
 
+    def test_centred_on_the_terminal_and_as_wide_as_it_allows(self):
+        # An input box takes the usual width: 10 columns less than the
+        # terminal, at most 76.
+        for width, height, box_width in ((80, 25, 70), (80, 24, 70), (120, 40, 76), (60, 20, 50)):
+            with self.subTest(size=(width, height)):
+                pane = self.start(["--title", "Name", "--input", "Your name:"], "< OK >",
+                                  width=width, height=height)
+                lines = pane.lines()
+                self.assertEqual(len(lines), height)
+                top, left, bottom, right = box_of(lines)
+                self.assertEqual(right - left + 1, box_width)
+                # The spare rows and columns split evenly, the odd one either side.
+                self.assertLessEqual(abs(top - (height - 1 - bottom)), 1)
+                self.assertLessEqual(abs(left - (width - 1 - right)), 1)
+                pane.literal("Ada")
+                pane.keys("Enter")
+                self.assertEqual(pane.wait_exit(), 0)
+                self.assertEqual(pane.stdout(), b"Ada\n")
+
     def test_ctrl_c_is_130(self):
         # As a job of a shell with job control, as in a user's terminal.
         pane = harness.Pane([self.vistrel, "--yesno", "Delete?"], job_control=True)

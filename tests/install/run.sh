@@ -207,7 +207,8 @@ expect_output "strafo $version" "$root/usr/bin/strafo" --version
 pass
 
 # The examples against the unpacked root: contact (C, its panel embedded by
-# CMake) and showpanel (C++, through pkg-config), each run in a terminal.
+# CMake), showpanel and picklist (C++, through pkg-config), each run in a
+# terminal.
 mkdir -p "$tmp/contact"
 cp "$source_dir/examples/contact.c" "$source_dir/examples/contact.pan" "$tmp/contact/"
 cat > "$tmp/contact/CMakeLists.txt" <<'CM'
@@ -229,6 +230,12 @@ pass
 c++ -std=c++20 -Wall -Wextra -Werror -o "$tmp/showpanel" "$source_dir/examples/showpanel.cpp" \
   $(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --cflags --libs panelkit)
 expect_output "" "${terminal[@]}" "Save the changes?" Escape -- "$tmp/showpanel" "$source_dir/examples/confirm"
+pass
+# The pick-list example, on pan.h alone, the same way.
+# shellcheck disable=SC2046
+c++ -std=c++20 -Wall -Wextra -Werror -o "$tmp/picklist" "$source_dir/examples/picklist.cpp" \
+  $(PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --cflags --libs panelkit)
+expect_output "beta" "${terminal[@]}" "│ alpha" Down Enter -- "$tmp/picklist" alpha beta
 pass
 
 echo "$checks passed, 0 failed"
