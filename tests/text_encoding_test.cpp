@@ -170,6 +170,35 @@ TEST_F(TextTest, DeleteCtrlEndAndTheCursorTakeAPairAsOneCharacter) {
   EXPECT_EQ(get_code(0, 3), U' ');
 }
 
+TEST_F(TextTest, ListItemsAndFieldNamesInBothEncodings) {
+  // Item texts are taken in the encoding in force when the list is shown.
+  pan_list *list = pan_linit();
+  list->row = 0;
+  list->col = 0;
+  list->height = 2;
+  list->width = 8;
+  list->border = 0;
+  pan_ladd(list, "東京 €", nullptr);
+  pan_ladd(list, "Jos\x82", nullptr);  // code page 437 bytes are no UTF-8
+  pan_lact(list);
+  EXPECT_EQ(screen_text(0, 1, 1, 8), "東京 €  \nJos\uFFFD    ");
+  pan_destroy();
+  pan_text_encoding(PAN_TEXT_CP437);
+  pan_lact(list);
+  EXPECT_EQ(screen_text(1, 1, 1, 8), "José    ");
+  pan_destroy();
+  pan_lfree(list, 0, 0);
+  // Names are ASCII: the same in both, and pan_field_name after a key too.
+  pan_activate(form);
+  for (int encoding : {PAN_TEXT_CP437, PAN_TEXT_UTF8}) {
+    pan_text_encoding(encoding);
+    pan_field_attr("SIX", 1, "r");
+    mem::push_keys({PAN_KEY_ESC});
+    pan_execute("six", 1, 0);
+    EXPECT_STREQ(pan_field_name, "SIX");
+  }
+}
+
 TEST_F(TextTest, KeysGiveTheirCharacterInUtf8ModeAndTheirByteInCp437) {
   pan_activate(form);
   mem::push_chars("aé€");
