@@ -14,6 +14,7 @@
 #include "panel/display.h"
 #include "panel/pan.h"
 #include "panel/text.h"
+#include "panel/unicode.h"
 
 namespace panel {
 
@@ -336,12 +337,6 @@ struct field_run {
 };
 void run_from(pos at, field_run &run);
 int lay_out(const field_run &run, const char32_t *chars, int count);
-// Columns a stored character takes: 2 for a wide one, else 1.
-int cells_of(char32_t ch);
-// UTF-8 text as the characters a field can hold, at most max: marks
-// composed with the character before them, broken UTF-8 as U+FFFD,
-// characters without a cell of their own left out. Returns the count.
-int field_chars_from_utf8(const char *text, char32_t *out, int max);
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.

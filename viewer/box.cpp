@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "panel/cp437.h"
-#include "panel/internal.h"
+#include "panel/unicode.h"
 
 namespace vistrel {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "panel/internal.h"
+#include "panel/unicode.h"
 #include "panel/pan.h"
 #include "panel/text.h"
 #include "viewer/box.h"
@@ -34,8 +34,9 @@ bool plain_ascii(const char *s, std::size_t n) {
 
 // The cells a UTF-8 text takes in a row.
 std::size_t cells_in(const char *text) {
-  static char32_t chars[panel::screen_rows * panel::screen_cols];
-  const int n = panel::field_chars_from_utf8(text, chars, panel::screen_rows * panel::screen_cols);
+  constexpr int most = 80 * 25;  // no field has more cells than the screen
+  static char32_t chars[most];
+  const int n = panel::field_chars_from_utf8(text, chars, most);
   std::size_t cells = 0;
   for (int i = 0; i < n; ++i) cells += static_cast<std::size_t>(panel::cells_of(chars[i]));
   return cells;

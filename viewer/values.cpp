@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "panel/cp437.h"
-#include "panel/internal.h"
+#include "panel/unicode.h"
 #include "panel/unicode.h"
 #include "panel/pan.h"
 

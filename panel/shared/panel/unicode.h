@@ -17,4 +17,12 @@ int char_width(char32_t ch);
 // accents (the compositions whose result lies in those blocks).
 char32_t compose(char32_t base, char32_t mark);
 
+// Cells a character takes in a row: 2 for a wide one, else 1.
+int cells_of(char32_t ch);
+
+// UTF-8 text as the characters a field can hold, at most max: marks
+// composed with the character before them, broken UTF-8 as U+FFFD,
+// characters without a cell of their own left out. Returns the count.
+int field_chars_from_utf8(const char *text, char32_t *out, int max);
+
 }  // namespace panel
