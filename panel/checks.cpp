@@ -22,7 +22,7 @@ constexpr long long int_limit = 999999999999999999LL;
 bool is_blank(char c) { return c == ' '; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trim(std::string_view s) {
+std::string_view strip_blanks(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
@@ -99,35 +99,6 @@ struct regex_free {
   }
 };
 
-// Key names as vistrel prints them (any case here), and 0xNNNN for others.
-struct key_name_entry {
-  uint16_t key;
-  const char *name;
-};
-constexpr key_name_entry key_names[] = {
-    {PAN_KEY_ESC, "Esc"},
-    {PAN_KEY_ENTER, "Enter"},
-    {PAN_KEY_CTRL_ENTER, "Ctrl+Enter"},
-    {PAN_KEY_TAB, "Tab"},
-    {PAN_KEY_SHIFT_TAB, "Shift+Tab"},
-    {PAN_KEY_F11, "F11"},
-    {PAN_KEY_F12, "F12"},
-    {PAN_KEY_SHIFT_F11, "Shift+F11"},
-    {PAN_KEY_SHIFT_F12, "Shift+F12"},
-    {PAN_KEY_PGUP, "PgUp"},
-    {PAN_KEY_PGDN, "PgDn"},
-    {PAN_KEY_UP, "Up"},
-    {PAN_KEY_DOWN, "Down"},
-    {PAN_KEY_LEFT, "Left"},
-    {PAN_KEY_RIGHT, "Right"},
-    {PAN_KEY_HOME, "Home"},
-    {PAN_KEY_END, "End"},
-    {PAN_KEY_INSERT, "Insert"},
-    {PAN_KEY_DELETE, "Delete"},
-    {PAN_KEY_CTRL_END, "Ctrl+End"},
-    {PAN_KEY_BACKSPACE, "Backspace"},
-};
-
 // The cells of field k's text, first to last.
 std::string field_text(int k) {
   std::string text;
@@ -150,39 +121,6 @@ panel_checks &checks_of_active() {
 std::string number_text(long long v) { return std::to_string(v); }
 
 }  // namespace
-
-std::string key_name_of(uint16_t key) {
-  for (const auto &n : key_names)
-    if (n.key == key) return n.name;
-  char text[16];
-  if (key >= PAN_KEY_F1 && key <= PAN_KEY_F10 && (key & 0xFF) == 0)
-    std::snprintf(text, sizeof text, "F%d", ((key - PAN_KEY_F1) >> 8) + 1);
-  else if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-    std::snprintf(text, sizeof text, "Shift+F%d", ((key - PAN_KEY_SHIFT_F1) >> 8) + 1);
-  else
-    std::snprintf(text, sizeof text, "0x%04X", key);
-  return text;
-}
-
-int key_from_name(std::string_view name) {
-  for (const auto &n : key_names)
-    if (names_equal(name, n.name)) return n.key;
-  for (int i = 1; i <= 10; ++i) {
-    if (names_equal(name, "F" + std::to_string(i))) return PAN_KEY_F1 + (i - 1) * 0x100;
-    if (names_equal(name, "Shift+F" + std::to_string(i)))
-      return PAN_KEY_SHIFT_F1 + (i - 1) * 0x100;
-  }
-  if (name.size() == 6 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-    int v = 0;
-    for (char c : name.substr(2)) {
-      int d = is_digit(c) ? c - '0' : (to_upper(c) >= 'A' && to_upper(c) <= 'F') ? to_upper(c) - 'A' + 10 : -1;
-      if (d < 0) return -1;
-      v = v * 16 + d;
-    }
-    return v != 0 ? v : -1;
-  }
-  return -1;
-}
 
 std::string print_name(int k) {
   const field_entry &f = lib.active.table[k];
@@ -226,8 +164,8 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
   r.field = field;
   std::string_view rest = rule;
   const std::string_view word = next_word(rest);
-  const std::string_view arg = trim(rest);
-  r.text = std::string(trim(rule));
+  const std::string_view arg = strip_blanks(rest);
+  r.text = std::string(strip_blanks(rule));
   if (keyword_is(word, "required")) {
     r.kind = rule_kind::required;
     if (!arg.empty()) return err_bad_rule;
@@ -235,7 +173,7 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
     r.kind = keyword_is(word, "int") ? rule_kind::integer : rule_kind::length;
     std::string_view a = arg;
     const std::string_view lo = next_word(a), hi = next_word(a);
-    if (lo.empty() || hi.empty() || !trim(a).empty()) return err_bad_check_number;
+    if (lo.empty() || hi.empty() || !strip_blanks(a).empty()) return err_bad_check_number;
     if (!parse_int(lo, r.lo) || !parse_int(hi, r.hi) || r.lo > r.hi) return err_bad_check_number;
     if (r.kind == rule_kind::length && r.lo < 0) return err_bad_check_number;
     r.lo_text = number_text(r.lo);
@@ -244,7 +182,7 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
     r.kind = rule_kind::number;
     std::string_view a = arg;
     const std::string_view lo = next_word(a), hi = next_word(a);
-    if (lo.empty() || hi.empty() || !trim(a).empty()) return err_bad_check_number;
+    if (lo.empty() || hi.empty() || !strip_blanks(a).empty()) return err_bad_check_number;
     if (!parse_number(lo, r.dlo) || !parse_number(hi, r.dhi) || r.dlo > r.dhi)
       return err_bad_check_number;
     r.lo_text = std::string(lo);
@@ -269,7 +207,7 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
     std::string_view a = arg;
     for (;;) {
       std::size_t comma = a.find(',');
-      std::string_view item = trim(a.substr(0, comma));
+      std::string_view item = strip_blanks(a.substr(0, comma));
       if (item.empty()) return err_bad_rule;
       r.choices.emplace_back(item);
       if (comma == std::string_view::npos) break;
@@ -295,7 +233,7 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
     r.kind = rule_kind::same;
     std::string_view a = arg;
     const std::string_view other = next_word(a);
-    if (other.empty() || !trim(a).empty()) return err_bad_rule;
+    if (other.empty() || !strip_blanks(a).empty()) return err_bad_rule;
     r.other = field_by_print_name(other);
     if (r.other < 0) return err_check_no_field;
   } else if (keyword_is(word, "message")) {
@@ -398,12 +336,12 @@ std::string failure_of(const check_rule &r, std::string_view value) {
   switch (r.kind) {
     case rule_kind::integer: {
       long long v = 0;
-      bool ok = parse_int(trim(value), v) && v >= r.lo && v <= r.hi;
+      bool ok = parse_int(strip_blanks(value), v) && v >= r.lo && v <= r.hi;
       return ok ? "" : "A whole number from " + r.lo_text + " to " + r.hi_text;
     }
     case rule_kind::number: {
       long double v = 0;
-      bool ok = parse_number(trim(value), v) && v >= r.dlo && v <= r.dhi;
+      bool ok = parse_number(strip_blanks(value), v) && v >= r.dlo && v <= r.dhi;
       return ok ? "" : "A number from " + r.lo_text + " to " + r.hi_text;
     }
     case rule_kind::length: {
@@ -417,12 +355,12 @@ std::string failure_of(const check_rule &r, std::string_view value) {
         if (!r.allowed[static_cast<uint8_t>(c)]) {
           std::string_view set = r.text;
           next_word(set);
-          return "Only these characters: " + std::string(trim(set));
+          return "Only these characters: " + std::string(strip_blanks(set));
         }
       return "";
     }
     case rule_kind::oneof: {
-      const std::string_view v = trim(value);
+      const std::string_view v = strip_blanks(value);
       std::string list;
       for (const auto &choice : r.choices) {
         if (names_equal(v, choice)) return "";
@@ -549,19 +487,19 @@ void show_check_message(int k, const std::string &text) {
     width = screen_cols;
   }
   // Cut to the room there is: the panel's bottom row, or the screen's width.
-  std::string shown = " " + text + " ";
-  if (static_cast<int>(shown.size()) > width) shown.resize(static_cast<std::size_t>(width));
-  if (bottom_has_input && left + static_cast<int>(shown.size()) > screen_cols)
-    left = screen_cols - static_cast<int>(shown.size());
+  std::string line = " " + text + " ";
+  if (static_cast<int>(line.size()) > width) line.resize(static_cast<std::size_t>(width));
+  if (bottom_has_input && left + static_cast<int>(line.size()) > screen_cols)
+    left = screen_cols - static_cast<int>(line.size());
   // Reverse video of the panel's own colours.
   const uint8_t base = get_attr(lib.active.table[0].row, lib.active.table[0].col);
   const auto attr = static_cast<uint8_t>((base & 0x88) | ((base & 0x07) << 4) | ((base >> 4) & 0x07));
   try {
-    for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
       const int col = left + static_cast<int>(i);
       c.covered.push_back({static_cast<int16_t>(row), static_cast<int16_t>(col),
                            get_code(row, col), get_attr(row, col)});
-      put_cell(row, col, static_cast<uint8_t>(shown[i]), attr);
+      put_cell(row, col, static_cast<uint8_t>(line[i]), attr);
     }
   } catch (const std::bad_alloc &) {
     pan_error(err_memory, 0, "");

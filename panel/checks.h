@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panel/internal.h"
+#include "panel/key_names.h"
 
 namespace panel {
 
@@ -58,11 +59,6 @@ struct check_failure {
 // back: -1 for a name no field has, or a shared name without its number.
 std::string print_name(int k);
 int field_by_print_name(std::string_view name);
-
-// Key names as vistrel prints them (Esc, F10, Shift+F1, 0x2E00); -1 for
-// a name that is none.
-std::string key_name_of(uint16_t key);
-int key_from_name(std::string_view name);
 
 // A rule's text parsed for field k into r: 0, or the error number (22-25)
 // it would raise. parse_rule raises it, with detail.

@@ -81,6 +81,7 @@ size_t pan_field_size(const char *name, int subscript) {
 void pan_put_field(const char *name, int subscript, const char *text) {
   require(name, "pan_put_field: name");
   require(text, "pan_put_field: text");
+  const shown_on_return on_return;
   const pos first = cursor_next(start_of(find_start(name, subscript)));
   if (lib.text_utf8) {
     static field_run run;
@@ -99,6 +100,7 @@ void pan_put_field(const char *name, int subscript, const char *text) {
 void pan_field_attr(const char *name, int subscript, const char *letters) {
   require(name, "pan_field_attr: name");
   require(letters, "pan_field_attr: letters");
+  const shown_on_return on_return;
   field_entry &field = find_start(name, subscript);
   // The start cell always carries the panel attribute.
   const int background = (get_attr(start_of(field)) >> 4) & 0x07;
@@ -130,7 +132,8 @@ int pan_field_info(int index, pan_field_info_t *out) {
   if (index < 0 || index >= pan_field_count()) return 0;
   const field_entry &field = lib.active.table[index];
   *out = pan_field_info_t{};
-  static_assert(sizeof out->name == sizeof field.name && sizeof out->letters == sizeof field.attr_letters);
+  static_assert(sizeof out->name == sizeof field.name &&
+                sizeof out->letters == sizeof field.attr_letters);
   std::memcpy(out->name, field.name, sizeof out->name);
   out->name[sizeof out->name - 1] = '\0';
   out->subscript = field_subscript(index);

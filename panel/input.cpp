@@ -397,7 +397,8 @@ bool line_edit(uint16_t key, edit_cursor &c) {
       if (in_protected)
         refuse();
       else
-        c = key == ctrl('A') || key == PAN_KEY_HOME ? edit_cursor{first_cell_of(k)} : end_of_text(k);
+        c = key == ctrl('A') || key == PAN_KEY_HOME ? edit_cursor{first_cell_of(k)}
+                                                    : end_of_text(k);
       return true;
     case PAN_KEY_DELETE:
       if (c.past_end)
@@ -468,6 +469,9 @@ void pan_resp_keys(const uint16_t *keys) {
 
 uint16_t pan_execute(const char *name, int subscript, int sound) {
   require(name, "pan_execute: name");
+  // What the keys did shows at each wait; the cursor hidden at the end shows
+  // when the loop returns.
+  const shown_on_return on_return;
   // Without an active panel there is no field table to walk.
   if (lib.depth == 0 || lib.active.table == nullptr || lib.active.count == 0)
     pan_error(err_not_active, 0, "");
@@ -494,8 +498,11 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
   const uint32_t running = lib.active.id;
   for (;;) {
     const input_event in = get_input("pan_execute");
-    // An idle function may have destroyed this panel or covered it.
-    if (lib.active.id != running) pan_error(err_not_active, 0, "pan_execute");
+    // An idle function may have destroyed this panel; one that covered it
+    // leaves the loop going on over the covering panel, whose fields and
+    // cells the keys then act on, as they act on whatever it painted.
+    if (lib.active.id != running && !panel_on_screen(running))
+      pan_error(err_not_active, 0, "pan_execute");
     // A failed check's message stays until the next key, which then acts.
     hide_check_message();
     if (in.is_mouse) {

@@ -182,6 +182,8 @@ struct library_state {
   // pan_text_encoding: strings crossing pan.h are UTF-8, not code page 437.
   bool text_utf8 = false;
   char32_t key_char = 0;  // the character of the last PAN_KEY_CHAR read
+  // Public calls under way that change the screen (shown_on_return).
+  int screen_calls = 0;
   // The first cell of a running list's bar, in the panel bar_panel names:
   // the hidden cursor stands there, where screen readers look, and a small
   // terminal keeps it in sight.
@@ -189,6 +191,18 @@ struct library_state {
   uint32_t bar_panel = 0;
 };
 extern library_state lib;
+
+// Held by every public call that changes the screen: when the outermost one
+// returns, the terminal shows video memory, as the PC's screen showed what
+// was painted at once (a busy panel, a progress field, a dialog gone), not
+// only at the next wait. Calls made inside it leave that to the outermost.
+class shown_on_return {
+ public:
+  shown_on_return() { ++lib.screen_calls; }
+  ~shown_on_return();
+  shown_on_return(const shown_on_return &) = delete;
+  shown_on_return &operator=(const shown_on_return &) = delete;
+};
 
 // One thing the user did: a key, or a mouse event (a click, the wheel).
 struct input_event {
@@ -290,6 +304,8 @@ bool open_as_cp437(file_ptr &file, std::string &converted);
 bool open_utf8(file_ptr &file, std::string &prepared);
 
 // Panel stack.
+// Whether the panel of that id is on the screen: active or covered.
+bool panel_on_screen(uint32_t id);
 void push_panel();
 void save_under();
 void restore_under();

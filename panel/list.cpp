@@ -303,6 +303,8 @@ void pan_lfree(pan_list *list, int free_texts, int free_data) {
 void pan_lact(pan_list *list) {
   live_store(list, "pan_lact");
   if (!lib.started) pan_error(err_not_started, 0, "pan_lact");
+  // One refresh for the panel and its rows together.
+  const shown_on_return on_return;
   // Counted only as far as the rows go: a list may be long.
   long count = 0;
   for (const pan_list_item *p = list->head; p != nullptr && count < list->height; p = p->next)
@@ -325,6 +327,9 @@ void pan_lact(pan_list *list) {
 uint16_t pan_lexec(pan_list *list) {
   live_store(list, "pan_lexec");
   if (lib.depth == 0) pan_error(err_not_active, 0, "");
+  // The rows rewritten and the bar moved show at each wait, and as left
+  // when the loop returns.
+  const shown_on_return on_return;
   int h = list->height;
   if (h < 0) h = 0;
   if (h > max_list_rows) h = max_list_rows;
@@ -333,7 +338,7 @@ uint16_t pan_lexec(pan_list *list) {
 
   // rows[i - 1] is the item shown on row i.
   pan_list_item *rows[max_list_rows] = {};
-  int sel = 1, shown = 1;
+  int sel = 1, barred = 1;  // the row the bar goes to, the row it is painted on
   bool bar_painted = false;  // a current item off the rows leaves row 1 unbarred
   show_from(list->top, rows, h);
   for (int i = 1; i <= h; ++i) {
@@ -348,10 +353,10 @@ uint16_t pan_lexec(pan_list *list) {
   const uint32_t running = lib.active.id;
   for (;;) {
     if (h > 0 && rows[0] != list->top) show_from(list->top, rows, h);
-    if (sel != shown) {
-      pan_field_attr("opt", shown, item_attr.text);
+    if (sel != barred) {
+      pan_field_attr("opt", barred, item_attr.text);
       pan_field_attr("opt", sel, select_attr.text);
-      shown = sel;
+      barred = sel;
       bar_painted = true;
     }
     if (const int k = h > 0 ? find_field("opt", sel) : -1; k >= 0) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/cp437.h"
 #include "panel/checks.h"
+#include "panel/cp437.h"
 #include "panel/internal.h"
 #include "panel/unicode.h"
 
@@ -220,18 +220,22 @@ struct utf8_reading {
   utf8_reading &operator=(const utf8_reading &) = delete;
 };
 
-// The path pan_open opened last, which a loader error names.
-std::string opened_path;
-
-// Why pan_open's search ended without a file although one exists: "path:
-// cause", empty when none was found.
-std::string unreadable;
+// What the search for a panel file found: the file and its path (which a
+// loader error names), or, when a file of the name exists but cannot be
+// read, why ("path: cause"); neither when there is none.
+struct found_file {
+  FILE *file = nullptr;
+  std::string path;
+  std::string unreadable;
+  bool ends_search() const { return file != nullptr || !unreadable.empty(); }
+};
 
 // Opens path for reading when it is a regular file. Never blocks: a FIFO
 // would wait for a writer that may never come, and is no panel anyway. A
 // regular file that cannot be opened ends the search (unreadable says why)
 // rather than letting another of the name be loaded.
-FILE *open_panel_file(const std::string &path) {
+found_file open_panel_file(const std::string &path) {
+  found_file found;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int cause = errno;
@@ -240,32 +244,63 @@ FILE *open_panel_file(const std::string &path) {
       std::string why = std::strerror(cause);
       if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z')
         why[0] = static_cast<char>(why[0] - 'A' + 'a');
-      unreadable = path + ": " + why;
+      found.unreadable = path + ": " + why;
     }
-    return nullptr;
+    return found;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return nullptr;
+    return found;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE *f = fdopen(fd, "r");
-  if (f == nullptr) {
+  found.file = fdopen(fd, "r");
+  if (found.file == nullptr) {
     close(fd);
-    return nullptr;
+    return found;
   }
-  opened_path = path;
-  return f;
+  found.path = path;
+  return found;
+}
+
+// NAME.pan in the current directory, then along PANEL_PATH and PATH; a
+// name with a directory part means that place only.
+found_file find_panel_file(const char *name) {
+  require(name, "pan_open: name");
+  if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
+  try {
+    const std::string file = std::string(name) + ".pan";
+    if (found_file f = open_panel_file(file); f.ends_search()) return f;
+    if (std::strchr(name, '/') != nullptr) return {};
+    // PANEL_PATH's directories come before PATH's.
+    const char *panel_path = std::getenv("PANEL_PATH");
+    const char *path = std::getenv("PATH");
+    if (panel_path == nullptr && path == nullptr) return {};
+    const std::string copy = std::string(panel_path != nullptr ? panel_path : "") + ":" +
+                             (path != nullptr ? path : "");
+    std::size_t start = 0;
+    while (start <= copy.size()) {
+      std::size_t end = copy.find(':', start);
+      if (end == std::string::npos) end = copy.size();
+      if (end > start) {
+        if (found_file f = open_panel_file(copy.substr(start, end - start) + "/" + file);
+            f.ends_search())
+          return f;
+      }
+      start = end + 1;
+    }
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  return {};
 }
 
 // Sets loading for one file's load and clears it on every way out, a
 // fuzzer's thrown error included.
 struct loading_scope {
-  std::string path;
-  explicit loading_scope(bool from_file) {
-    if (!from_file) return;
-    path = opened_path;
+  const std::string &path;
+  explicit loading_scope(const std::string &file_path) : path(file_path) {
+    if (path.empty()) return;
     lib.loading = {path.c_str(), 0, nullptr};
   }
   ~loading_scope() { lib.loading = {nullptr, 0, nullptr}; }
@@ -384,6 +419,10 @@ void enter_new_panel() {
   if (lib.depth > 0) {
     push_panel();
     ++lib.depth;
+    // The frame owns the covered panel's table now; until the new one has its
+    // own, a destroy after a failed load must not free the covered one's.
+    lib.active.table = nullptr;
+    lib.active.count = 0;
   } else {
     clear_screen();
     lib.depth = 1;
@@ -400,6 +439,7 @@ struct definition_lines {
   std::string converted;
   // Closed on every way out, the error paths included.
   file_ptr file{nullptr, std::fclose};
+  std::string path;  // of the file, empty for a definition in memory
   bool first_read = true;
   bool line_ended = true;
   char line[line_size];
@@ -410,9 +450,11 @@ struct definition_lines {
   explicit definition_lines(const char *definition)
       : in_memory(std::strchr(definition, '\n') != nullptr), text(definition) {
     if (in_memory) return;
-    file.reset(pan_open(definition));
+    found_file found = find_panel_file(definition);
+    file.reset(found.file);
     if (file == nullptr)
-      pan_error(err_not_found, 0, unreadable.empty() ? definition : unreadable.c_str());
+      pan_error(err_not_found, 0, found.unreadable.empty() ? definition : found.unreadable.c_str());
+    path = std::move(found.path);
   }
 
   // A UTF-8 definition is converted to code page 437 before anything is
@@ -595,7 +637,7 @@ void paint_utf8_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_p
 }
 
 // The body, one line per row of the panel, straight into video memory (it
-// is most of the work of a panel); each tag character starts a field.
+// is most of the work of a panel); each tag symbol starts a field.
 void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel) {
   // The tag of each byte, looked up once rather than for every cell.
   int8_t tag_of[256];
@@ -640,36 +682,7 @@ using namespace panel;
 
 extern "C" {
 
-FILE *pan_open(const char *name) {
-  require(name, "pan_open: name");
-  if (std::strlen(name) > 76) pan_error(err_name_too_long, 0, name);
-  try {
-    unreadable.clear();
-    std::string file = std::string(name) + ".pan";
-    if (FILE *f = open_panel_file(file); f != nullptr || !unreadable.empty()) return f;
-    // A name with a directory part means that place only.
-    if (std::strchr(name, '/') != nullptr) return nullptr;
-    // PANEL_PATH's directories come before PATH's.
-    const char *panel_path = std::getenv("PANEL_PATH");
-    const char *path = std::getenv("PATH");
-    if (panel_path == nullptr && path == nullptr) return nullptr;
-    std::string copy = std::string(panel_path != nullptr ? panel_path : "") + ":" +
-                       (path != nullptr ? path : "");
-    std::size_t start = 0;
-    while (start <= copy.size()) {
-      std::size_t end = copy.find(':', start);
-      if (end == std::string::npos) end = copy.size();
-      if (end > start) {
-        std::string candidate = copy.substr(start, end - start) + "/" + file;
-        if (FILE *f = open_panel_file(candidate); f != nullptr || !unreadable.empty()) return f;
-      }
-      start = end + 1;
-    }
-  } catch (const std::bad_alloc &) {
-    pan_error(err_memory, 0, "");
-  }
-  return nullptr;
-}
+FILE *pan_open(const char *name) { return find_panel_file(name).file; }
 
 char *pan_gets(char *buffer, const char *definition) {
   require(buffer, "pan_gets: buffer");
@@ -690,11 +703,12 @@ void pan_activate(const char *definition) {
   // The display decides the look (colour or monochrome letters): nothing
   // can be painted by the right rules before it is known.
   if (!lib.started) pan_error(err_not_started, 0, "pan_activate");
+  const shown_on_return on_return;
   enter_new_panel();
 
   definition_lines lines(definition);
   // Before the conversion, so that its error names the file and line too.
-  loading_scope place(!lines.in_memory);
+  loading_scope place(lines.path);
   const bool utf8 = lines.convert();
   lib.loaded_utf8 = utf8 ? 1 : 0;
   const utf8_reading reading(utf8);

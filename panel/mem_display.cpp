@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string_view>
 
 #include "panel/cp437.h"
 #include "panel/display.h"
@@ -122,14 +123,13 @@ void push_mouse(mouse_report::kind kind, int row, int col, int button) {
 
 void push_paste(const std::string &utf8) {
   std::u32string text;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-      cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    text.push_back(cp);
-    i += static_cast<std::size_t>(extra) + 1;
+  for (std::string_view rest(utf8); !rest.empty();) {
+    // A broken piece arrives as the replacement character, one per piece.
+    char32_t cp = 0;
+    std::size_t broken = 0;
+    const int n = decode_utf8_char(rest, cp, &broken);
+    text.push_back(n > 0 ? cp : U'\uFFFD');
+    rest.remove_prefix(n > 0 ? static_cast<std::size_t>(n) : broken);
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == U'\r' || text[i] == U'\n') {
@@ -150,6 +150,7 @@ void clear_keys() {
 int bells() { return st().bells; }
 void reset_bells() { st().bells = 0; }
 int refreshes() { return st().refreshes; }
+void reset_refreshes() { st().refreshes = 0; }
 bool closed() { return st().closed; }
 int releases() { return st().releases; }
 void set_on_empty(void (*handler)()) { st().on_empty = handler; }

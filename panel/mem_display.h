@@ -39,6 +39,7 @@ void clear_keys();
 int bells();
 void reset_bells();
 int refreshes();
+void reset_refreshes();
 bool closed();
 int releases();
 

@@ -67,9 +67,7 @@ static inline char32_t stored(char32_t ch) {
 
 uint8_t cell_marks[screen_rows * screen_cols];
 
-void set_marked(int row, int col, bool on) {
-  cell_marks[row * screen_cols + col] = on ? 1 : 0;
-}
+void set_marked(int row, int col, bool on) { cell_marks[row * screen_cols + col] = on ? 1 : 0; }
 bool is_marked(int row, int col) { return cell_marks[row * screen_cols + col] != 0; }
 char32_t shown_code(int row, int col) {
   return is_marked(row, col) ? cp437_code(marker_glyph) : get_code(row, col);
@@ -108,6 +106,10 @@ void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
     std::fill_n(cell(r, left), n, video_cell{U' ', attr});
     std::memset(cell_marks + r * screen_cols + left, 0, n);
   }
+}
+
+shown_on_return::~shown_on_return() {
+  if (--lib.screen_calls == 0 && lib.started) display_refresh();
 }
 
 void clear_screen() {
@@ -170,6 +172,8 @@ extern "C" {
 
 void pan_init(void) {
   lib.resp_keys = default_resp_keys;
+  // Nothing is shown yet: no cursor either, until a panel places it.
+  if (!lib.started) set_cursor(-1, -1);
   display_caps caps{};
   if (!display_open(caps)) pan_error(err_video, 0, caps.failure);
   lib.started = true;
@@ -238,13 +242,13 @@ void pan_error(int number, int line, const char *detail) {
   // UTF-8 definition is shown in UTF-8 again. Any other detail may quote a
   // name from the command line: shown with the same care.
   auto as_read = [](std::string_view cp437) {
-    std::string shown;
+    std::string safe;
     for (char ch : cp437) {
       auto c = static_cast<unsigned char>(ch);
       bool control = (c < 0x20 && c != '\n') || c == 0x7F;  // a detail may end its line
-      shown += control ? '?' : ch;
+      safe += control ? '?' : ch;
     }
-    return lib.reading_utf8 ? utf8_from_cp437(shown) : shown;
+    return lib.reading_utf8 ? utf8_from_cp437(safe) : safe;
   };
   if (detail != nullptr && detail[0] != '\0')
     std::fprintf(stderr, "%s%s", as_read(detail).c_str(), end);

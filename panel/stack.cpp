@@ -9,6 +9,14 @@
 
 namespace panel {
 
+bool panel_on_screen(uint32_t id) {
+  if (id == 0) return false;
+  if (lib.active.id == id) return true;
+  for (const panel_frame *f = lib.stack_top; f != nullptr; f = f->prev)
+    if (f->saved.id == id) return true;
+  return false;
+}
+
 void push_panel() {
   auto *frame = new (std::nothrow) panel_frame{lib.active, lib.stack_top, nullptr};
   if (frame == nullptr) pan_error(err_memory, 0, "");
@@ -57,6 +65,7 @@ void pop_panel() {
 using namespace panel;
 
 extern "C" void pan_destroy(void) {
+  const shown_on_return on_return;
   if (lib.depth == 0) {
     clear_screen();
     display_release();

@@ -224,6 +224,7 @@ void append_visibility(int visibility) {
 // drawn again. Also right when the terminal is still ours but a stop from
 // outside (SIGSTOP) let the shell reset its modes meanwhile.
 void take_terminal() {
+  restore.reading_raw = 0;  // the program's modes replace those of the read
   tcsetattr(restore.tty_fd, TCSANOW, &display_state.program_modes);
   std::string s;
   append_cap(s, tigetstr("smcup"));
@@ -458,6 +459,10 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
 }  // namespace
 
 void display_refresh() {
+  if (left_alone()) {
+    catch_up();  // a stop during a key read: nothing to take, nothing to draw
+    return;
+  }
   ensure_taken();
   if (restore.active == 0) return;
   // A size change is seen here too, not only when the key loop reads it:
@@ -538,12 +543,17 @@ void display_refresh() {
       }
     }
   }
-  write_all(restore.tty_fd, display_state.out_bytes.data(), display_state.out_bytes.size());
+  // Nothing changed, nothing written.
+  if (!display_state.out_bytes.empty())
+    write_all(restore.tty_fd, display_state.out_bytes.data(), display_state.out_bytes.size());
 }
 
 void display_bell() {
-  ensure_taken();
-  if (restore.active == 0) return;
+  // Left alone, the terminal rings on the program's own screen.
+  if (!left_alone()) {
+    ensure_taken();
+    if (restore.active == 0) return;
+  }
   const char *bel = tigetstr("bel");
   if (valid_cap(bel))
     send_cap(bel);
@@ -567,6 +577,8 @@ void display_size(int &rows, int &cols) {
 
 void display_release() {
   if (restore.active == 0) return;
+  // Without an alternate screen the panels would stay on the one screen.
+  if (!valid_cap(tigetstr("rmcup"))) display_refresh();
   tcgetattr(restore.tty_fd, &display_state.program_modes);
   restore_at_exit();
   display_state.released = true;

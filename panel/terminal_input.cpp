@@ -303,6 +303,34 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
   }
 }
 
+// With no panel shown, a key is read with raw input (no echo, no line
+// editing, Enter apart from Ctrl+J) derived from the tty's modes of the
+// moment, so the program's own output settings stay; the modes come back
+// after the read. Kept from a readiness check to the read that follows, so
+// typing during an idle function's turns is never echoed.
+void begin_raw_read() {
+  if (restore.reading_raw != 0) return;
+  termios before{};
+  if (tcgetattr(restore.tty_fd, &before) != 0) return;
+  termios raw_modes = before;
+  raw_modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  raw_modes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  raw_modes.c_cc[VMIN] = 1;
+  raw_modes.c_cc[VTIME] = 0;
+  if (display_state.interrupt_byte >= 0) raw_modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  restore.before_read = before;
+  restore.read_modes = raw_modes;
+  restore.reading_raw = 1;
+  tcsetattr(restore.tty_fd, TCSANOW, &raw_modes);
+}
+
+void end_raw_read() {
+  if (restore.reading_raw == 0) return;
+  restore.reading_raw = 0;
+  // TCSANOW: keys typed ahead stay for the program.
+  tcsetattr(restore.tty_fd, TCSANOW, &restore.before_read);
+}
+
 }  // namespace
 
 bool open_input() {
@@ -330,6 +358,12 @@ void close_input() {
 }
 
 bool display_key_ready(int timeout_ms) {
+  if (left_alone()) {
+    if (display_state.ready_key) return true;
+    begin_raw_read();
+    display_state.ready_key = wait_key(timeout_ms);
+    return display_state.ready_key.has_value();
+  }
   ensure_taken();
   if (restore.active == 0) {
     if (no_terminal_chosen()) no_terminal_key();
@@ -341,6 +375,18 @@ bool display_key_ready(int timeout_ms) {
 }
 
 uint16_t display_read_key() {
+  if (left_alone()) {
+    uint16_t k = 0;
+    if (display_state.ready_key) {
+      k = *display_state.ready_key;
+      display_state.ready_key.reset();
+    } else {
+      begin_raw_read();
+      k = *wait_key(-1);
+    }
+    end_raw_read();
+    return k;
+  }
   ensure_taken();
   if (display_state.ready_key) {
     uint16_t k = *display_state.ready_key;

@@ -32,6 +32,7 @@ void on_fatal_signal(int sig) {
 // continuing, the main loop takes the terminal again and repaints.
 void on_stop_signal(int sig) {
   const bool ours = restore.active != 0;
+  const bool reading_raw = restore.reading_raw != 0;
   restore_terminal();
   struct sigaction dfl {};
   struct sigaction mine {};
@@ -46,6 +47,12 @@ void on_stop_signal(int sig) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
   sigaction(sig, &mine, nullptr);
   if (ours) restore.suspended = 1;
+  if (reading_raw) {
+    // The read goes on after fg, as it began.
+    tcgetattr(restore.tty_fd, &restore.before_read);
+    tcsetattr(restore.tty_fd, TCSANOW, &restore.read_modes);
+    restore.reading_raw = 1;
+  }
   restore.continued = 1;
 }
 
@@ -120,6 +127,10 @@ void release_stderr() {
 // keypad off, main screen back, tty modes as found. Async-signal-safe, and
 // idempotent so every way out can call it.
 void restore_terminal() {
+  if (restore.reading_raw != 0) {
+    restore.reading_raw = 0;
+    tcsetattr(restore.tty_fd, TCSANOW, &restore.before_read);
+  }
   if (restore.active == 0) return;
   restore.active = 0;
   write_bounded(restore.tty_fd, restore.reset_seq, restore.reset_len);

@@ -22,6 +22,12 @@ struct restore_state {
   int real_stderr = -1;                 // the original standard error, while held
   volatile sig_atomic_t continued = 0;  // resumed after a stop: take the terminal again
   volatile sig_atomic_t suspended = 0;  // given back for a stop (Ctrl+Z)
+  // A key read while no panel is shown runs with raw input for that read
+  // alone: the tty's modes before it (given back after it and on every way
+  // out) and the modes of the read (taken again after a stop).
+  volatile sig_atomic_t reading_raw = 0;
+  termios before_read{};
+  termios read_modes{};
   bool tstp_was_default = false;
   bool winch_was_default = false;
 };

@@ -86,6 +86,11 @@ struct terminal_state {
 };
 extern terminal_state display_state;
 
+// The terminal was given back and no panel is shown: it stays the
+// program's (normal screen, the program's modes) for bells, delays and key
+// reads, until a panel is shown again.
+inline bool left_alone() { return display_state.released && lib.depth == 0; }
+
 // A terminfo string that is there (tigetstr gives -1 for a non-string).
 inline bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }
 

@@ -225,10 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
                       pan_execute("", 1, 0);
                     },
                     10, "pan_execute"},
-        misuse_case{"ExecuteCoveredByTheIdleFunction",
+        misuse_case{"ExecuteWhosePanelTheIdleFunctionReplaces",
                     [] {
                       pan_activate(one_field);
-                      pan_idle_func([] { pan_activate(one_field); });
+                      pan_idle_func([] {
+                        pan_destroy();
+                        pan_activate(one_field);
+                        pan_idle_func(nullptr);
+                      });
                       mem::set_on_empty([] { mem::push_keys({'a'}); });
                       pan_execute("", 1, 0);
                     },
@@ -318,6 +322,31 @@ TEST_F(IdleTest, PopUpFromTheIdleFunctionLeavesExecuteRunning) {
   char buf[40];
   pan_get_field("name", 1, buf);
   EXPECT_STREQ(buf, "A         ");
+}
+
+// An idle function that opens a panel over the running one and leaves it
+// there: the loop goes on over the covering panel, its keys acting on that
+// panel's fields, and ends with the response key pressed there.
+TEST_F(IdleTest, PopUpLeftOpenByTheIdleFunctionTakesTheKeys) {
+  pan_activate(one_field);
+  pan_idle_func([] {
+    pan_activate("size 10 10 12 40\ntag $ p\ntag # u reply\n$Reply:#        $\n");
+    // The cursor stands where it stood in the form, on the pop-up's
+    // protected text: the character is refused, Tab goes to its field.
+    mem::push_keys({'z', PAN_KEY_TAB, 'o', 'k', PAN_KEY_ESC});
+  });
+  mem::reset_bells();
+  EXPECT_EQ(pan_execute("", 1, 0), PAN_KEY_ESC);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_STREQ(pan_field_name, "REPLY");
+  EXPECT_EQ(pan_row, 10);
+  EXPECT_EQ(pan_col, 20);
+  char buf[40];
+  pan_get_field("reply", 1, buf);
+  EXPECT_STREQ(buf, "ok      ");
+  pan_destroy();
+  pan_get_field("name", 1, buf);
+  EXPECT_STREQ(buf, "          ");
 }
 
 }  // namespace

@@ -55,6 +55,65 @@ TEST_F(ScreenTest, ClearScreenBlanksHomesAndResetsShape) {
   EXPECT_EQ(lib.cursor.shape, 0);
 }
 
+// What a call painted is shown when it returns, once: by the outermost
+// call only (pan_lact's own pan_activate and pan_put_field, pan_lexec's
+// rewritten rows), and not at all by a call that changes nothing.
+TEST_F(ScreenTest, EveryCallThatChangesTheScreenShowsItOnReturn) {
+  const char *const form = "size 2 2 4 30\ntag $ p\ntag # u name\n$Name:#          $\n";
+  static pan_list *list = nullptr;
+  struct {
+    const char *call;
+    void (*run)();
+    int refreshes;
+  } cases[] = {
+      {"pan_activate", [] { pan_activate("size 10 10 12 20\ntag $\n$over\n"); }, 1},
+      {"pan_put_field", [] { pan_put_field("name", 1, "Ada"); }, 1},
+      {"pan_field_attr", [] { pan_field_attr("name", 1, "r"); }, 1},
+      {"pan_get_field",
+       [] {
+         char buf[40];
+         pan_get_field("name", 1, buf);
+       },
+       0},
+      {"pan_destroy over a panel",
+       [] {
+         pan_activate("size 10 10 12 20\ntag $\n$over\n");
+         mem::reset_refreshes();
+         pan_destroy();
+       },
+       1},
+      {"pan_destroy of the last", [] { pan_destroy(); }, 1},
+      // The keys are waiting already, so no wait shows the screen: the
+      // return does, once, with the cursor hidden.
+      {"pan_execute",
+       [] {
+         mem::push_keys({'x', PAN_KEY_ESC});
+         pan_execute("", 1, 0);
+       },
+       1},
+      {"pan_lact", [] { pan_lact(list); }, 1},
+      {"pan_lexec",
+       [] {
+         pan_lact(list);
+         mem::reset_refreshes();
+         mem::push_keys({PAN_KEY_DOWN, PAN_KEY_ESC});
+         pan_lexec(list);
+       },
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.call);
+    test::reset_library();
+    list = pan_linit();
+    for (const char *t : {"one", "two", "three", "four"}) pan_ladd(list, t, nullptr);
+    pan_activate(form);
+    mem::reset_refreshes();
+    c.run();
+    EXPECT_EQ(mem::refreshes(), c.refreshes);
+    pan_lfree(list, 0, 0);
+  }
+}
+
 TEST_F(ScreenTest, InitInstallsBuiltInResponseKeysAndColour) {
   lib.resp_keys = nullptr;
   pan_init();

@@ -8,25 +8,16 @@
 #include <cstring>
 
 #include "panel/cp437.h"
-#include "panel/unicode.h"
+#include "panel/key_names.h"
 #include "panel/unicode.h"
 #include "panel/pan.h"
+#include "panel/text.h"
 
 extern char **environ;
 
 namespace vistrel {
 
 namespace {
-
-// Field names compare without regard to case.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string lower(std::string text) {
   for (char &c : text)
@@ -144,10 +135,10 @@ void append_json_string(std::string &out, const std::string &text) {
 namespace {
 
 // Field k as --print names it: NAME, or NAME_2 when a second field holds it.
-std::string shown_name(const std::vector<pan_field_info_t> &info, int k) {
+std::string print_name_of(const std::vector<pan_field_info_t> &info, int k) {
   const pan_field_info_t &f = info[static_cast<std::size_t>(k)];
   bool shared = f.subscript > 1;
-  for (const auto &g : info) shared = shared || (g.subscript > 1 && same_name(g.name, f.name));
+  for (const auto &g : info) shared = shared || (g.subscript > 1 && panel::names_equal(g.name, f.name));
   return shared ? std::string(f.name) + "_" + std::to_string(f.subscript) : f.name;
 }
 
@@ -160,14 +151,14 @@ std::vector<named_field> named_fields() {
   for (int k = 0; k < count; ++k) pan_field_info(k, &info[static_cast<std::size_t>(k)]);
   for (int k = 0; k < count; ++k) {
     const pan_field_info_t &f = info[static_cast<std::size_t>(k)];
-    if (f.name[0] != '\0') out.push_back({shown_name(info, k), f.name, f.subscript, f.length});
+    if (f.name[0] != '\0') out.push_back({print_name_of(info, k), f.name, f.subscript, f.length});
   }
   return out;
 }
 
 std::vector<field_value> read_values() {
   std::vector<field_value> out;
-  for (const auto &f : named_fields()) out.push_back({f.shown, field_value_of(f)});
+  for (const auto &f : named_fields()) out.push_back({f.print_name, field_value_of(f)});
   return out;
 }
 
@@ -181,23 +172,28 @@ std::string unsafe_name(const std::vector<named_field> &fields) {
     return false;
   };
   for (const auto &f : fields) {
-    bool unsafe = in_environment(f.shown);
-    for (const char *own : shell_own) unsafe = unsafe || f.shown == own;
-    if (unsafe) return "field " + lower(f.shown) + " would set $" + f.shown + "; use --prefix";
+    bool unsafe = in_environment(f.print_name);
+    for (const char *own : shell_own) unsafe = unsafe || f.print_name == own;
+    if (unsafe) return "field " + lower(f.print_name) + " would set $" + f.print_name + "; use --prefix";
   }
   return "";
 }
 
+namespace {
+
+// The field --print names name (in any case); error 11 for none.
+const named_field &field_named(const std::vector<named_field> &fields, const std::string &name) {
+  for (const auto &f : fields)
+    if (panel::names_equal(f.print_name, name)) return f;
+  pan_error(11, 0, name.c_str());
+}
+
+}  // namespace
+
 std::string apply_sets(const std::vector<set_value> &sets, bool cut) {
   const std::vector<named_field> fields = named_fields();
   for (const auto &s : sets) {
-    const named_field *target = nullptr;
-    for (const auto &f : fields)
-      if (same_name(f.shown, s.name)) {
-        target = &f;
-        break;
-      }
-    if (target == nullptr) pan_error(11, 0, s.name.c_str());
+    const named_field *target = &field_named(fields, s.name);
     const std::string field = "--set " + s.name + ": ";
     // What the field is to hold: a tab is a blank, trailing blanks do not count.
     std::vector<std::string> wanted = characters(s.value);
@@ -245,49 +241,12 @@ std::vector<uint16_t> response_keys(const settings &s) {
   return keys;
 }
 
-namespace {
-
-const struct {
-  uint16_t key;
-  const char *name;
-} key_names[] = {
-    {PAN_KEY_ESC, "Esc"},
-    {PAN_KEY_ENTER, "Enter"},
-    {PAN_KEY_CTRL_ENTER, "Ctrl+Enter"},
-    {PAN_KEY_TAB, "Tab"},
-    {PAN_KEY_SHIFT_TAB, "Shift+Tab"},
-    {PAN_KEY_F11, "F11"},
-    {PAN_KEY_F12, "F12"},
-    {PAN_KEY_SHIFT_F11, "Shift+F11"},
-    {PAN_KEY_SHIFT_F12, "Shift+F12"},
-    {PAN_KEY_PGUP, "PgUp"},
-    {PAN_KEY_PGDN, "PgDn"},
-    {PAN_KEY_UP, "Up"},
-    {PAN_KEY_DOWN, "Down"},
-    {PAN_KEY_LEFT, "Left"},
-    {PAN_KEY_RIGHT, "Right"},
-    {PAN_KEY_HOME, "Home"},
-    {PAN_KEY_END, "End"},
-    {PAN_KEY_INSERT, "Insert"},
-    {PAN_KEY_DELETE, "Delete"},
-    {PAN_KEY_CTRL_END, "Ctrl+End"},
-    {PAN_KEY_BACKSPACE, "Backspace"},
-};
-
-}  // namespace
-
 void apply_checks(const settings &s) {
   const std::vector<named_field> fields = named_fields();
   if (s.no_checks)
     for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
   for (const auto &c : s.checks) {
-    const named_field *target = nullptr;
-    for (const auto &f : fields)
-      if (same_name(f.shown, c.name)) {
-        target = &f;
-        break;
-      }
-    if (target == nullptr) pan_error(11, 0, c.name.c_str());
+    const named_field *target = &field_named(fields, c.name);
     // Rules are code page 437 text, as a panel file's check lines are.
     pan_check(target->name.c_str(), target->subscript, panel::cp437_from_utf8(c.value).c_str());
   }
@@ -302,52 +261,17 @@ std::string failed_check_lines() {
     std::string message(pan_check_message(k, nullptr, 0), '\0');
     if (message.empty()) continue;
     pan_check_message(k, message.data(), message.size() + 1);
-    out += utf8_of((shown_name(info, k) + ": " + message).c_str()) + "\n";
+    out += utf8_of((print_name_of(info, k) + ": " + message).c_str()) + "\n";
   }
   return out;
 }
 
-std::string key_name(uint16_t key) {
-  for (const auto &n : key_names)
-    if (n.key == key) return n.name;
-  char text[16];
-  // F1-F10 and Shift+F1-F10 have consecutive scan codes.
-  if (key >= PAN_KEY_F1 && key <= PAN_KEY_F10 && (key & 0xFF) == 0)
-    std::snprintf(text, sizeof text, "F%d", ((key - PAN_KEY_F1) >> 8) + 1);
-  else if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-    std::snprintf(text, sizeof text, "Shift+F%d", ((key - PAN_KEY_SHIFT_F1) >> 8) + 1);
-  else
-    std::snprintf(text, sizeof text, "0x%04X", key);
-  return text;
-}
+std::string key_name(uint16_t key) { return panel::key_name_of(key); }
 
 bool key_code(std::string_view name, uint16_t &key) {
-  for (const auto &n : key_names)
-    if (same_name(name, n.name)) {
-      key = n.key;
-      return true;
-    }
-  for (int n = 1; n <= 10; ++n) {
-    const std::string f = "F" + std::to_string(n);
-    if (same_name(name, f) || same_name(name, "Shift+" + f)) {
-      key = static_cast<uint16_t>((same_name(name, f) ? PAN_KEY_F1 : PAN_KEY_SHIFT_F1) +
-                                  (n - 1) * 0x100);
-      return true;
-    }
-  }
-  // Any other key as key_name writes it: 0x and four hexadecimal digits.
-  if (name.size() != 6 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X')) return false;
-  unsigned value = 0;
-  for (char c : name.substr(2)) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) return false;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  if (value == 0) return false;  // 0 ends a response-key list
-  key = static_cast<uint16_t>(value);
+  const int k = panel::key_from_name(name);
+  if (k < 0) return false;
+  key = static_cast<uint16_t>(k);
   return true;
 }
 

@@ -14,14 +14,14 @@ namespace vistrel {
 
 // A named field of the active panel, as --print names it.
 struct named_field {
-  std::string shown;  // NAME or NAME_2
+  std::string print_name;  // NAME or NAME_2
   std::string name;   // the field's own name
   int subscript;
   int length;  // in cells
 };
 
 struct field_value {
-  std::string name;   // as shown
+  std::string name;   // its print name
   std::string value;  // UTF-8, trailing blanks removed
 };
 

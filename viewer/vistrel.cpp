@@ -37,21 +37,27 @@ std::string panel_name(const char *arg) {
 }
 
 // A refusal of vistrel's own, on standard error, after the terminal is given back.
-int refuse(const std::string &message, const vistrel::settings &s) {
+int report_refusal(const std::string &message, const vistrel::settings &s) {
   std::fprintf(stderr, "vistrel: %s\n", message.c_str());
   return s.error_status();
 }
 
-// --render: the panel after the --set values, on standard output.
-int render(const std::string &name, const vistrel::settings &s) {
+// The panel loaded without a terminal and the --set values put in; false,
+// the panel gone and the refusal reported, when a value is refused.
+bool load_in_memory(const std::string &name, const vistrel::settings &s) {
   pan_no_terminal();
   pan_init();
   pan_activate(name.c_str());
   const std::string refused = vistrel::apply_sets(s.sets, s.cut);
-  if (!refused.empty()) {
-    pan_destroy();
-    return refuse(refused, s);
-  }
+  if (refused.empty()) return true;
+  pan_destroy();
+  report_refusal(refused, s);
+  return false;
+}
+
+// --render: the panel after the --set values, on standard output.
+int render(const std::string &name, const vistrel::settings &s) {
+  if (!load_in_memory(name, s)) return s.error_status();
   pan_render(stdout, s.render, name.c_str());
   pan_destroy();
   if (std::ferror(stdout) != 0) {
@@ -63,14 +69,7 @@ int render(const std::string &name, const vistrel::settings &s) {
 
 // --validate: the checks on the --set values; their failures on standard error.
 int validate(const std::string &name, const vistrel::settings &s) {
-  pan_no_terminal();
-  pan_init();
-  pan_activate(name.c_str());
-  const std::string refused = vistrel::apply_sets(s.sets, s.cut);
-  if (!refused.empty()) {
-    pan_destroy();
-    return refuse(refused, s);
-  }
+  if (!load_in_memory(name, s)) return s.error_status();
   vistrel::apply_checks(s);
   const std::string failures = vistrel::failed_check_lines();
   pan_destroy();
@@ -133,7 +132,7 @@ int main(int argc, char **argv) {
   if (refused.empty()) refused = vistrel::apply_sets(s.sets, s.cut);
   if (!refused.empty()) {
     pan_destroy();
-    return refuse(refused, s);
+    return report_refusal(refused, s);
   }
   vistrel::apply_checks(s);
   const uint16_t key = pan_execute("", 1, 0);

@@ -90,13 +90,12 @@ class TarvexTest(unittest.TestCase):
         pane = self.start_small()
         pane.keys("Down")  # onto row 6, where typing is free
         pane.keys("F1")
-        pane.wait_text("Help Window")
-        lines = pane.lines()
+        # The window shows first, then each sample cell as it is filled:
         # SF1, SF2, then the box corners, tees and cross of the double set.
-        self.assertIn(" ═    ║ ", lines[4])
-        self.assertIn("╔     ╦     ╗", lines[7])
-        self.assertIn("╠     ╬     ╣", lines[10])
-        self.assertIn("╚     ╩     ╝", lines[13])
+        expected = {4: " ═    ║ ", 7: "╔     ╦     ╗", 10: "╠     ╬     ╣", 13: "╚     ╩     ╝"}
+        pane.wait_for(lambda: all(text in pane.line(row) for row, text in expected.items()),
+                      "the help window with the double set")
+        self.assertIn("Help Window", "\n".join(pane.lines()))
         pane.keys("F10")
         pane.wait_for(lambda: "┌     ┬     ┐" in pane.line(7), "the single-line set")
         pane.keys("Escape")
@@ -120,8 +119,9 @@ class TarvexTest(unittest.TestCase):
                 pane = self.start(*args)
                 pane.wait_for(lambda: pane.line(0) == "♦", "the blank panel")
                 pane.keys("Right", "h", "i", "F3")
-                pane.wait_text("Save as:")
-                self.assertIn(file[:-4], pane.line(22))
+                # The dialog shows, then the name put into it.
+                pane.wait_for(lambda: "Save as:" in pane.line(22) and file[:-4] in pane.line(22),
+                              "the save dialog with the name")
                 pane.keys("Enter")
                 pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, file)), file)
                 self.escape(pane)

@@ -36,9 +36,11 @@ class TarvexFieldsTest(unittest.TestCase):
         pane.wait_for(lambda: (pane.fmt("cursor_y"), pane.fmt("cursor_x")) == (str(row), str(col)),
                       f"the cursor at {row},{col}")
 
-    def open_dialog(self, pane):
+    def open_dialog(self, pane, *shown):
+        """F7, then the dialog with the values put into it after it shows."""
         pane.keys("F7")
-        pane.wait_text("Field Name:")
+        pane.wait_for(lambda: all(any(t in l for l in pane.lines()) for t in ("Field Name:",) + shown),
+                      "the field dialog showing " + ", ".join(shown))
 
     def close_dialog(self, pane):
         pane.wait_for(lambda: not any("Field Name:" in l for l in pane.lines()),
@@ -58,10 +60,7 @@ class TarvexFieldsTest(unittest.TestCase):
         # was cut from: unprotected, colour 7.
         pane.keys("Right")
         self.wait_cursor(pane, 6, 15)
-        self.open_dialog(pane)
-        screen = "\n".join(pane.lines())
-        self.assertIn("Protected     : N", screen)
-        self.assertIn("Color Code: 7", screen)
+        self.open_dialog(pane, "Protected     : N", "Color Code: 7")
         # prot under high dark blink color rev, then the name.
         pane.literal("YNNNN4N")
         pane.literal("qty")
@@ -80,11 +79,7 @@ class TarvexFieldsTest(unittest.TestCase):
         self.assertEqual(pane.line(6)[10:30], " ...♦...............")
 
         # The dialog shows back what was set, the name as typed.
-        self.open_dialog(pane)
-        screen = "\n".join(pane.lines())
-        self.assertIn("Protected     : Y", screen)
-        self.assertIn("Color Code: 4", screen)
-        self.assertIn("Field Name: qty", screen)
+        self.open_dialog(pane, "Protected     : Y", "Color Code: 4", "Field Name: qty")
         pane.keys("Escape")
         self.close_dialog(pane)
 

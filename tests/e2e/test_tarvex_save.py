@@ -61,8 +61,9 @@ class TarvexSaveTest(unittest.TestCase):
         pane.wait_text("MOVE: Position cursor to new upper left corner of panel")
         self.wait_cursor(pane, 0, 0)
         pane.keys("Enter")
-        pane.wait_text("Save as:")
-        self.assertIn("small", pane.line(22))
+        # The dialog shows, then the name put into it.
+        pane.wait_for(lambda: "Save as:" in pane.line(22) and "small" in pane.line(22),
+                      "the save dialog with the name")
         pane.keys("Enter")
         pane.wait_for(lambda: pane.line(0)[0:12].rstrip() == "♦Name:♦",
                       "the panel at the corner")

@@ -116,8 +116,12 @@ class TarvexUtf8Test(unittest.TestCase):
         pane.keys("Home")
         pane.wait_for(lambda: "Save as: projects/application/form-panels/custom" in pane.line(22),
                       "its start")
+        # The dialog is gone from the screen before the file is written: the
+        # save is over when the new file has been renamed over the old one.
+        target = os.path.join(sub, "customer.pan")
+        old_inode = os.stat(target).st_ino
         pane.keys("Enter")
-        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the save")
+        pane.wait_for(lambda: os.stat(target).st_ino != old_inode, "the save")
         self.assertEqual(os.listdir(sub), ["customer.pan"])
 
 
