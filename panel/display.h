@@ -42,6 +42,10 @@ bool display_key_ready(int timeout_ms);
 // a mouse event came next: display_take_mouse gives it.
 uint16_t display_read_key();
 
+// The character of the PAN_KEY_CHAR key just read (a typed character other
+// than ASCII, as the display gives it in UTF-8 text mode).
+char32_t display_key_char();
+
 // The mouse event behind the key_mouse_event just read; false when there is none.
 bool display_take_mouse(mouse_report &report);
 

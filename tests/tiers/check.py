@@ -17,7 +17,7 @@ SOURCE = os.environ["PANEL_SOURCE"]
 PRIVATE = ["panel/internal.h", "panel/display.h", "panel/table.h", "panel/checks.h",
            "panel/mem_display.h", "panel/terminal_state.h"]
 SHARED = ["panel/cp437.h", "panel/text.h", "panel/posix_io.h", "panel/info_option.h",
-          "panel/key_names.h"]
+          "panel/key_names.h", "panel/unicode.h"]
 
 # A source of each kind of target, whose compile command a probe borrows.
 EXAMPLE = "examples/showpanel.cpp"
