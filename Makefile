@@ -57,7 +57,8 @@ bench: deps
 	$(BENCH_BUILD)/bench/panel_library_bench
 	python3 bench/compare.py --build $(BENCH_BUILD) --runs $(BENCH_RUNS)
 
-# libFuzzer targets (clang, ASan and UBSan), FUZZ_SECONDS each.
+# libFuzzer targets (clang, ASan and UBSan), all at once for FUZZ_SECONDS; prints
+# each one's executions per second.
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON -DPANEL_TESTS=OFF -DPANEL_SANITIZE=address,undefined

@@ -174,6 +174,39 @@ std::size_t valid_utf8_length(const char *p, std::size_t n) {
   return extra + 1;
 }
 
+// The rest of the file once read whole, which source then reads from.
+std::string whole_text;
+
+// Whether the panel file, without the mark, is UTF-8 as the library reads
+// one: valid UTF-8 throughout, with a character of more than one byte. The
+// rest of the file is read whole; source goes on from where it was.
+bool unmarked_utf8() {
+  std::string text;
+  while (held_count > 0) text += static_cast<char>(next_byte());
+  for (int c; (c = std::getc(source)) != EOF;) text += static_cast<char>(c);
+  if (std::ferror(source) != 0) return false;  // reported as any read error
+  whole_text.swap(text);
+  static char nothing[1];
+  FILE *again = fmemopen(whole_text.empty() ? nothing : whole_text.data(), whole_text.size(), "r");
+  if (again == nullptr) throw std::bad_alloc();
+  std::fclose(source);
+  source = again;
+  const std::string_view check(whole_text.data(), whole_text.size());
+  text = std::string(check.substr(0, check.find('\x1A')));
+  bool multibyte = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = valid_utf8_length(text.data() + i, text.size() - i);
+    if (n == 0) return false;
+    multibyte = true;
+    i += n;
+  }
+  return multibyte;
+}
+
 // c as a three-digit octal escape: no digit after it can extend it.
 char *octal(char *dst, unsigned char c) {
   *dst++ = '\\';
@@ -450,8 +483,10 @@ int main(int argc, char **argv) {
   try {
     // A UTF-8 panel keeps its mark, so that the loader reads the string as
     // UTF-8; written as escapes, since an editor shows the mark as nothing.
-    const bool utf8 = read_mark();
-    if (utf8) body += "\"\\357\\273\\277\"\n";
+    const bool marked = read_mark();
+    if (marked) body += "\"\\357\\273\\277\"\n";
+    // Unmarked UTF-8 is read by characters too, as the library reads it.
+    const bool utf8 = marked || unmarked_utf8();
     for (std::size_t n; (n = read_piece(utf8)) > 0; ++lines) {
       // A line of blanks becomes the empty line.
       convert(buffer, panel::trimmed_length(buffer, n), line, utf8);

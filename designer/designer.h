@@ -149,6 +149,9 @@ const char *read_command_line(int argc, char **argv, bool *is_option = nullptr);
 // blank panel under that name; "NAME.pan" names NAME. 0 when editing can
 // begin; 1 when the name is too long, after the message on standard output.
 int start_up(const char *name);
+// Its two halves: the library, response keys and desktop; then the panel.
+void open_desktop();
+int open_panel(const char *name);
 // Editing state for the panel just activated: cursor top-left, insert mode
 // off, markers shown.
 void begin_editing();

@@ -7,6 +7,9 @@
 
 #include "designer/designer.h"
 
+#include "panel/cp437.h"
+#include "panel/unicode.h"
+
 using namespace panel;
 
 namespace designer {
@@ -39,7 +42,10 @@ void try_out() {
   // rather than typing a line feed, which no panel file holds as text.
   static const uint16_t try_out_keys[] = {PAN_KEY_ESC, PAN_KEY_ENTER, PAN_KEY_CTRL_ENTER, 0};
   pan_resp_keys(try_out_keys);
+  // The panel is tried as vistrel runs it: any character is typed.
+  pan_text_encoding(PAN_TEXT_UTF8);
   pan_execute("", 1, 0);
+  pan_text_encoding(PAN_TEXT_CP437);
   pan_resp_keys(dialog_keys);
   replace_skip_keys(skip_before);
   show_markers(true);
@@ -75,14 +81,81 @@ void remove_space(int16_t row, int16_t col) {
     return;
   }
   // Up to the cell before the next field's start cell; for the last field,
-  // the bottom-right cell.
+  // the bottom-right cell. A wide character goes whole.
+  const bool wide = get_code(cursor_next({row, col})) == wide_tail;
   shift_cells_back(row, col);
+  if (wide) shift_cells_back(row, col);
 }
 
 // The editing cursor to at.
 void move_to(pos at) {
   state.edit_row = at.row;
   state.edit_col = at.col;
+}
+
+namespace {
+
+// What is left of a wide character whose other half is written over
+// becomes a blank.
+void break_pair_at(pos at) {
+  if (get_code(at) == wide_tail) {
+    put_code(cursor_prev(at), U' ');
+  } else {
+    const pos next = cursor_next(at);
+    if (next.row == at.row && get_code(next) == wide_tail) put_code(next, U' ');
+  }
+}
+
+// The editing cursor off the second cell of a wide character.
+void off_tail(bool forward) {
+  if (get_code(state.edit_row, state.edit_col) != wide_tail) return;
+  move_to(forward ? cursor_next({state.edit_row, state.edit_col}) : cursor_prev({state.edit_row, state.edit_col}));
+}
+
+}  // namespace
+
+// A character beyond code page 437 as typed: a wide one in two cells of the
+// row, a combining mark composed with the character before the cursor.
+void type_code(char32_t ch) {
+  const pos at{state.edit_row, state.edit_col};
+  const int width = char_width(ch);
+  if (width == 0) {
+    const pos before = cursor_prev(at);
+    const char32_t composed = is_start_cell(before.row, before.col) ? 0 : compose(get_code(before), ch);
+    if (composed == 0 || char_width(composed) != 1) {
+      refuse();
+      return;
+    }
+    put_code(before, composed);
+    return;
+  }
+  if (width == 1 && unicode_to_cp437(ch) > 0) {
+    // A glyph whose byte is a key the loops act on stays refused, as ever.
+    const int b = unicode_to_cp437(ch);
+    if (b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B)
+      refuse();
+    else
+      type_char(static_cast<uint8_t>(b));
+    return;
+  }
+  const pos next = cursor_next(at);
+  if (is_start_cell(at.row, at.col) ||
+      (width == 2 && (next.row != at.row || is_start_cell(next.row, next.col)))) {
+    refuse();
+    return;
+  }
+  if (state.edit_insert) {
+    make_space(at.row, at.col);
+    if (width == 2) make_space(at.row, at.col);
+  }
+  break_pair_at(at);
+  put_code(at, ch);
+  if (width == 2) {
+    break_pair_at(next);
+    put_code(next, wide_tail);
+    move_to(next);
+  }
+  move_to(cursor_next({state.edit_row, state.edit_col}));
 }
 
 void type_char(uint8_t ch) {
@@ -93,6 +166,7 @@ void type_char(uint8_t ch) {
     return;
   }
   if (state.edit_insert) make_space(state.edit_row, state.edit_col);
+  break_pair_at({state.edit_row, state.edit_col});
   // put_char keeps the cell's attribute: text takes the look of its field.
   put_char(state.edit_row, state.edit_col, ch);
   move_to(cursor_next({state.edit_row, state.edit_col}));
@@ -108,7 +182,11 @@ void begin_editing() {
 
 bool edit_step() {
   set_cursor(state.edit_row, state.edit_col);
+  // The panel takes any character; the designer's own dialogs stay in code
+  // page 437 text.
+  pan_text_encoding(PAN_TEXT_UTF8);
   const user_input in = read_input();
+  pan_text_encoding(PAN_TEXT_CP437);
   if (in.is_mouse) {
     // A click puts the editing cursor on that cell of the panel.
     const rect a = panel_area();
@@ -191,6 +269,9 @@ bool edit_step() {
     case PAN_KEY_SHIFT_F11:
       type_char(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
       break;
+    case PAN_KEY_CHAR:
+      type_code(pan_key_char());
+      break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
         type_char(static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
@@ -200,6 +281,7 @@ bool edit_step() {
         refuse();  // F10, F11, F12, Alt+letter, PgUp, PgDn
       break;
   }
+  off_tail(key == PAN_KEY_RIGHT);
   // Dialogs and the try-out leave the input engine's overtype shape; the
   // designer's mode goes on.
   set_cursor_shape(state.edit_insert ? 1 : 0);

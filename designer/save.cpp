@@ -16,10 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "panel/cp437.h"
+
 #include "designer/designer.h"
 #include "panel/cp437.h"
 #include "panel/key_names.h"
 #include "panel/posix_io.h"
+#include "panel/unicode.h"
 
 using namespace panel;
 
@@ -466,16 +469,40 @@ void append(std::string_view text) {
 
 void append_char(uint8_t ch) { append(std::string_view(reinterpret_cast<const char *>(&ch), 1)); }
 
-// The built definition in UTF-8 with the mark, which the loader reads back
-// as the same code page 437 text.
-void encode_utf8() {
-  std::string utf8;
+// The header built so far (code page 437) as UTF-8 with the mark, then the
+// body in UTF-8: each cell as the character it holds, a wide one once for
+// its two cells (half of one, which nothing should leave, as a blank).
+void build_utf8_body() {
   try {
-    utf8 = definition_to_utf8(definition);
+    std::string head = definition_to_utf8(definition);
+    definition.swap(head);
   } catch (const std::bad_alloc &) {
     pan_error(err_memory, 0, "");
   }
-  definition.swap(utf8);
+  int k = 0;
+  for (int row = panel_area().top; row <= panel_area().bottom; ++row) {
+    std::string line;
+    for (int col = panel_area().left; col <= panel_area().right; ++col) {
+      if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col) {
+        line += state.field_symbols[k++];
+        continue;
+      }
+      char32_t ch = get_code(row, col);
+      const bool lead = col < panel_area().right && get_code(row, col + 1) == wide_tail;
+      if (ch == wide_tail) {
+        const char32_t before = col > panel_area().left ? get_code(row, col - 1) : 0;
+        if (before != 0 && before != wide_tail && cells_of(before) == 2) continue;
+        ch = U' ';
+      } else if (cells_of(ch) == 2 && !lead) {
+        ch = U' ';
+      }
+      // Tabs and line feeds would move the row's rest, as in code page 437.
+      if (ch == cp437_unicode['\n'] || ch == cp437_unicode['\t']) ch = U' ';
+      append_utf8(line, ch);
+    }
+    line += '\n';
+    append(line);
+  }
 }
 
 // The rows and columns of the edited panel that a save under the given
@@ -511,6 +538,16 @@ void build_definition(int top, int left, int bottom, int right) {
   }
   const rect part = written_part(top, left, bottom, right);
   for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines) append(l);
+  // A character code page 437 lacks makes the file UTF-8, from now on.
+  for (int row = panel_area().top; row <= panel_area().bottom && !state.save_utf8; ++row)
+    for (int col = panel_area().left; col <= panel_area().right; ++col) {
+      const char32_t ch = get_code(row, col);
+      if (ch == wide_tail || (ch >= 0x80 && unicode_to_cp437(ch) < 0)) state.save_utf8 = true;
+    }
+  if (state.save_utf8) {
+    build_utf8_body();
+    return;
+  }
   // The table runs in reading order: k is the next start cell to meet.
   int k = 0;
   for (int row = part.top; row <= part.bottom; ++row) {
@@ -536,7 +573,6 @@ void build_definition(int top, int left, int bottom, int right) {
     }
     append_char('\n');
   }
-  if (state.save_utf8) encode_utf8();
 }
 
 // The message line: UTF-8 like the names in it, shown in code page 437 and

@@ -51,13 +51,21 @@ bool ends_with_extension(const char *name) {
 
 }  // namespace
 
-int start_up(const char *name) {
+void open_desktop() {
   // Ctrl+C and Ctrl+\ would throw unsaved work away: they ask the quit
   // question, as Esc does, and cancel a dialog as Esc does there.
   panel::set_interrupt_key(PAN_KEY_ESC);
   pan_init();
   pan_resp_keys(dialog_keys);
   pan_activate(desktop);
+}
+
+int start_up(const char *name) {
+  open_desktop();
+  return open_panel(name);
+}
+
+int open_panel(const char *name) {
   if (name != nullptr) {
     if (std::strlen(name) > max_name_length) {
       // Left in the stream's buffer: it reaches the terminal after the

@@ -1,34 +1,12 @@
-// Fuzzes the loader: a definition as a string or as a file, then a few keys
-// through the input loop and every field read, written and repainted.
-#include <unistd.h>
-
+// Fuzzes the loader and what follows it: a definition as a string or as a
+// file, then a few keys through the input loop and every field read, written
+// and repainted. fuzz_loader covers the loader alone, faster.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 
 namespace {
-
-std::string temp_dir();
-
-void remove_temp_dir() {
-  unlink((temp_dir() + "/input.pan").c_str());
-  rmdir(temp_dir().c_str());
-}
-
-std::string temp_dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/panel-fuzz-XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    if (d == nullptr) std::abort();
-    return std::string(d);
-  }();
-  // Registered once dir stands, so it runs before dir is destroyed.
-  static const bool removed_at_exit = std::atexit(remove_temp_dir) == 0;
-  (void)removed_at_exit;
-  return dir;
-}
 
 void exercise_fields() {
   panel::mem::push_keys({PAN_KEY_TAB, 'x', PAN_KEY_INSERT, 'y', PAN_KEY_DELETE, PAN_KEY_END, 'z',
@@ -54,21 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
   fuzz::start();
   const bool as_file = (data[0] & 1) != 0;
-  std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
   try {
     if (as_file) {
-      std::string path = temp_dir() + "/input";
-      FILE *f = std::fopen((path + ".pan").c_str(), "wb");
-      if (f == nullptr) std::abort();
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
-      pan_activate(path.c_str());
+      pan_activate(fuzz::input_file().hold(data + 1, size - 1));
     } else {
-      // Only a string with a line feed is a definition; never let the
-      // input name a file to open.
-      std::string def = text.substr(0, text.find('\0'));
-      if (def.find('\n') == std::string::npos) def += '\n';
-      pan_activate(def.c_str());
+      pan_activate(fuzz::definition_string(data + 1, size - 1).c_str());
     }
     exercise_fields();
   } catch (const fuzz::library_error &) {

@@ -28,8 +28,10 @@ struct mouse_report {
 bool display_open(display_caps &caps);
 
 // Makes the terminal show video memory and lib.cursor, through the view
-// (view.h) for the terminal's size. Cheap when nothing changed; called
-// whenever the program is about to wait.
+// (view.h) for the terminal's size. Cheap when nothing changed (nothing is
+// written then); called when a public call that changes the screen returns
+// and whenever the program is about to wait. Does nothing while the terminal
+// is given back and no panel is active.
 void display_refresh();
 
 // Waits up to timeout_ms (0 polls, negative waits for ever) for a key;
@@ -39,6 +41,10 @@ bool display_key_ready(int timeout_ms);
 // Reads one key as a BIOS key code, waiting for it. key_mouse_event (keys.h) says
 // a mouse event came next: display_take_mouse gives it.
 uint16_t display_read_key();
+
+// The character of the PAN_KEY_CHAR key just read (a typed character other
+// than ASCII, as the display gives it in UTF-8 text mode).
+char32_t display_key_char();
 
 // The mouse event behind the key_mouse_event just read; false when there is none.
 bool display_take_mouse(mouse_report &report);
@@ -50,8 +56,9 @@ void display_bell();
 void display_size(int &rows, int &cols);
 
 // No panel is shown: the terminal goes back to its normal screen and modes,
-// so what the program prints next lands there, until the display is needed
-// again (the next refresh or key read takes it back and repaints).
+// so what the program prints next lands there, until a panel is active
+// again (the next refresh then takes it back and repaints). Meanwhile the
+// bell rings there and a key is read with raw input for that read alone.
 void display_release();
 
 // Gives the terminal back as it was found. Idempotent, and safe to call from

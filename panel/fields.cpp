@@ -45,20 +45,52 @@ void pan_get_field(const char *name, int subscript, char *buffer) {
   require(buffer, "pan_get_field: buffer");
   pos at = start_of(find_start(name, subscript));
   // The next start cell's character 0 becomes the terminator.
-  for (std::size_t i = 0;; ++i) {
+  for (std::size_t i = 0;;) {
     at = cursor_next(at);
-    uint8_t ch = get_char(at);
-    buffer[i] = static_cast<char>(ch);
-    if (ch == 0) return;
+    if (!lib.text_utf8) {
+      uint8_t ch = get_char(at);
+      buffer[i++] = static_cast<char>(ch);
+      if (ch == 0) return;
+      continue;
+    }
+    const char32_t ch = get_code(at);
+    if (ch == wide_tail) continue;
+    if (ch == 0) {
+      buffer[i] = '\0';
+      return;
+    }
+    i += static_cast<std::size_t>(encode_utf8(ch, buffer + i));
   }
+}
+
+size_t pan_field_size(const char *name, int subscript) {
+  require(name, "pan_field_size: name");
+  pos at = start_of(find_start(name, subscript));
+  std::size_t size = 1;
+  char bytes[4];
+  for (at = cursor_next(at); get_code(at) != 0; at = cursor_next(at)) {
+    const char32_t ch = get_code(at);
+    if (!lib.text_utf8)
+      ++size;
+    else if (ch != wide_tail)
+      size += static_cast<std::size_t>(encode_utf8(ch, bytes));
+  }
+  return size;
 }
 
 void pan_put_field(const char *name, int subscript, const char *text) {
   require(name, "pan_put_field: name");
   require(text, "pan_put_field: text");
   const shown_on_return on_return;
-  for (pos at = cursor_next(start_of(find_start(name, subscript))); get_char(at) != 0;
-       at = cursor_next(at)) {
+  const pos first = cursor_next(start_of(find_start(name, subscript)));
+  if (lib.text_utf8) {
+    static field_run run;
+    static char32_t chars[screen_rows * screen_cols];
+    run_from(first, run);
+    lay_out(run, chars, field_chars_from_utf8(text, chars, run.n));
+    return;
+  }
+  for (pos at = first; get_char(at) != 0; at = cursor_next(at)) {
     uint8_t ch = ' ';
     if (*text != '\0') ch = static_cast<uint8_t>(*text++);
     put_char(at, ch);

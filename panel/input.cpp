@@ -3,10 +3,12 @@
 // designer share. Field contents live only in the screen cells.
 #include <cstring>
 
+#include "panel/cp437.h"
 #include "panel/checks.h"
 #include "panel/display.h"
 #include "panel/internal.h"
 #include "panel/table.h"
+#include "panel/unicode.h"
 
 namespace panel {
 
@@ -50,7 +52,56 @@ pos click_to_cell(const mouse_report &m, pos at) {
     return at;
   if (get_char(m.row, m.col) == 0 || lib.active.table[field_at(m.row, m.col)].protected_ != 0)
     return at;
+  // The second cell of a wide character belongs to the character.
+  if (get_code(m.row, m.col) == wide_tail) return cursor_prev({m.row, m.col});
   return {m.row, m.col};
+}
+
+// The cursor never stands on the second cell of a wide character: it goes
+// on past it, or back to the character.
+pos off_tail(pos at, bool forward) {
+  if (get_code(at) != wide_tail) return at;
+  return forward ? cursor_next(at) : cursor_prev(at);
+}
+
+field_run scratch_run;
+char32_t scratch_chars[screen_rows * screen_cols + 1];
+
+// The characters of a run, the second cells of wide ones skipped.
+int chars_of(const field_run &run, char32_t *out) {
+  int n = 0;
+  for (int i = 0; i < run.n; ++i) {
+    char32_t ch = get_code(run.cells[i]);
+    if (ch != wide_tail) out[n++] = ch;
+  }
+  return n;
+}
+
+// Whether a character of width w typed at the start of run finds room;
+// the run index after it, when it does.
+bool room_for(const field_run &run, int w, int &after) {
+  if (w == 1) {
+    after = 1;
+    return run.n >= 1;
+  }
+  if (run.n >= 2 && run.cells[1].row == run.cells[0].row) {
+    after = 2;
+    return true;
+  }
+  after = 3;
+  return run.n >= 3 && run.cells[2].row == run.cells[1].row;
+}
+
+// A combining mark typed after a letter makes the letter's precomposed form.
+void compose_before(pos at, char32_t mark) {
+  const pos before = cursor_prev(at);
+  const char32_t base = get_code(before);
+  const char32_t composed = base == 0 || field_at(before) != field_at(at) ? 0 : compose(base, mark);
+  if (composed == 0 || char_width(composed) != 1) {
+    refuse();
+    return;
+  }
+  put_code(before, composed);
 }
 
 }  // namespace
@@ -144,10 +195,67 @@ void delete_char(int16_t row, int16_t col) {
     refuse();
     return;
   }
-  shift_cells_back(row, col);
+  // The characters behind move up, a wide one as one character.
+  run_from({row, col}, scratch_run);
+  const int n = chars_of(scratch_run, scratch_chars);
+  lay_out(scratch_run, scratch_chars + 1, n - 1);
 }
 
-void insert_blank(int16_t row, int16_t col) { shift_cells_on(row, col, 0); }
+void insert_blank(int16_t row, int16_t col) {
+  run_from({row, col}, scratch_run);
+  const int n = chars_of(scratch_run, scratch_chars + 1);
+  scratch_chars[0] = U' ';
+  lay_out(scratch_run, scratch_chars, n + 1);
+}
+
+void run_from(pos at, field_run &run) {
+  run.n = 0;
+  for (; get_code(at) != 0 && run.n < screen_rows * screen_cols; at = cursor_next(at))
+    run.cells[run.n++] = at;
+}
+
+int cells_of(char32_t ch) { return ch >= 0x1100 && char_width(ch) == 2 ? 2 : 1; }
+
+int lay_out(const field_run &run, const char32_t *chars, int count) {
+  int i = 0, placed = 0;
+  for (; placed < count && i < run.n; ++placed) {
+    const char32_t ch = chars[placed];
+    if (cells_of(ch) == 1) {
+      put_code(run.cells[i++], ch);
+      continue;
+    }
+    if (i + 1 < run.n && run.cells[i + 1].row != run.cells[i].row) put_code(run.cells[i++], U' ');
+    if (i + 1 >= run.n) break;
+    put_code(run.cells[i++], ch);
+    put_code(run.cells[i++], wide_tail);
+  }
+  for (; i < run.n; ++i) put_code(run.cells[i], U' ');
+  return placed;
+}
+
+int field_chars_from_utf8(const char *text, char32_t *out, int max) {
+  std::string_view rest = text;
+  int n = 0;
+  while (!rest.empty() && n < max) {
+    char32_t cp = 0;
+    std::size_t broken = 0;
+    int length = decode_utf8_char(rest, cp, &broken);
+    if (length == 0) {
+      out[n++] = U'\uFFFD';
+      rest.remove_prefix(broken);
+      continue;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(length));
+    if (cp < 0x20 || cp == 0x7F) {
+      out[n++] = cp;  // code page 437 shows these as glyphs
+    } else if (char_width(cp) != 0) {
+      out[n++] = cp;
+    } else if (n > 0 && compose(out[n - 1], cp) != 0) {
+      out[n - 1] = compose(out[n - 1], cp);
+    }
+  }
+  return n;
+}
 
 void clear_to_end(int16_t row, int16_t col) {
   int k = field_at(row, col);
@@ -163,16 +271,41 @@ namespace {
 // A typed character goes into an unprotected field's cell (in insert mode
 // the rest of the field moves on first); the cursor steps on, into the next
 // field past the last cell. Anywhere else it is refused.
-pos type_char(pos at, uint8_t ch) {
+pos type_char(pos at, char32_t ch) {
   const int k = field_at(at);
-  if (lib.active.table[k].protected_ != 0 || get_char(at) == 0 || ch == 0 || refuses_char(k, ch)) {
+  // A field's rules judge the character as code page 437 text.
+  if (lib.active.table[k].protected_ != 0 || get_code(at) == 0 || ch == 0 ||
+      refuses_char(k, cp437_byte(ch))) {
     refuse();
     return at;
   }
-  if (lib.insert_mode != 0) insert_blank(at.row, at.col);
-  put_char(at, ch);
-  at = cursor_next(at);
-  return get_char(at) == 0 ? next_field(at) : at;
+  const int w = char_width(ch);
+  if (w == 0) {
+    // Only a combining mark has a use here; controls never reach this.
+    compose_before(at, ch);
+    return at;
+  }
+  run_from(at, scratch_run);
+  int after = 0;
+  if (!room_for(scratch_run, w, after)) {
+    refuse();
+    return at;
+  }
+  int n = chars_of(scratch_run, scratch_chars + 1);
+  char32_t *text = scratch_chars + 1;
+  if (lib.insert_mode == 0) {
+    // Overtyping takes the cells the character needs; what is left of a
+    // wide character it covers half becomes a blank.
+    int taken = 0, covered = 0;
+    while (covered < n && taken < w) taken += cells_of(text[covered++]);
+    text += covered;
+    n -= covered;
+    for (; taken > w; --taken) *--text = U' ', ++n;
+  }
+  *--text = ch;
+  lay_out(scratch_run, text, n + 1);
+  at = after < scratch_run.n ? scratch_run.cells[after] : cursor_next(scratch_run.cells[after - 1]);
+  return get_code(at) == 0 ? next_field(at) : at;
 }
 
 // Line editing (pan_line_editing). After a character typed into a field's
@@ -447,7 +580,7 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         if (lib.active.table[k].protected_ != 0)
           refuse();
         else
-          at = last_cell_of(k);
+          at = off_tail(last_cell_of(k), false);
         break;
       }
       case PAN_KEY_INSERT:
@@ -461,9 +594,16 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
         clear_to_end(at.row, at.col);
         break;
       default:
-        at = type_char(at, static_cast<uint8_t>(key & 0xFF));
+        if (key == PAN_KEY_CHAR) {
+          at = type_char(at, lib.key_char);
+        } else {
+          // A character is the code's low byte, in code page 437.
+          const auto b = static_cast<uint8_t>(key & 0xFF);
+          at = type_char(at, b == 0 ? 0 : cp437_code(b));
+        }
         break;
     }
+    at = off_tail(at, key == PAN_KEY_RIGHT);
     set_cursor(at.row, at.col);
   }
 }

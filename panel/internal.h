@@ -16,6 +16,7 @@
 #include "panel/pan.h"
 #include "panel/table.h"
 #include "panel/text.h"
+#include "panel/unicode.h"
 
 namespace panel {
 
@@ -40,7 +41,6 @@ struct video_cell {
   uint8_t attr;
   bool operator==(const video_cell &) const = default;
 };
-constexpr char32_t wide_tail = 0x110000;  // past the last code point
 extern video_cell *video_base;
 
 // The response keys in force when a program has set none.
@@ -119,6 +119,9 @@ struct library_state {
   // Set while a UTF-8 definition is read: error details, taken from its
   // converted lines, are reported in UTF-8 again.
   bool reading_utf8 = false;
+  // pan_text_encoding: strings crossing pan.h are UTF-8, not code page 437.
+  bool text_utf8 = false;
+  char32_t key_char = 0;  // the character of the last PAN_KEY_CHAR read
   // Public calls under way that change the screen (shown_on_return).
   int screen_calls = 0;
   // The first cell of a running list's bar, in the panel bar_panel names:
@@ -184,9 +187,17 @@ void expand_tabs(char *line);
 // Panel attribute for background b: the rectangle's blanks and start cells.
 uint8_t panel_attr(int background);
 
-// UTF-8 definitions: text that begins with the byte-order mark.
+// UTF-8 definitions: text that begins with the byte-order mark, or without
+// it, text that is valid UTF-8 as a whole, holds a multibyte character and
+// would load (code page 437 art, such as C9 CD for a double corner, never
+// is valid UTF-8).
 using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
 bool has_utf8_mark(const char *text);
+bool is_utf8_definition(std::string_view text);
+// A UTF-8 definition ready for the loader: the mark dropped, combining
+// marks composed with the letter before them; error 20 naming the line and
+// character of broken UTF-8 or of a character that has no cell of its own.
+std::string prepare_utf8_definition(std::string_view text);
 // The definition as code page 437 (a leading mark dropped); error 20 naming
 // the line and character of anything that is not valid UTF-8 or has no code
 // page 437 form.
@@ -197,6 +208,10 @@ std::string definition_from_utf8(std::string_view text);
 // converted, and file becomes a stream over it; any other file is left as
 // it is, at its start. Returns whether the file was UTF-8.
 bool open_as_cp437(file_ptr &file, std::string &converted);
+// A UTF-8 panel file (is_utf8_definition) is read whole, prepared into
+// prepared, and file becomes a stream over that; any other file is left at
+// its start. Returns whether the file was UTF-8.
+bool open_utf8(file_ptr &file, std::string &prepared);
 
 // Panel stack.
 // Whether the panel of that id is on the screen: active or covered.
@@ -225,6 +240,16 @@ using cell_mask = std::array<bool, screen_rows * screen_cols>;
 constexpr uint8_t masked_glyph = '*';
 bool find_masked_cells(cell_mask &mask);
 bool is_masked_panel(const active_panel &p);
+// Field text as code points. A field run is the cells from a position to
+// the end of its field; laying characters out over it puts a wide character
+// into two cells of one row (a blank first where a row has one cell left),
+// drops what does not fit and blanks the rest. Returns the characters placed.
+struct field_run {
+  pos cells[screen_rows * screen_cols];
+  int n;
+};
+void run_from(pos at, field_run &run);
+int lay_out(const field_run &run, const char32_t *chars, int count);
 
 // List panels: the definition pan_lact activates for a list, built from its
 // place, height, width, border, background and item letters.

@@ -16,6 +16,7 @@
 #include "panel/checks.h"
 #include "panel/cp437.h"
 #include "panel/internal.h"
+#include "panel/unicode.h"
 
 namespace panel {
 
@@ -62,6 +63,82 @@ bool read_file_line(FILE *f, char *line, bool end_mark) {
   }
   line[n] = '\0';
   return n > 0;
+}
+
+// The same for a UTF-8 file, counting characters: the next UTF-8 character
+// of f (already checked whole), or EOF.
+int32_t utf8_getc(FILE *f) {
+  const int b = text_mode_getc(f);
+  if (b == EOF || b < 0x80) return b;
+  const int extra = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+  int32_t cp = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    const int c = std::getc(f);
+    if (c == EOF) return EOF;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  return cp;
+}
+
+bool read_utf8_file_line(FILE *f, char32_t *line) {
+  int n = 0;
+  while (n < line_size - 1) {
+    const int32_t c = utf8_getc(f);
+    if (c == EOF) break;
+    line[n++] = static_cast<char32_t>(c);
+    if (c == '\n') break;
+  }
+  line[n] = 0;
+  return n > 0;
+}
+
+// A line of a UTF-8 definition string as pan_gets cuts one: up to the line
+// feed, at most 81 characters kept.
+bool read_utf8_string_line(const char *&text, char32_t *line) {
+  if (*text == '\0') return false;
+  std::string_view rest = text;
+  int n = 0;
+  while (!rest.empty() && rest.front() != '\n') {
+    char32_t cp = 0;
+    int length = decode_utf8_char(rest, cp);
+    if (length == 0) length = 1, cp = U'?';  // checked already; never met
+    if (n < line_size - 1) line[n++] = cp;
+    rest.remove_prefix(static_cast<std::size_t>(length));
+  }
+  line[n] = 0;
+  text = rest.empty() ? rest.data() : rest.data() + 1;
+  return true;
+}
+
+// The line for the header's rules, which are ASCII: each character as its
+// code page 437 byte, one without as 0xFE, which no rule takes for anything.
+void project_line(const char32_t *wide, char *line) {
+  int i = 0;
+  for (; wide[i] != 0; ++i) {
+    const int b = unicode_to_cp437(wide[i]);
+    line[i] = static_cast<char>(b > 0 ? b : 0xFE);
+  }
+  line[i] = '\0';
+}
+
+// Tabs to blanks on eight-column stops, columns counted in cells.
+void expand_wide_tabs(char32_t *line) {
+  char32_t scratch[line_size];
+  int out = 0, column = 0;
+  bool any = false;
+  for (const char32_t *p = line; *p != 0 && out < line_size - 1; ++p) {
+    if (*p == '\t') {
+      any = true;
+      do scratch[out++] = ' ', ++column;
+      while (column % 8 != 0 && out < line_size - 1);
+    } else {
+      scratch[out++] = *p;
+      column += cells_of(*p);
+    }
+  }
+  if (!any) return;
+  scratch[out] = 0;
+  std::memcpy(line, scratch, (static_cast<std::size_t>(out) + 1) * sizeof(char32_t));
 }
 
 // Applies one attribute word to a tag row; error 5 on a bad letter or a
@@ -342,6 +419,10 @@ void enter_new_panel() {
   if (lib.depth > 0) {
     push_panel();
     ++lib.depth;
+    // The frame owns the covered panel's table now; until the new one has its
+    // own, a destroy after a failed load must not free the covered one's.
+    lib.active.table = nullptr;
+    lib.active.count = 0;
   } else {
     clear_screen();
     lib.depth = 1;
@@ -362,6 +443,9 @@ struct definition_lines {
   bool first_read = true;
   bool line_ended = true;
   char line[line_size];
+  // A UTF-8 definition's lines as characters; line is their projection.
+  bool utf8 = false;
+  char32_t wide_line[line_size];
 
   explicit definition_lines(const char *definition)
       : in_memory(std::strchr(definition, '\n') != nullptr), text(definition) {
@@ -376,20 +460,31 @@ struct definition_lines {
   // A UTF-8 definition is converted to code page 437 before anything is
   // read; from then on it reads as that code page 437 text would.
   bool convert() {
-    if (!in_memory) return open_as_cp437(file, converted);
-    if (!has_utf8_mark(text)) return false;
-    converted = definition_from_utf8(text);
+    if (!in_memory) {
+      utf8 = open_utf8(file, converted);
+      return utf8;
+    }
+    if (!is_utf8_definition(text)) return false;
+    converted = prepare_utf8_definition(text);
     text = converted.c_str();
+    utf8 = true;
     return true;
   }
 
   bool next() {
+    if (in_memory && utf8) {
+      bool ok = read_utf8_string_line(text, wide_line);
+      if (ok) project_line(wide_line, line);
+      return ok;
+    }
     if (in_memory) {
       bool ok = pan_gets(line, first_read ? text : nullptr) != nullptr;
       first_read = false;
       return ok;
     }
-    bool ok = read_file_line(file.get(), line, converted.empty());
+    bool ok = utf8 ? read_utf8_file_line(file.get(), wide_line)
+                   : read_file_line(file.get(), line, converted.empty());
+    if (utf8 && ok) project_line(wide_line, line);
     if (lib.loading.path != nullptr) {
       // The file's own lines, as an editor numbers them, not the
       // 81-character pieces a longer one is read in.
@@ -505,6 +600,42 @@ uint8_t read_header(definition_lines &lines, tag_entry *tags, std::vector<pendin
   return attr_of_panel;
 }
 
+// The body of a UTF-8 definition: the same, with a wide character in two
+// cells (dropped, as anything past the panel's edge, where one is left).
+void paint_utf8_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel) {
+  bool end_of_definition = false;
+  uint8_t current = attr_of_panel;
+  const int width = lib.active.area.right - lib.active.area.left + 1;
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+    int j = 0;
+    video_cell *cell = video_base + row * screen_cols + lib.active.area.left;
+    if (!end_of_definition) {
+      expand_wide_tabs(lines.wide_line);
+      for (const char32_t *p = lines.wide_line; *p != 0 && *p != '\n' && j < width; ++p) {
+        const char32_t ch = *p;
+        const int t = ch < 0x80 ? find_tag(static_cast<char>(ch), tags) : -1;
+        if (t >= 0) {
+          cell[j] = {0, attr_of_panel};
+          add_field(tags[t], row, lib.active.area.left + j);
+          current = tags[t].attr;
+          ++j;
+          continue;
+        }
+        if (cells_of(ch) == 2) {
+          if (j + 1 >= width) break;
+          cell[j++] = {ch, current};
+          cell[j++] = {wide_tail, current};
+          continue;
+        }
+        // Controls are kept as their code page 437 glyphs.
+        cell[j++] = {ch < 0x20 || ch == 0x7F ? cp437_unicode[ch] : ch, current};
+      }
+    }
+    for (; j < width; ++j) cell[j] = {U' ', current};
+    if (!end_of_definition && !lines.next()) end_of_definition = true;
+  }
+}
+
 // The body, one line per row of the panel, straight into video memory (it
 // is most of the work of a panel); each tag symbol starts a field.
 void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel) {
@@ -514,6 +645,7 @@ void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel)
     tag_of[c] = static_cast<int8_t>(
         is_tag_punct(static_cast<uint8_t>(c)) ? find_tag(static_cast<char>(c), tags) : -1);
 
+  if (lines.utf8) return paint_utf8_body(lines, tags, attr_of_panel);
   char *line = lines.line;
   bool end_of_definition = false;
   uint8_t current = attr_of_panel;

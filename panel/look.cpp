@@ -3,6 +3,8 @@
 #include "panel/look.h"
 
 #include "panel/cp437.h"
+#include "panel/internal.h"
+#include "panel/unicode.h"
 
 namespace panel {
 
@@ -54,7 +56,26 @@ cell_look attr_look(uint8_t attr, colour_depth depth) {
 
 char32_t cell_glyph(char32_t ch, uint8_t attr, colour_depth depth) {
   if (depth == colour_depth::mono && (attr & 0x77) == 0) return U' ';
+  if (ch == wide_tail) return covered_glyph;
   return ch == 0 ? U' ' : ch;
+}
+
+void fix_wide_glyphs(screen_cell *row, int n, bool cp437_only) {
+  for (int i = 0; i < n; ++i) {
+    char32_t &g = row[i].glyph;
+    if (g == covered_glyph) {
+      // Its wide glyph, if any, was seen (and kept or replaced) just before.
+      if (i == 0 || row[i - 1].glyph < 0x1100 || cells_of(row[i - 1].glyph) != 2) g = U' ';
+      continue;
+    }
+    const bool wide = g >= 0x1100 && cells_of(g) == 2;
+    if (wide && (i + 1 >= n || row[i + 1].glyph != covered_glyph)) {
+      g = U' ';
+    } else if (cp437_only && g >= 0x80 && unicode_to_cp437(g) < 0) {
+      g = U'?';
+      if (wide) row[++i].glyph = U'?';
+    }
+  }
 }
 
 char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth) {

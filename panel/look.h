@@ -55,4 +55,9 @@ char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth);
 screen_cell shown_cell(char32_t ch, uint8_t attr, colour_depth depth);
 screen_cell shown_cell(uint8_t ch, uint8_t attr, colour_depth depth);
 
+// Makes a row of n cells safe to draw: half a wide glyph without its other
+// half becomes a blank. With cp437_only (a terminal whose locale is not
+// UTF-8) a glyph outside code page 437 is drawn as '?', a wide one as two.
+void fix_wide_glyphs(screen_cell *row, int n, bool cp437_only);
+
 }  // namespace panel

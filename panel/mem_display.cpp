@@ -20,6 +20,8 @@ struct state {
   bool closed = false;
   std::deque<uint16_t> keys;
   std::deque<mouse_report> mice;  // one for each key_mouse_event in keys
+  std::deque<char32_t> chars;     // one for each PAN_KEY_CHAR in keys
+  char32_t key_char = 0;
   int bells = 0;
   int rows = 25, cols = 80;
   int refreshes = 0;
@@ -54,8 +56,14 @@ uint16_t display_read_key() {
   }
   uint16_t k = st().keys.front();
   st().keys.pop_front();
+  if (k == PAN_KEY_CHAR && !st().chars.empty()) {
+    st().key_char = st().chars.front();
+    st().chars.pop_front();
+  }
   return k;
 }
+
+char32_t display_key_char() { return st().key_char; }
 
 bool display_take_mouse(mouse_report &report) {
   if (st().mice.empty()) return false;
@@ -92,6 +100,21 @@ void push_keys(const std::vector<uint16_t> &keys) {
 void push_text(const std::string &utf8) {
   for (char c : cp437_from_utf8(utf8)) st().keys.push_back(static_cast<uint8_t>(c));
 }
+void push_chars(const std::string &utf8) {
+  std::string_view rest = utf8;
+  while (!rest.empty()) {
+    char32_t cp = 0;
+    int n = decode_utf8_char(rest, cp);
+    if (n == 0) n = 1, cp = 0xFFFD;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+    if (cp < 0x80) {
+      st().keys.push_back(static_cast<uint16_t>(cp));
+    } else {
+      st().keys.push_back(PAN_KEY_CHAR);
+      st().chars.push_back(cp);
+    }
+  }
+}
 void push_mouse(mouse_report::kind kind, int row, int col, int button) {
   st().keys.push_back(key_mouse_event);
   st().mice.push_back(
@@ -122,6 +145,7 @@ std::size_t keys_left() { return st().keys.size(); }
 void clear_keys() {
   st().keys.clear();
   st().mice.clear();
+  st().chars.clear();
 }
 int bells() { return st().bells; }
 void reset_bells() { st().bells = 0; }

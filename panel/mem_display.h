@@ -28,6 +28,9 @@ inline void push_click(int row, int col) {
   push_mouse(mouse_report::kind::press, row, col);
   push_mouse(mouse_report::kind::release, row, col);
 }
+// Each character of the UTF-8 text as the terminal display gives it in
+// UTF-8 text mode: ASCII as its key code, others as PAN_KEY_CHAR.
+void push_chars(const std::string &utf8);
 // UTF-8 text as the terminal display gives a bracketed paste of it.
 void push_paste(const std::string &utf8);
 std::size_t keys_left();

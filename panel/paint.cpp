@@ -100,6 +100,8 @@ bool rewritable(const paint_state &s, int row, int col, int end, std::size_t &co
   cost = 0;
   for (int c = col; c < end; ++c) {
     const screen_cell &cell = s.shown[static_cast<std::size_t>(row * paint_cols + c)];
+    // Half a wide glyph cannot be written again alone.
+    if (cell.glyph == covered_glyph || cell.glyph >= 0x1100) return false;
     if (!same_look(cell, {cell.glyph, s.current})) return false;
     cost += utf8_size(cell.glyph);
   }
@@ -116,6 +118,9 @@ void rewrite(paint_state &s, int row, int col, int end, std::string &out) {
 }
 
 constexpr std::size_t impossible = ~std::size_t{0};
+
+// A glyph no cell wants: the cell is drawn again whatever it should show.
+constexpr char32_t unknown_glyph = 0xFFFFFFFF;
 
 // The cheapest way along a row from column from to col, in bytes; sent to
 // out when given.
@@ -334,6 +339,9 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
     out += ech;
   }
   for (int k = c; k < erased_end; ++k) shown(k) = erased(caps, s.current);
+  // The second half of a wide glyph erased in part is gone too.
+  if (erased_end < cols && shown(erased_end).glyph == covered_glyph)
+    shown(erased_end).glyph = unknown_glyph;
   return changed_end;
 }
 
@@ -418,6 +426,14 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
       const screen_cell &w = want[r * paint_cols + c];
       screen_cell &shown = s.shown[static_cast<std::size_t>(r * paint_cols + c)];
       if (same_look(shown, w)) continue;
+      // A changed second half is drawn with its wide glyph.
+      if (w.glyph == covered_glyph) {
+        if (c == 0) continue;
+        --c;
+        s.shown[static_cast<std::size_t>(r * paint_cols + c)].glyph = unknown_glyph;
+        --c;
+        continue;
+      }
       int after = erase_run(caps, s, want, r, c, cols, out);
       if (after > c) {
         c = after - 1;
@@ -435,7 +451,18 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
         drawn = {w.glyph, s.current};
       }
       append_utf8(out, w.glyph);
+      // A narrow glyph over the first half of a wide one blanks the second.
+      if (c + 1 < cols && s.shown[static_cast<std::size_t>(r * paint_cols + c + 1)].glyph ==
+                              covered_glyph)
+        s.shown[static_cast<std::size_t>(r * paint_cols + c + 1)].glyph = unknown_glyph;
       shown = drawn;
+      if (c + 1 < cols && want[r * paint_cols + c + 1].glyph == covered_glyph) {
+        // The wide glyph covers the next cell as well.
+        ++c;
+        s.shown[static_cast<std::size_t>(r * paint_cols + c)] = {covered_glyph, s.current};
+        last_column = c == caps.cols - 1;
+        ++s.col;
+      }
       if (!last_column) {
         ++s.col;
       } else if (!caps.margins_wrap) {

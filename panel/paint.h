@@ -30,6 +30,9 @@ struct pen {
 
 static_assert(std::has_unique_object_representations_v<pen>);
 
+// A wide glyph takes its cell and the next, whose glyph is covered_glyph.
+constexpr char32_t covered_glyph = 0;
+
 struct screen_cell {
   char32_t glyph = U' ';
   pen look;

@@ -3,6 +3,7 @@
 // terminal that lets a program do so where there is none.
 #include "panel/render.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -86,9 +87,20 @@ std::string html_style(const pen &p) {
   return s;
 }
 
+// The cells of row r of the area, wide glyphs made whole.
+std::array<screen_cell, screen_cols> row_cells(const area &a, int r, colour_depth depth) {
+  std::array<screen_cell, screen_cols> row{};
+  for (int c = a.left; c <= a.right; ++c) row[static_cast<std::size_t>(c - a.left)] = cell(r, c, depth);
+  fix_wide_glyphs(row.data(), a.right - a.left + 1, false);
+  return row;
+}
+
 void render_text(const area &a, colour_depth depth, std::string &out) {
   for (int r = a.top; r <= a.bottom; ++r) {
-    for (int c = a.left; c <= a.right; ++c) append_utf8(out, cell(r, c, depth).glyph);
+    const auto row = row_cells(a, r, depth);
+    for (int c = 0; c <= a.right - a.left; ++c)
+      if (row[static_cast<std::size_t>(c)].glyph != covered_glyph)
+        append_utf8(out, row[static_cast<std::size_t>(c)].glyph);
     out += '\n';
   }
 }
@@ -97,8 +109,10 @@ void render_ansi(const area &a, colour_depth depth, std::string &out) {
   static const term_caps caps = ansi_caps();
   for (int r = a.top; r <= a.bottom; ++r) {
     pen current;
-    for (int c = a.left; c <= a.right; ++c) {
-      screen_cell s = cell(r, c, depth);
+    const auto row = row_cells(a, r, depth);
+    for (int c = 0; c <= a.right - a.left; ++c) {
+      const screen_cell &s = row[static_cast<std::size_t>(c)];
+      if (s.glyph == covered_glyph) continue;
       set_pen(caps, current, s.look, out);
       append_utf8(out, s.glyph);
     }
@@ -121,6 +135,7 @@ void render_html(const area &a, colour_depth depth, const char *title, std::stri
   }
   out +=
       "</title>\n<style>pre span{display:inline-block}"
+      "pre span.w{width:2ch;overflow:hidden;text-align:center}"
       "@keyframes pan-blink{50%{color:transparent}}</style>\n</head>\n<body>\n"
       "<pre style=\"display:inline-block;margin:0;padding:0;"
       "font-family:'DejaVu Sans Mono',monospace;font-size:16px;line-height:1.15;color:";
@@ -129,15 +144,22 @@ void render_html(const area &a, colour_depth depth, const char *title, std::stri
   out += own_bg;
   out += "\">";
   for (int r = a.top; r <= a.bottom; ++r) {
-    int c = a.left;
-    while (c <= a.right) {
-      pen look = cell(r, c, depth).look;
+    const auto row = row_cells(a, r, depth);
+    const int n = a.right - a.left + 1;
+    int c = 0;
+    while (c < n) {
+      pen look = row[static_cast<std::size_t>(c)].look;
       bool plain = look == pen{};
       if (!plain) out += "<span style=\"" + html_style(look) + "\">";
-      for (; c <= a.right; ++c) {
-        screen_cell s = cell(r, c, depth);
+      for (; c < n; ++c) {
+        const screen_cell &s = row[static_cast<std::size_t>(c)];
         if (s.look != look) break;
+        if (s.glyph == covered_glyph) continue;
+        // A wide glyph is held to two cells, whatever the font gives it.
+        const bool wide = c + 1 < n && row[static_cast<std::size_t>(c + 1)].glyph == covered_glyph;
+        if (wide) out += "<span class=\"w\">";
         append_html_text(out, s.glyph);
+        if (wide) out += "</span>";
       }
       if (!plain) out += "</span>";
     }

@@ -148,6 +148,16 @@ input_event get_input(const char *call) {
       if (display_key_ready(10)) break;
     }
     input_event e{display_read_key(), false, {}};
+    if (e.key == PAN_KEY_CHAR) {
+      lib.key_char = display_key_char();
+      if (!lib.text_utf8) {
+        // Code page 437 text: the character's byte, or refused.
+        const int b = unicode_to_cp437(lib.key_char);
+        e.key = b > 0 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x1B
+                    ? static_cast<uint16_t>(b)
+                    : key_no_cp437;
+      }
+    }
     if (e.key != key_mouse_event) return e;
     e.is_mouse = display_take_mouse(e.mouse);
     if (e.is_mouse) return e;
@@ -185,6 +195,10 @@ void pan_terminal_size(int *rows, int *cols) {
 }
 
 void pan_idle_func(void (*func)(void)) { lib.active.idle = func; }
+
+void pan_text_encoding(int encoding) { lib.text_utf8 = encoding == PAN_TEXT_UTF8; }
+
+uint32_t pan_key_char(void) { return lib.key_char; }
 
 void pan_sound(int frequency, int hundredths) {
   // The speaker could not play below 19 Hz either; such a tone is silent

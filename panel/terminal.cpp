@@ -125,7 +125,8 @@ bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 // the program stay as they were.
 void set_locale() {
   std::setlocale(LC_CTYPE, "");
-  if (utf8_codeset()) return;
+  display_state.utf8_locale = utf8_codeset();
+  if (display_state.utf8_locale) return;
   for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
     if (std::setlocale(LC_CTYPE, name) != nullptr && utf8_codeset()) return;
 }
@@ -520,9 +521,15 @@ void display_refresh() {
     scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
                 v.cols, scrolled_by, display_state.out_bytes);
   if (!cursor_shown) append_visibility(0);
+  // Wide glyphs whole or not at all, and under a locale that is not UTF-8
+  // only what the terminal can show; video memory keeps the characters.
+  static std::array<screen_cell, screen_cells> drawn;
+  drawn = display_state.wanted;
+  for (int r = 0; r < v.rows; ++r)
+    fix_wide_glyphs(drawn.data() + r * screen_cols, v.cols, !display_state.utf8_locale);
   // A hidden cursor still goes to a list's bar, where screen readers look.
-  paint(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows, v.cols,
-        cursor_row, cursor_col, display_state.out_bytes);
+  paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
+        cursor_col, display_state.out_bytes);
   if (cursor_shown) {
     // Without a settable shape, "very visible" stands in for the insert
     // cursor's block.

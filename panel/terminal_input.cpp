@@ -272,6 +272,11 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
           if (!display_state.in_paste && e->type == key_event::kind::character &&
               e->value == 0x1B && d.code < 0x20 && signal_for_reported(d.code))
             break;  // a suspended program goes on waiting after fg
+          // UTF-8 text takes any character as itself.
+          if (lib.text_utf8 && e->type == key_event::kind::character && e->value >= 0x80) {
+            display_state.key_char = static_cast<char32_t>(e->value);
+            return PAN_KEY_CHAR;
+          }
           return d.code;
         case decoded_key::kind::mouse:
           display_state.mouse_waiting = d.mouse;
@@ -395,6 +400,8 @@ uint16_t display_read_key() {
   }
   return *wait_key(-1);
 }
+
+char32_t display_key_char() { return display_state.key_char; }
 
 // Reported at a terminal cell, given at the screen cell the view shows
 // there; a click beside the screen is no click.

@@ -72,6 +72,8 @@ struct terminal_state {
   // Video memory as last turned into wanted (by cell of the view), so
   // unchanged cells cost nothing.
   video_cell shown[screen_cells];
+  char32_t key_char = 0;  // of the PAN_KEY_CHAR key decoded last
+  bool utf8_locale = true;  // the user's locale writes UTF-8
   bool shown_valid = false;
   // The part of the screen the terminal shows (PANEL_PLACE chooses how a
   // larger terminal shows it).

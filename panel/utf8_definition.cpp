@@ -8,6 +8,7 @@
 
 #include "panel/cp437.h"
 #include "panel/internal.h"
+#include "panel/unicode.h"
 
 namespace panel {
 
@@ -100,6 +101,108 @@ std::string definition_to_utf8(std::string_view cp437) {
       append_utf8(out, cp437_unicode[b]);
   }
   return out;
+}
+
+bool is_utf8_definition(std::string_view text) {
+  if (text.substr(0, utf8_mark.size()) == utf8_mark) return true;
+  bool multibyte = false;
+  char32_t last = 0;
+  while (!text.empty()) {
+    char32_t cp = 0;
+    int length = decode_utf8_char(text, cp);
+    if (length == 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(length));
+    if (length == 1) {
+      last = cp < 0x20 || cp == 0x7F ? 0 : cp;
+      continue;
+    }
+    multibyte = true;
+    // Without the mark, text that would not load as UTF-8 (a mark after
+    // nothing it composes with, a C1 control) is code page 437 art.
+    if (char_width(cp) == 0) {
+      last = last != 0 ? compose(last, cp) : 0;
+      if (last == 0) return false;
+    } else {
+      last = cp;
+    }
+  }
+  return multibyte;
+}
+
+std::string prepare_utf8_definition(std::string_view text) {
+  if (text.substr(0, utf8_mark.size()) == utf8_mark) text.remove_prefix(utf8_mark.size());
+  std::string out;
+  out.reserve(text.size());
+  int line = 1;
+  int character = 1;
+  std::string_view line_text = text;
+  char32_t last = 0;
+  std::size_t last_at = 0;  // where the last character's bytes begin in out
+  while (!text.empty()) {
+    char32_t cp = 0;
+    int length = decode_utf8_char(text, cp);
+    if (length == 0) {
+      char what[48];
+      std::snprintf(what, sizeof what, "invalid UTF-8 (byte 0x%02X)",
+                    static_cast<unsigned>(static_cast<uint8_t>(text[0])));
+      encoding_error(line_text, line, character, what);
+    }
+    const bool control = cp < 0x20 || cp == 0x7F;  // shown as code page 437 glyphs
+    if (!control && char_width(cp) == 0) {
+      const char32_t composed = last != 0 ? compose(last, cp) : 0;
+      if (composed == 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(cp));
+        std::string what = code;
+        // C1 controls would act on the terminal the report lands on.
+        if (cp >= 0xA0)
+          what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
+        encoding_error(line_text, line, character, what + "has no cell of its own");
+      }
+      out.resize(last_at);
+      append_utf8(out, composed);
+      last = composed;
+      text.remove_prefix(static_cast<std::size_t>(length));
+      continue;
+    }
+    last_at = out.size();
+    out.append(text.substr(0, static_cast<std::size_t>(length)));
+    last = control ? 0 : cp;
+    text.remove_prefix(static_cast<std::size_t>(length));
+    if (cp == '\n') {
+      ++line;
+      character = 1;
+      line_text = text;
+    } else {
+      ++character;
+    }
+  }
+  return out;
+}
+
+bool open_utf8(file_ptr &file, std::string &prepared) {
+  std::string text;
+  try {
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, n);
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  // DOS text mode ends the file at a 1Ah byte, which no UTF-8 sequence holds.
+  if (std::size_t end = text.find(static_cast<char>(dos_end_of_file)); end != std::string::npos)
+    text.resize(end);
+  if (!is_utf8_definition(text)) {
+    std::rewind(file.get());
+    return false;
+  }
+  file.reset();
+  prepared = prepare_utf8_definition(text);
+  // Read through a stream of its own, so that lines split and line ends
+  // drop exactly as in a code page 437 file.
+  file.reset(fmemopen(prepared.data(), prepared.size(), "r"));
+  if (file == nullptr) pan_error(err_memory, 0, "");
+  return true;
 }
 
 bool open_as_cp437(file_ptr &file, std::string &converted) {

@@ -9,6 +9,7 @@
 
 #include "designer/designer.h"
 #include "panel/cp437.h"
+#include "panel/mem_display.h"
 #include "tests/designer_support.h"
 #include "tests/support.h"
 
@@ -111,6 +112,41 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
     EXPECT_EQ(state.save_utf8, c.utf8) << c.args.size();
     EXPECT_EQ(option, c.option) << c.args.size();
   }
+}
+
+TEST_F(DesignerUtf8Test, CharactersBeyondCp437AreTypedSavedInUtf8AndReloaded) {
+  // A code page 437 panel: typing Łódź, a wide 東京 and € makes it UTF-8.
+  start(def(form_pan));
+  EXPECT_FALSE(state.save_utf8);
+  state.edit_row = 6;
+  state.edit_col = 12;
+  mem::push_chars("Łódź 東京€e\u0301");
+  run({});
+  EXPECT_EQ(screen_text(6, 11, 6, 26), "│Łódź 東京€é    ");
+  EXPECT_EQ(get_code(6, 18), wide_tail);
+  // Overtyping the second half of 東 leaves no half character behind.
+  state.edit_row = 6;
+  state.edit_col = 18;
+  mem::push_chars("x");
+  run({});
+  EXPECT_EQ(get_code(6, 17), U' ');
+  EXPECT_EQ(screen_text(6, 11, 6, 26), "│Łódź  x京€é    ");
+  // A wide character with one cell left on the row is refused.
+  state.edit_row = 6;
+  state.edit_col = 33;
+  mem::reset_bells();
+  mem::push_chars("東");
+  run({});
+  EXPECT_EQ(mem::bells(), 1);
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  EXPECT_TRUE(state.save_utf8);
+  const std::string saved = file("work.pan");
+  ASSERT_EQ(saved.substr(0, 3), mark);
+  EXPECT_NE(saved.find(" │Łódź  x京€é"), std::string::npos) << saved;
+  const std::string doc = document();
+  EXPECT_EQ(reloaded(), doc);
+  EXPECT_EQ(lib.loaded_utf8, 1);
+  EXPECT_EQ(get_code(6, 19), U'京');
 }
 
 TEST_F(DesignerUtf8Test, AUtf8PanelIsSavedInUtf8AndRoundTripsAsItsCp437Twin) {

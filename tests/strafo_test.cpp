@@ -751,6 +751,16 @@ TEST_F(StrafoTest, Utf8PiecesCountCharactersAndNeverCutOne) {
   write_file(work_ / "p.pan", "\xEF\xBB" + x81 + "\n");
   ASSERT_EQ(run({"p"}).status, 0);
   EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", {"\xEF\xBB" + x81.substr(2), "xx"}));
+  // Unmarked UTF-8 is read by characters as the library reads it, and gets
+  // no mark: the string is the file.
+  write_file(work_ / "p.pan", box81 + "yz\n" + repeat("─", 80) + "\n");
+  ASSERT_EQ(run({"p"}).status, 0);
+  EXPECT_EQ(read_file(work_ / "p.h"), header_text("p", {box81, "yz", repeat("─", 80)}));
+  // Code page 437 art is no UTF-8: byte for byte still.
+  write_file(work_ / "p.pan", "\xC9" + std::string(82, '\xCD') + "\n");
+  ASSERT_EQ(run({"p"}).status, 0);
+  EXPECT_EQ(read_file(work_ / "p.h"),
+            header_text("p", {"\xC9" + std::string(80, '\xCD'), std::string(2, '\xCD')}));
 }
 
 // A UTF-8 panel's header compiles with warnings as errors under gcc and

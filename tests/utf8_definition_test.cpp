@@ -111,8 +111,8 @@ TEST_F(Utf8DefinitionTest, MarkedStringsCountCharactersNotBytes) {
       "═══════════\nnext\n",
       // tag symbols and the attribute and name words around them
       "tag ~ PR4 one two\ntag ! h\n~ñ!Ç~ü\n",
-      // the PC glyphs of the control characters
-      "tag $\n$☺☻♥♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂\n",
+      // the PC glyphs of the control characters other than tab and line feed
+      "tag $\n$☺☻♥♣♠•◘♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂\n",
   };
   for (const char *c : cases) EXPECT_EQ(load(mark + c), load(def(c))) << c;
 
@@ -122,6 +122,11 @@ TEST_F(Utf8DefinitionTest, MarkedStringsCountCharactersNotBytes) {
   EXPECT_EQ(get_char(0, 3), 0xC4);
   load(mark + "tag $\n$é\tx\n");
   EXPECT_EQ(get_char(0, 8), 'x');
+  // The glyphs of the tab and line feed bytes are characters like any other.
+  load(mark + "tag $\n$○◙x\n");
+  EXPECT_EQ(screen_text(0, 0, 0, 3), " ○◙x");
+  EXPECT_EQ(get_char(0, 1), 0x09);
+  EXPECT_EQ(get_char(0, 2), 0x0A);
 }
 
 TEST_F(Utf8DefinitionTest, StrafoHeaderShowsWhatItsFileShows) {
@@ -146,17 +151,27 @@ TEST_F(Utf8DefinitionTest, MarkedFileLinesSplitAfter81Characters) {
   EXPECT_EQ(screen_text(2, 0, 2, 5), "second");
 }
 
-TEST_F(Utf8DefinitionTest, UnmarkedTextLoadsByteForByte) {
-  // ─│ in code page 437 (C4 B3) is also valid UTF-8 for one letter.
-  dir.write("plain.pan", "tag $\n$\xC4\xB3\n");
+TEST_F(Utf8DefinitionTest, UnmarkedTextLoadsByteForByteUnlessItIsUtf8) {
+  // ╔═ in code page 437 (C9 CD) is no UTF-8: the file is code page 437.
+  dir.write("plain.pan", "tag $\n$\xC9\xCD\xB3\n");
   test::scoped_env env(dir.path(), "");
   pan_activate("plain");
-  EXPECT_EQ(get_char(0, 1), 0xC4);
-  EXPECT_EQ(get_char(0, 2), 0xB3);
+  EXPECT_EQ(get_char(0, 1), 0xC9);
+  EXPECT_EQ(get_char(0, 2), 0xCD);
   EXPECT_EQ(lib.loaded_utf8, 0);
-  pan_activate("tag $\n$\xC4\xB3\n");
-  EXPECT_EQ(get_char(0, 1), 0xC4);
-  EXPECT_EQ(get_char(0, 2), 0xB3);
+  pan_activate("tag $\n$\xC9\xCD\xB3\n");
+  EXPECT_EQ(get_char(0, 1), 0xC9);
+  EXPECT_EQ(lib.loaded_utf8, 0);
+  // ─│ (C4 B3) is also valid UTF-8 for one letter, and read as that: the
+  // one ambiguity of the unmarked form.
+  dir.write("letter.pan", "tag $\n$\xC4\xB3\n");
+  pan_activate("letter");
+  EXPECT_EQ(get_code(0, 1), U'\u0133');
+  EXPECT_EQ(get_code(0, 2), U' ');
+  EXPECT_EQ(lib.loaded_utf8, 1);
+  // ASCII alone stays code page 437.
+  pan_activate("tag $\n$ab\n");
+  EXPECT_EQ(lib.loaded_utf8, 0);
   // Two bytes of the mark are no mark.
   dir.write("half.pan", "\xEF\xBB");
   auto r = run_fatal([] { pan_activate("half"); });
@@ -217,27 +232,28 @@ TEST_P(Utf8DefinitionErrors, ReportLineAndCharacter) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8DefinitionErrors,
     ::testing::Values(
-        error_case{"Unmappable", "tag $\n$ab\n x€\n", err_encoding,
-                   "line 3, character 3: U+20AC \"€\" has no code page 437 form", "3:  x€"},
-        error_case{"CountsCharactersNotBytes", "tag $\n$┌─☃┐\n", err_encoding,
-                   "line 2, character 4: U+2603 \"☃\" has no code page 437 form", "2: $┌─☃┐"},
-        error_case{"CarriageReturnsAreCharacters", "tag $\r\n$\r\n\r\n  \xF0\x9F\x98\x80\r\n",
-                   err_encoding,
-                   "line 4, character 3: U+1F600 \"\xF0\x9F\x98\x80\" has no code page 437 form",
-                   "4:   \xF0\x9F\x98\x80"},
+        error_case{"ZeroWidthSpace", "tag $\n$ab\n x\u200B\n", err_encoding,
+                   "line 3, character 3: U+200B \"\u200B\" has no cell of its own", "3:  x\u200B"},
+        error_case{"CountsCharactersNotBytes", "tag $\n$┌─\u0301┐\n", err_encoding,
+                   "line 2, character 4: U+0301 \"\u0301\" has no cell of its own",
+                   "2: $┌─\u0301┐"},
+        error_case{"CarriageReturnsAreCharacters", "tag $\r\n$\r\n\r\n  \u200D\r\n", err_encoding,
+                   "line 4, character 3: U+200D \"\u200D\" has no cell of its own", "4:   \u200D"},
         error_case{"ControlWithoutGlyphIsNotShown", "tag $\n$\xC2\x85\n", err_encoding,
-                   "line 2, character 2: U+0085 has no code page 437 form", "2: $?"},
+                   "line 2, character 2: U+0085 has no cell of its own", "2: $?"},
         error_case{"SecondMarkInside", "tag $\n$\xEF\xBB\xBF\n", err_encoding,
-                   "line 2, character 2: U+FEFF \"\xEF\xBB\xBF\" has no code page 437 form",
+                   "line 2, character 2: U+FEFF \"\xEF\xBB\xBF\" has no cell of its own",
                    "2: $\xEF\xBB\xBF"},
         // A file is read as the same text in a string would be: the first
         // mark alone marks it.
         error_case{"SecondMarkAtTheStart", mark + "tag $\n$\n", err_encoding,
-                   "line 1, character 1: U+FEFF \"\xEF\xBB\xBF\" has no code page 437 form",
+                   "line 1, character 1: U+FEFF \"\xEF\xBB\xBF\" has no cell of its own",
                    "1: \xEF\xBB\xBFtag $"},
-        error_case{"PastTheBodyStillCounts", "tag $\n$\n" + std::string(40, '\n') + "€\n",
-                   err_encoding, "line 43, character 1: U+20AC \"€\" has no code page 437 form",
-                   "43: €"},
+        error_case{"PastTheBodyStillCounts", "tag $\n$\n" + std::string(40, '\n') + "\u200B\n",
+                   err_encoding, "line 43, character 1: U+200B \"\u200B\" has no cell of its own",
+                   "43: \u200B"},
+        error_case{"MarkWithoutALetter", "tag $\n$ \u0308\n", err_encoding,
+                   "line 2, character 3: U+0308 \"\u0308\" has no cell of its own", "2: $ \u0308"},
         error_case{"InvalidByte", "tag \xFF\n$\n", err_encoding,
                    "line 1, character 5: invalid UTF-8 (byte 0xFF)", "1: tag ?"},
         error_case{"LoneContinuation", "tag $\n$\x80\n", err_encoding,

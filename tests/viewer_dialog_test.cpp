@@ -33,6 +33,7 @@ class ViewerDialogTest : public test::LibraryTest {
     test::LibraryTest::TearDown();
   }
   dialog_result run(const settings &s, const std::vector<uint16_t> &keys) {
+    pan_text_encoding(PAN_TEXT_UTF8);  // as vistrel runs them
     mem::push_keys(keys);
     dialog_result r = vistrel::run_box_dialog(s);
     EXPECT_EQ(mem::keys_left(), 0u) << "keys left over";
@@ -110,11 +111,13 @@ TEST_F(ViewerDialogTest, LongTextScrollsThroughItsRows) {
   auto first_line = [] {
     char row[80];
     pan_get_field("line", 1, row);
-    char arrows[8];
-    pan_get_field("more", 1, arrows);
+    char field[2 * 4 + 1];
+    pan_get_field("more", 1, field);
     // The arrows say where more of the text is.
-    const std::string more = arrows[0] == '\x18' ? "up" : arrows[1] == '\x19' ? "down" : "";
-    const std::string both = arrows[0] == '\x18' && arrows[1] == '\x19' ? "both" : more;
+    const std::string arrows = field;
+    const bool up = arrows.starts_with("↑"), down = arrows.ends_with("↓");
+    const std::string more = up ? "up" : down ? "down" : "";
+    const std::string both = up && down ? "both" : more;
     return std::string(row, 7) + " " + both;
   };
   struct {
@@ -255,6 +258,7 @@ class ViewerListTest : public ViewerDialogTest {
     return p;
   }
   dialog_result run_list(const settings &s, const std::vector<uint16_t> &keys) {
+    pan_text_encoding(PAN_TEXT_UTF8);  // as vistrel runs them
     mem::push_keys(keys);
     dialog_result r = vistrel::run_list_box(s, list_, items_, marks_);
     EXPECT_EQ(mem::keys_left(), 0u) << "keys left over";

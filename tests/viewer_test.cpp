@@ -384,7 +384,14 @@ TEST(ViewerValues, JsonObject) {
 
 // ---- fields of a panel ------------------------------------------------------------
 
-class ViewerFieldsTest : public test::LibraryTest {};
+// vistrel runs the library in UTF-8 text mode.
+class ViewerFieldsTest : public test::LibraryTest {
+ protected:
+  void SetUp() override {
+    test::LibraryTest::SetUp();
+    pan_text_encoding(PAN_TEXT_UTF8);
+  }
+};
 
 // NAME once, CITY once, OPT three times, two unnamed fields (the labels).
 const char *const form =
@@ -399,14 +406,14 @@ const char *const form =
 
 TEST_F(ViewerFieldsTest, SharedNamesGetTheirSubscriptsAndValuesLoseTrailingBlanks) {
   pan_activate(form);
-  pan_put_field("name", 1, def("  Zoë's").c_str());
+  pan_put_field("name", 1, "  Zoë's");
   pan_put_field("opt", 2, "x");
   std::string got;
   for (const auto &v : vistrel::read_values()) got += v.name + "=" + v.value + "|";
   EXPECT_EQ(got, "NAME=  Zoë's|CITY=|OPT_1=|OPT_2=x|OPT_3=|");
 }
 
-TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseConvertedToCp437) {
+TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseAsTheirText) {
   pan_activate(form);
   EXPECT_EQ(vistrel::apply_sets({{"name", "first"},
                                  {"City", "Zürich\t10   "},  // a tab is a blank
@@ -414,18 +421,25 @@ TEST_F(ViewerFieldsTest, SetsApplyInOrderInAnyCaseConvertedToCp437) {
                                  {"NAME", "José"}},
                                 false),
             "");
-  char text[400];  // the last unnamed field runs to the panel's end
+  char text[4 * 400];  // the last unnamed field runs to the panel's end
   pan_get_field("name", 1, text);
-  EXPECT_EQ(std::string(text), def("José      "));
+  EXPECT_EQ(std::string(text), "José      ");
   pan_get_field("city", 1, text);
-  EXPECT_EQ(std::string(text), def("Zürich 10 "));
+  EXPECT_EQ(std::string(text), "Zürich 10 ");
+  EXPECT_EQ(vistrel::apply_sets({{"city", "東京 €"}}, false), "");  // wide: two cells each
+  pan_get_field("city", 1, text);
+  EXPECT_EQ(std::string(text), "東京 €    ");
   pan_get_field("opt", 3, text);
   EXPECT_EQ(std::string(text), "abc");
   // --cut cuts a long value to its field.
-  EXPECT_EQ(vistrel::apply_sets({{"opt_3", "abcdefgh"}, {"city", "Zürich €"}}, true),
-            "--set city: the field cannot keep the character '€'");
+  EXPECT_EQ(vistrel::apply_sets({{"opt_3", "abcdefgh"}, {"city", "Zürich €東京"}}, true), "");
   pan_get_field("opt", 3, text);
   EXPECT_EQ(std::string(text), "abc");
+  pan_get_field("city", 1, text);
+  EXPECT_EQ(std::string(text), "Zürich €東");  // cut at the ten cells, 京 not half in
+  // A character no cell can hold is refused, not dropped.
+  EXPECT_EQ(vistrel::apply_sets({{"city", "a\u200Bb"}}, false),
+            "--set city: the field cannot keep the character U+200B");
 }
 
 TEST_F(ViewerFieldsTest, SetsRefuseWhatTheFieldCannotHoldWhole) {
@@ -441,8 +455,10 @@ TEST_F(ViewerFieldsTest, SetsRefuseWhatTheFieldCannotHoldWhole) {
       {"name", "two\nlines", false, "--set name: the value holds a line feed"},
       {"name", "two\nlines", true, "--set name: the value holds a line feed"},
       {"name", "esc\x1b[31m", true, "--set name: the value holds the control character 0x1B"},
-      {"name", "10 €", false, "--set name: the field cannot keep the character '€'"},
-      {"name", "日本", true, "--set name: the field cannot keep the character '日'"},
+      {"name", "10 €", false, ""},  // any character, in UTF-8
+      {"name", "日本", true, ""},
+      {"opt_1", "日本", false, "--set opt_1: the value has 4 characters, the field holds 3 (--cut cuts it)"},
+      {"name", "a\u200Bb", false, "--set name: the field cannot keep the character U+200B"},
       {"opt_2", "abc    ", false, ""},  // blanks at the end are no loss
       {"name", url, true, ""},
   };
@@ -497,6 +513,10 @@ TEST_F(ViewerFieldsTest, NamesThatPrintNeverWritesAreError11) {
 
 class ViewerPickTest : public test::LibraryTest {
  public:
+  void SetUp() override {
+    test::LibraryTest::SetUp();
+    pan_text_encoding(PAN_TEXT_UTF8);
+  }
   void TearDown() override {
     if (list_ != nullptr) pan_lfree(list_, 0, 0);
     pan_resp_keys(nullptr);
@@ -528,8 +548,9 @@ TEST_F(ViewerPickTest, LinesOfInput) {
        "a b c=a\tb\x1b"
        "c|",
        5},                                       // controls show as blanks
-      {"Zoë ╔\n", def("Zoë ╔") + "=Zoë ╔|", 5},  // shown in code page 437
-      {"bad \xFF\n", "bad ?=bad \xFF|", 5},      // printed as given
+      {"Zoë ╔\n", "Zoë ╔=Zoë ╔|", 5},            // shown as given
+      {"東京 €\n", "東京 €=東京 €|", 6},          // wide ones take two cells
+      {"bad \xFF\n", "bad \xFF=bad \xFF|", 5},  // shown as U+FFFD, printed as given
       // Given whole: a NUL shows as a blank; a CR ending the input is text.
       {std::string("a\0b\n\0\n", 6), std::string("a b=a\0b| =\0|", 12), 3},
       {"x\r\ny\r", "x=x|y =y\r|", 2},

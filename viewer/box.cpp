@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "panel/cp437.h"
+#include "panel/unicode.h"
 
 namespace vistrel {
 
@@ -38,8 +39,10 @@ std::vector<glyph> glyphs_of(std::string_view line) {
       out.push_back({one_blank, 1, true});
       ++column;
     } else {
-      out.push_back({line.substr(0, taken), 1, n != 0 && cp == U' '});
-      ++column;
+      // A wide character takes two cells of the box.
+      const std::size_t cells = n != 0 ? static_cast<std::size_t>(panel::cells_of(cp)) : 1;
+      out.push_back({line.substr(0, taken), cells, n != 0 && cp == U' '});
+      column += cells;
     }
     line.remove_prefix(taken);
   }

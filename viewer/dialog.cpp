@@ -88,7 +88,8 @@ const std::vector<std::string> ok_cancel = {"< OK >", "<Cancel>"};
 std::string field_text(const char *name, std::size_t cells) {
   std::vector<char> buffer(cells * 4 + 1);
   pan_get_field(name, 1, buffer.data());
-  return panel::utf8_from_cp437(panel::without_trailing_blanks(std::string_view(buffer.data())));
+  // vistrel runs the library in UTF-8 text mode.
+  return std::string(panel::without_trailing_blanks(std::string_view(buffer.data())));
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ box_look current_look() {
 }
 
 void put_text(const char *field, int subscript, const std::string &utf8) {
-  pan_put_field(field, subscript, panel::cp437_from_utf8(utf8).c_str());
+  pan_put_field(field, subscript, utf8.c_str());
 }
 
 box_layout show_box(const box_content &content, const box_room &room, const std::string &title,

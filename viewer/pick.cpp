@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "panel/unicode.h"
 #include "panel/pan.h"
 #include "panel/text.h"
 #include "viewer/box.h"
@@ -31,26 +32,35 @@ bool plain_ascii(const char *s, std::size_t n) {
   return true;
 }
 
-// Appends one item of n bytes (a NUL among them). A text that code page 437
-// spells the same is shown from where it is; any other is converted onto
-// the end of items.shown, whose room was reserved for all of them, so
-// earlier texts never move.
+// The cells a UTF-8 text takes in a row.
+std::size_t cells_in(const char *text) {
+  constexpr int most = 80 * 25;  // no field has more cells than the screen
+  static char32_t chars[most];
+  const int n = panel::field_chars_from_utf8(text, chars, most);
+  std::size_t cells = 0;
+  for (int i = 0; i < n; ++i) cells += static_cast<std::size_t>(panel::cells_of(chars[i]));
+  return cells;
+}
+
+// Appends one item of n bytes (a NUL among them). A plain ASCII text is
+// shown from where it is; any other is copied onto the end of items.shown,
+// whose room was reserved for all of them (so earlier texts never move),
+// its control characters made blanks.
 void add_item(pan_list *list, pick_items &items, const char *given, std::size_t n,
               std::string &scratch) {
   const char *shown = given;
   if (!plain_ascii(given, n)) {
     // Control characters (tabs, escapes, NUL) show as blanks; being single
-    // bytes in UTF-8, they can be blanked before the conversion.
+    // bytes in UTF-8, they can be blanked in place.
     scratch.assign(given, n);
     for (char &c : scratch)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     const std::size_t pos = items.shown.size();
     // Growing past the reserved room would move the texts already listed.
     if (pos + scratch.size() + 1 > items.shown.capacity()) std::abort();
-    items.shown.resize(pos + scratch.size() + 1);
-    n = pan_utf8_to_cp437(scratch.c_str(), items.shown.data() + pos, scratch.size() + 1);
-    items.shown.resize(pos + n + 1);
+    items.shown.insert(items.shown.end(), scratch.c_str(), scratch.c_str() + scratch.size() + 1);
     shown = items.shown.data() + pos;
+    n = cells_in(shown);
   }
   if (n > items.width) items.width = n;
   ++items.count;

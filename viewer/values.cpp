@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "panel/cp437.h"
 #include "panel/key_names.h"
+#include "panel/unicode.h"
 #include "panel/pan.h"
 #include "panel/text.h"
 
@@ -29,19 +31,26 @@ std::string utf8_of(const char *cp437) {
   pan_cp437_to_utf8(cp437, out.data(), out.size() + 1);
   return out;
 }
-std::string field_text_of(const std::string &utf8) {
-  std::string out(pan_utf8_to_cp437(utf8.c_str(), nullptr, 0), '\0');
-  pan_utf8_to_cp437(utf8.c_str(), out.data(), out.size() + 1);
-  return out;
-}
+// vistrel runs the library in UTF-8 text mode: field text is UTF-8.
+std::string field_text_of(const std::string &utf8) { return utf8; }
 
-// The text of a field as UTF-8, trailing blanks removed.
+// The text of a field, trailing blanks removed.
 std::string field_value_of(const named_field &f) {
-  std::string text(static_cast<std::size_t>(f.length) + 1, '\0');
+  std::string text(pan_field_size(f.name.c_str(), f.subscript), '\0');
   pan_get_field(f.name.c_str(), f.subscript, text.data());
   text.resize(std::strlen(text.c_str()));
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return utf8_of(text.c_str());
+  return text;
+}
+
+// The cells a text takes: a wide character two.
+std::size_t cells_of(const std::vector<std::string> &chars) {
+  std::size_t n = 0;
+  for (const auto &ch : chars) {
+    char32_t cp = 0;
+    n += panel::decode_utf8_char(ch, cp) == 0 ? 1 : static_cast<std::size_t>(panel::cells_of(cp));
+  }
+  return n;
 }
 
 // The UTF-8 characters of a text, each as its bytes.
@@ -64,6 +73,12 @@ std::string described(const std::string &ch) {
   char text[32];
   if (b < 0x20 || b == 0x7F) {
     std::snprintf(text, sizeof text, "the control character 0x%02X", b);
+    return text;
+  }
+  // One that shows nothing (a zero-width mark) is named by its number.
+  char32_t cp = 0;
+  if (panel::decode_utf8_char(ch, cp) > 1 && panel::char_width(cp) == 0) {
+    std::snprintf(text, sizeof text, "the character U+%04X", static_cast<unsigned>(cp));
     return text;
   }
   return "the character '" + ch + "'";
@@ -189,11 +204,11 @@ std::string apply_sets(const std::vector<set_value> &sets, bool cut) {
     }
     while (!wanted.empty() && wanted.back() == " ") wanted.pop_back();
     const auto length = static_cast<std::size_t>(target->length);
-    if (wanted.size() > length && !cut)
-      return field + "the value has " + std::to_string(wanted.size()) +
+    if (cells_of(wanted) > length && !cut)
+      return field + "the value has " + std::to_string(cells_of(wanted)) +
              " characters, the field holds " + std::to_string(length) +
              " (--cut cuts it)";
-    if (wanted.size() > length) wanted.resize(length);
+    while (cells_of(wanted) > length) wanted.pop_back();
     std::string value;
     for (const auto &ch : wanted) value += ch;
     // The field keeps a character when it reads back as it was written.
@@ -232,7 +247,8 @@ void apply_checks(const settings &s) {
     for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
   for (const auto &c : s.checks) {
     const named_field *target = &field_named(fields, c.name);
-    pan_check(target->name.c_str(), target->subscript, field_text_of(c.value).c_str());
+    // Rules are code page 437 text, as a panel file's check lines are.
+    pan_check(target->name.c_str(), target->subscript, panel::cp437_from_utf8(c.value).c_str());
   }
 }
 

@@ -88,6 +88,8 @@ int main(int argc, char **argv) {
   // A file opened on the number of a closed standard output would take the
   // values; held, that output fails as the closed one would.
   panel::hold_closed_standard_streams();
+  // Values, --set texts and pick items are UTF-8, as the shell has them.
+  pan_text_encoding(PAN_TEXT_UTF8);
   if (argc < 2) {
     std::fputs("Usage:  VISTREL <panel name>\a\n", stdout);
     return 1;

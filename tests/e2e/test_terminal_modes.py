@@ -96,13 +96,14 @@ class Modes(unittest.TestCase):
 
     def test_a_pasted_left_arrow_glyph_does_not_end_it(self):
         pane = self.form()
-        # ← is code page 437 byte 1Bh, the code of Esc.
+        # ← is code page 437 byte 1Bh, the code of Esc; vistrel takes text
+        # in UTF-8, where it is a character like any other.
         self.paste(pane, "x\u2190y")
-        pane.wait_for(lambda: self.field(pane, 2) == "xy        ", "xy typed, the arrow refused")
+        pane.wait_for(lambda: self.field(pane, 2) == "x\u2190y       ", "x←y typed")
         self.assertTrue(self.running(pane))
-        pane.literal("\u2190")  # typed, not pasted: refused too
+        pane.literal("\u2190")  # typed, not pasted: a character too
         pane.literal("z")
-        pane.wait_for(lambda: self.field(pane, 2) == "xyz       ", "z after the arrow")
+        pane.wait_for(lambda: self.field(pane, 2) == "x\u2190y\u2190z     ", "z after the arrow")
         self.assertTrue(self.running(pane))
         pane.keys("C-j")
         self.assertEqual(pane.wait_exit(), 10)

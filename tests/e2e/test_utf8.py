@@ -45,14 +45,25 @@ class Utf8Test(unittest.TestCase):
         new.keys("Escape")
         self.assertEqual(new.wait_exit(), 27)
 
-    def test_vistrel_reports_a_character_cp437_lacks(self):
-        self.write("euro.pan", MARK + "tag $ p\n$┌──┐\n │€ │\n".encode("utf-8"))
-        pane = self.run_in_dir([self.vistrel, "euro"], None)
+    def test_vistrel_shows_characters_cp437_lacks(self):
+        # With the mark and without it.
+        body = "tag $ p\n$┌──────┐\n │€ 東京│\n └──────┘\n".encode("utf-8")
+        for name, data in (("marked", MARK + body), ("plain", body)):
+            self.write(name + ".pan", data)
+            pane = self.run_in_dir([self.vistrel, name], "€")
+            pane.wait_text(" │€ 東京│")
+            pane.wait_text(" └──────┘")
+            pane.keys("Escape")
+            self.assertEqual(pane.wait_exit(), 27)
+
+    def test_vistrel_reports_a_character_without_a_cell(self):
+        self.write("mark.pan", MARK + "tag $ p\n$┌──┐\n │\u200b │\n".encode("utf-8"))
+        pane = self.run_in_dir([self.vistrel, "mark"], None)
         self.assertEqual(pane.wait_exit(), 1)
         err = pane.stderr()
         self.assertIn(b"PAN020 Invalid or unmappable UTF-8 in a definition", err)
-        self.assertIn("line 3, character 3: U+20AC \"€\" has no code page 437 form".encode(), err)
-        self.assertIn("euro.pan:3:  │€ │\n".encode(), err)
+        self.assertIn("line 3, character 3: U+200B \"\u200b\" has no cell of its own".encode(), err)
+        self.assertIn("mark.pan:3:  │\u200b │\n".encode(), err)
 
     # A program converting field text with the library's calls.
 

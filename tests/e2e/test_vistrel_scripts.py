@@ -221,7 +221,7 @@ class VistrelScriptsTest(unittest.TestCase):
 
     def test_set_refuses_what_the_field_cannot_keep(self):
         for value, why in (("a\nb", b"the value holds a line feed"),
-                           ("10 \u20ac", "the field cannot keep the character '\u20ac'".encode())):
+                           ("1\u200b0", b"the field cannot keep the character U+200B")):
             with self.subTest(value=value):
                 pane = self.start(["-s", "name=" + value, "form"], wait=None)
                 self.assertEqual(pane.wait_exit(), 1)

@@ -82,7 +82,9 @@ struct rect {
 // Copies src into dst of size bytes, cut to fit and always terminated.
 void copy_bounded(char *dst, std::size_t size, const char *src);
 
-// Cell access; callers pass positions inside the screen.
+// Cell access; callers pass positions inside the screen. A wide character
+// takes its cell and the next, which holds wide_tail.
+constexpr char32_t wide_tail = 0x110000;  // past the last code point
 // The character as a code point: put_code stores C0 controls and 7Fh as
 // their PC glyphs, so a cell never holds a control character.
 void put_code_cell(int row, int col, char32_t ch, uint8_t attr);

@@ -59,6 +59,18 @@ extern "C" {
 /* A line end inside text pasted into the terminal: a key without a
  * character, so pasted text never acts as Enter or Ctrl+Enter. */
 #define PAN_KEY_PASTE_LINE_END 0xFE00
+/* In UTF-8 text mode, a typed character other than ASCII: pan_key_char
+ * gives its code point. */
+#define PAN_KEY_CHAR 0xFC00
+
+/* Text encoding of every string crossing this interface (field values in
+ * and out, list item texts, names): code page 437, the default, or UTF-8.
+ * May be called at any time. */
+#define PAN_TEXT_CP437 0
+#define PAN_TEXT_UTF8 1
+void pan_text_encoding(int encoding);
+/* The code point of the PAN_KEY_CHAR key pan_get_key returned last. */
+uint32_t pan_key_char(void);
 
 /* Screen, keyboard and errors. */
 void pan_init(void);
@@ -121,8 +133,11 @@ int pan_field_count(void);
 int pan_field_info(int index, pan_field_info_t *out);
 
 /* Field access by name and subscript (counted from 1). pan_get_field's
- * buffer needs room for the field's length plus one byte. */
+ * buffer needs room for the field's length plus one byte, in UTF-8 text
+ * mode 4 bytes per cell plus one; pan_field_size gives the bytes the
+ * field's current text needs, terminator included. */
 void pan_get_field(const char *name, int subscript, char *buffer);
+size_t pan_field_size(const char *name, int subscript);
 void pan_put_field(const char *name, int subscript, const char *text);
 void pan_field_attr(const char *name, int subscript, const char *letters);
 
