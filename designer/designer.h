@@ -1,14 +1,15 @@
 // The designer tarvex: its state, built-in screens and operations. The
 // edited panel is the library's active panel; its cells and field table are
-// the document, reached through the library's internal and table headers.
+// the document, reached through pan.h and the designer's own narrow header
+// of the library, panel/table.h.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <string>
 
-#include "panel/internal.h"
 #include "panel/table.h"
+#include "panel/text.h"
 
 namespace designer {
 

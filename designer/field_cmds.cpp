@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "designer/designer.h"
-#include "panel/checks.h"
 
 using namespace panel;
 
@@ -51,39 +50,9 @@ constexpr std::size_t check_line_cells = 52;
 // Field k's rules as its check lines write them, in order.
 std::vector<std::string> rule_texts(int k) {
   std::vector<std::string> texts;
-  if (lib.active.checks == nullptr) return texts;
-  for (const check_rule &r : lib.active.checks->rules)
-    if (r.field == k) texts.push_back(r.kind == rule_kind::same ? "same " + print_name(r.other) : r.text);
+  for (const rule_text &r : panel_rules())
+    if (r.field == k) texts.push_back(r.other >= 0 ? "same " + print_name(r.other) : r.text);
   return texts;
-}
-
-// The panel the dialog covers made the active one for a while: rules name
-// its fields.
-struct edited_panel_current {
-  edited_panel_current() { std::swap(lib.active, lib.stack_top->saved); }
-  ~edited_panel_current() { std::swap(lib.active, lib.stack_top->saved); }
-  edited_panel_current(const edited_panel_current &) = delete;
-  edited_panel_current &operator=(const edited_panel_current &) = delete;
-};
-
-// Field k's rules replaced by texts, in their place among the others.
-void replace_rules(int k, const std::vector<check_rule> &rules) {
-  if (lib.active.checks == nullptr && rules.empty()) return;
-  for (const check_rule &r : rules) add_rule(r);  // makes the record when there was none
-  auto &all = lib.active.checks->rules;
-  std::vector<check_rule> kept;
-  bool placed = false;
-  const std::size_t old_count = all.size() - rules.size();
-  for (std::size_t i = 0; i < old_count; ++i) {
-    if (all[i].field != k) {
-      kept.push_back(all[i]);
-      continue;
-    }
-    if (!placed) kept.insert(kept.end(), all.end() - static_cast<long>(rules.size()), all.end());
-    placed = true;
-  }
-  if (!placed) kept.insert(kept.end(), all.end() - static_cast<long>(rules.size()), all.end());
-  all.swap(kept);
 }
 
 }  // namespace
@@ -158,7 +127,6 @@ void edit_field(int16_t row, int16_t col) {
   // Eight cells and the terminator.
   char new_name[sizeof name] = "";
   std::vector<std::string> rules_typed;
-  std::vector<check_rule> rules_after;
   const char *start = "";
   int start_sub = 1;
   for (;;) {
@@ -178,7 +146,6 @@ void edit_field(int16_t row, int16_t col) {
     }
     if (!rules_editable) break;
     rules_typed.clear();
-    rules_after.clear();
     int bad = 0;
     for (int i = 1; i <= check_line_count && bad == 0; ++i) {
       char text[check_line_cells + 1] = "";
@@ -186,10 +153,7 @@ void edit_field(int16_t row, int16_t col) {
       const std::string_view rule = without_trailing_blanks(text);
       if (rule.find_first_not_of(' ') == std::string_view::npos) continue;
       rules_typed.emplace_back(rule);
-      check_rule parsed;
-      const edited_panel_current edited;
-      if (read_rule(k, rule, parsed) != 0) bad = i;
-      rules_after.push_back(std::move(parsed));
+      if (covered_rule_error(k, rule) != 0) bad = i;
     }
     if (bad == 0) break;
     // The rule the file could not load: the dialog stays on its line.
@@ -216,7 +180,7 @@ void edit_field(int16_t row, int16_t col) {
 
   if (!same_name(new_name, table_entry(k).name)) set_entry_name(k, new_name);
   // Unchanged rules stay as they were written.
-  if (rules_editable && rules_typed != rules_before) replace_rules(k, rules_after);
+  if (rules_editable && rules_typed != rules_before) replace_rules(k, rules_typed);
 }
 
 }  // namespace designer

@@ -77,8 +77,8 @@ void edit_background() {
 
   // The field and its start cell are found from the table.
   int k = 0;
-  for (int16_t row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
-    for (int16_t col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+  for (int16_t row = panel_area().top; row <= panel_area().bottom; ++row) {
+    for (int16_t col = panel_area().left; col <= panel_area().right; ++col) {
       while (k + 1 < table_size() &&
              compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
@@ -96,8 +96,8 @@ void edit_background() {
 }
 
 void move_panel() {
-  const int h = lib.active.area.bottom - lib.active.area.top + 1;
-  const int w = lib.active.area.right - lib.active.area.left + 1;
+  const int h = panel_area().bottom - panel_area().top + 1;
+  const int w = panel_area().right - panel_area().left + 1;
   int16_t row = 0, col = 0;
   // Only where the whole panel fits.
   if (point_at(move_prompt, row, col,
@@ -106,8 +106,8 @@ void move_panel() {
 }
 
 void size_panel() {
-  const int16_t top = lib.active.area.top, left = lib.active.area.left;
-  int16_t row = lib.active.area.bottom, col = lib.active.area.right;
+  const int16_t top = panel_area().top, left = panel_area().left;
+  int16_t row = panel_area().bottom, col = panel_area().right;
   // A panel keeps at least two rows and two columns.
   if (point_at(size_prompt, row, col, [&] { return row > top && col > left; }))
     save_panel(top, left, row, col, 1);
