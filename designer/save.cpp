@@ -2,10 +2,11 @@
 // checked, the save made (save_tags.cpp, save_text.cpp, save_file.cpp), its
 // failures shown in the dialog, and the reload that carries out a move or
 // a resize.
+#include "designer/save.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "designer/save.h"
 #include "panel/cp437.h"
 
 using namespace panel;
@@ -40,7 +41,8 @@ void trim(char *text) { text[trimmed_length(text, std::strlen(text))] = '\0'; }
 
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload) {
   const std::string dropped = dropped_message(bottom - top + 1, right - left + 1);
-  if (!dropped.empty()) copy_bounded(state.save_message, sizeof state.save_message, dropped.c_str());
+  if (!dropped.empty())
+    copy_bounded(state.save_message, sizeof state.save_message, dropped.c_str());
   name_edit typed = show_dialog(!dropped.empty());
   for (bool retry = false;; retry = true) {
     // Each try starts where the dialog starts, with what was typed.
@@ -59,8 +61,8 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     }
     save_target target;
     if (!open_target(target)) {
-      if (std::snprintf(state.save_message, sizeof state.save_message, "Unable to open %s for output.",
-                        state.panel_file) < 0)
+      if (std::snprintf(state.save_message, sizeof state.save_message,
+                        "Unable to open %s for output.", state.panel_file) < 0)
         state.save_message[0] = '\0';
       show_message();
       continue;
@@ -73,7 +75,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       copy_bounded(name, sizeof name, table_entry(f).name);
       trim(name);
       set_entry_name(f, name);
-      set_entry_marked(f, 0);
+      set_entry_grouped(f, 0);
       state.field_symbols[f] = 0;
     }
     leave_out_fields_beyond(written_part(top, left, bottom, right));
@@ -86,7 +88,8 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
         forget_dropped_checks(bottom - top + 1, right - left + 1);
         break;
       }
-      if (std::snprintf(state.save_message, sizeof state.save_message, "Unable to write %s.", state.panel_file) < 0)
+      if (std::snprintf(state.save_message, sizeof state.save_message, "Unable to write %s.",
+                        state.panel_file) < 0)
         state.save_message[0] = '\0';
     }
     typed = show_dialog(true);

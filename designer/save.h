@@ -30,7 +30,7 @@ extern std::string definition;
 // rectangle writes: as many as both have, from the top-left cell.
 panel::rect written_part(int top, int left, int bottom, int right);
 // Fields whose start cell lies outside the written part are left out of the
-// tag lines (marked as done), so every field that remains keeps its own
+// tag lines (grouped already), so every field that remains keeps its own
 // name and letters.
 void leave_out_fields_beyond(const panel::rect &part);
 // The definition of the panel under the given size line, built in memory:

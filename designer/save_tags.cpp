@@ -26,7 +26,7 @@ const char *open_tag(int f, const char *names) {
   t.symbol = symbol;
   copy_bounded(t.attr_letters, sizeof t.attr_letters, table_entry(f).attr_letters);
   copy_bounded(t.names, sizeof t.names, names);
-  set_entry_marked(f, 1);
+  set_entry_grouped(f, 1);
   state.field_symbols[f] = symbol;
   ++tags_opened;
   return nullptr;
@@ -50,17 +50,17 @@ const char *group_fields() {
   // their own; the loader counts subscripts across tags, so they stay.
   for (int i = 0; i + 1 < table_size(); ++i) {
     const field_entry &fi = table_entry(i);
-    if (fi.name[0] == '\0' || fi.marked != 0) continue;
+    if (fi.name[0] == '\0' || fi.grouped != 0) continue;
     bool shared = false;
     for (int j = i + 1; !shared && j < table_size(); ++j)
-      shared = table_entry(j).marked == 0 && std::strcmp(fi.name, table_entry(j).name) == 0 &&
+      shared = table_entry(j).grouped == 0 && std::strcmp(fi.name, table_entry(j).name) == 0 &&
                same_letters(fi, table_entry(j));
     if (!shared) continue;
     if (const char *why = open_tag(i, fi.name)) return why;
     for (int j = i + 1; j < table_size(); ++j) {
       const field_entry &fj = table_entry(j);
-      if (fj.marked != 0 || std::strcmp(fi.name, fj.name) != 0 || !same_letters(fi, fj)) continue;
-      set_entry_marked(j, 1);
+      if (fj.grouped != 0 || std::strcmp(fi.name, fj.name) != 0 || !same_letters(fi, fj)) continue;
+      set_entry_grouped(j, 1);
       state.field_symbols[j] = state.field_symbols[i];
     }
   }
@@ -69,11 +69,11 @@ const char *group_fields() {
   int first = tags_opened;
   for (int f = 0; f < table_size(); ++f) {
     const field_entry &fe = table_entry(f);
-    if (fe.name[0] != '\0' || fe.marked != 0) continue;
+    if (fe.name[0] != '\0' || fe.grouped != 0) continue;
     int r = first;
     while (r < tags_opened && std::strcmp(tag_list[r].attr_letters, fe.attr_letters) != 0) ++r;
     if (r < tags_opened) {
-      set_entry_marked(f, 1);
+      set_entry_grouped(f, 1);
       state.field_symbols[f] = tag_list[r].symbol;
     } else if (const char *why = open_tag(f, "")) {
       return why;
@@ -85,14 +85,14 @@ const char *group_fields() {
   first = tags_opened;
   for (int f = 0; f < table_size(); ++f) {
     const field_entry &fe = table_entry(f);
-    if (fe.marked != 0) continue;
+    if (fe.grouped != 0) continue;
     const std::size_t n = std::strlen(fe.name);
     int r = first;
     while (r < tags_opened && (std::strcmp(tag_list[r].attr_letters, fe.attr_letters) != 0 ||
                                tag_line_length(tag_list[r]) + 1 + n > max_tag_line))
       ++r;
     if (r < tags_opened) {
-      set_entry_marked(f, 1);
+      set_entry_grouped(f, 1);
       state.field_symbols[f] = tag_list[r].symbol;
       std::strcat(tag_list[r].names, " ");
       std::strcat(tag_list[r].names, fe.name);

@@ -166,7 +166,7 @@ rect written_part(int top, int left, int bottom, int right) {
 void leave_out_fields_beyond(const rect &part) {
   for (int f = 0; f < table_size(); ++f)
     if (table_entry(f).row > part.bottom || table_entry(f).col > part.right)
-      set_entry_marked(f, 1);
+      set_entry_grouped(f, 1);
 }
 
 void build_definition(int top, int left, int bottom, int right) {
@@ -182,7 +182,8 @@ void build_definition(int top, int left, int bottom, int right) {
     append(line);
   }
   const rect part = written_part(top, left, bottom, right);
-  for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines) append(l);
+  for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines)
+    append(l);
   // A character code page 437 lacks makes the file UTF-8, from now on.
   for (int row = panel_area().top; row <= panel_area().bottom && !state.save_utf8; ++row)
     for (int col = panel_area().left; col <= panel_area().right; ++col) {
@@ -221,8 +222,7 @@ void build_definition(int top, int left, int bottom, int right) {
 }
 
 std::string dropped_message(int height, int width) {
-  const int n = rules_dropped() +
-                check_lines(height, width, false).dropped;
+  const int n = rules_dropped() + check_lines(height, width, false).dropped;
   if (n == 0) return "";
   return n == 1 ? "1 check is dropped: its field is gone or unnamed."
                 : std::to_string(n) + " checks are dropped: their fields are gone or unnamed.";
