@@ -100,7 +100,7 @@ void make_space(int16_t row, int16_t col);
 // cell.
 void remove_space(int16_t row, int16_t col);
 // Types ch at the editing cursor (insert mode honoured), or refuses it.
-void type_char(uint8_t ch);
+void type_at_cursor(uint8_t ch);
 
 // Field commands, at the editing cursor. F6: a field starting at (row,
 // col), refused on or right behind a start cell and with the table full.
