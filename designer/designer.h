@@ -1,4 +1,4 @@
-// The designer tarvex: its globals, built-in screens and operations. The
+// The designer tarvex: its state, built-in screens and operations. The
 // edited panel is the library's active panel; its cells and field table are
 // the document, reached through the library's internal and table headers.
 #pragma once
@@ -22,18 +22,35 @@ constexpr uint8_t field_marker = panel::marker_glyph;
 constexpr int max_name_length = 80;
 constexpr std::size_t max_saved_name = PATH_MAX - 5;
 
-extern char panel_name[max_saved_name + 1];  // UTF-8, without extension
-extern char panel_file[PATH_MAX];            // panel_name followed by ".pan": what a save writes
-extern char save_message[PATH_MAX + 48];     // the save dialog's message line, UTF-8
-extern char field_symbols[panel::max_fields];  // tag symbol a save gave each field
-extern char free_symbols[80];                  // during a save: candidates not yet given out
+
+// Everything the designer remembers between keys, in one record so that a
+// reset is one assignment (state = editor_state{}).
+struct editor_state {
+  char panel_name[max_saved_name + 1] = "";  // UTF-8, without extension
+  char panel_file[PATH_MAX] = "";            // panel_name followed by ".pan": what a save writes
+  char save_message[PATH_MAX + 48] = "";     // the save dialog's message line, UTF-8
+  char field_symbols[panel::max_fields] = {};  // tag symbol a save gave each field
+  char free_symbols[80] = "";                  // during a save: candidates not yet given out
+  // Whether saves write UTF-8 with the mark instead of code page 437: set by
+  // --utf8 and by loading a panel file that is UTF-8.
+  bool save_utf8 = false;
+  int16_t current_set = 0;  // the drawing set Shift+F1-F11 type from (drawing_sets)
+  // The background colour the file gave or F4 chose last, kept for a
+  // monochrome display, whose cells do not show it.
+  int16_t panel_background = 0;
+  // The editing cursor and the designer's own insert mode (not the input
+  // engine's).
+  int16_t edit_row = 0;
+  int16_t edit_col = 0;
+  bool edit_insert = false;
+};
+extern editor_state state;
 
 // Drawing sets, 11 CP437 characters each: horizontal, vertical, top-left,
 // top tee, top-right, left tee, right tee, bottom-left, bottom tee,
 // bottom-right, cross. Shift+F(n+1) types position n of the current set,
 // which only F10 in the help window changes.
 extern const char *const drawing_sets[4];
-extern int16_t current_set;
 extern const char *candidate_symbols;  // tag symbols a save may use, in the order given out
 // Esc cancels and Enter confirms in every dialog and in the try-out.
 extern const uint16_t dialog_keys[3];
@@ -50,18 +67,9 @@ extern const char *save_dialog;        // F3: the file name and a message line
 extern const char *move_prompt;        // F2: while pointing at the new top-left corner
 extern const char *size_prompt;        // F9: while pointing at the new bottom-right corner
 
-// The background colour the file gave or F4 chose last, kept for a
-// monochrome display, whose cells do not show it.
-extern int16_t panel_background;
 // The panel's background colour: the top-left cell's on a colour display,
 // panel_background on a monochrome one.
 int background_colour();
-
-// The editing cursor and the designer's own insert mode (not the input
-// engine's).
-extern int16_t edit_row;
-extern int16_t edit_col;
-extern bool edit_insert;
 
 // The refusal sound: a click.
 void refuse();
@@ -130,9 +138,6 @@ void size_panel();
 // steps to the next set. The key that closes it is consumed.
 void show_help();
 
-// Whether saves write UTF-8 with the mark instead of code page 437: set by
-// --utf8 and by loading a panel file that is UTF-8.
-extern bool save_utf8;
 // The command line: every --utf8 before a "--" sets save_utf8; the result is
 // the first other argument (the panel name, or an option when it starts
 // with '-' and stands before "--"; is_option says which), null when there

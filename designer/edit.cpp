@@ -20,7 +20,7 @@ namespace {
 // Down, and Enter after it has gone to the first column: bottom row wraps
 // to the top row.
 void next_row() {
-  if (++edit_row > lib.active.area.bottom) edit_row = lib.active.area.top;
+  if (++state.edit_row > lib.active.area.bottom) state.edit_row = lib.active.area.top;
 }
 
 // F5: the panel run as its users will see it, without the markers; what
@@ -91,8 +91,8 @@ void remove_space(int16_t row, int16_t col) {
 
 // The editing cursor to at.
 void move_to(pos at) {
-  edit_row = at.row;
-  edit_col = at.col;
+  state.edit_row = at.row;
+  state.edit_col = at.col;
 }
 
 namespace {
@@ -110,8 +110,8 @@ void break_pair_at(pos at) {
 
 // The editing cursor off the second cell of a wide character.
 void off_tail(bool forward) {
-  if (get_code(edit_row, edit_col) != wide_tail) return;
-  move_to(forward ? cursor_next({edit_row, edit_col}) : cursor_prev({edit_row, edit_col}));
+  if (get_code(state.edit_row, state.edit_col) != wide_tail) return;
+  move_to(forward ? cursor_next({state.edit_row, state.edit_col}) : cursor_prev({state.edit_row, state.edit_col}));
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ void off_tail(bool forward) {
 // A character beyond code page 437 as typed: a wide one in two cells of the
 // row, a combining mark composed with the character before the cursor.
 void type_code(char32_t ch) {
-  const pos at{edit_row, edit_col};
+  const pos at{state.edit_row, state.edit_col};
   const int width = char_width(ch);
   if (width == 0) {
     const pos before = cursor_prev(at);
@@ -146,7 +146,7 @@ void type_code(char32_t ch) {
     refuse();
     return;
   }
-  if (edit_insert) {
+  if (state.edit_insert) {
     make_space(at.row, at.col);
     if (width == 2) make_space(at.row, at.col);
   }
@@ -157,33 +157,33 @@ void type_code(char32_t ch) {
     put_code(next, wide_tail);
     move_to(next);
   }
-  move_to(cursor_next({edit_row, edit_col}));
+  move_to(cursor_next({state.edit_row, state.edit_col}));
 }
 
 void type_char(uint8_t ch) {
   // Character 4 looks like a marker; 0 is what a start cell holds; a line
   // feed (Ctrl+J) is the one character a panel file cannot hold as text.
-  if (is_start_cell(edit_row, edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
+  if (is_start_cell(state.edit_row, state.edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
     refuse();
     return;
   }
-  if (edit_insert) make_space(edit_row, edit_col);
-  break_pair_at({edit_row, edit_col});
+  if (state.edit_insert) make_space(state.edit_row, state.edit_col);
+  break_pair_at({state.edit_row, state.edit_col});
   // put_char keeps the cell's attribute: text takes the look of its field.
-  put_char(edit_row, edit_col, ch);
-  move_to(cursor_next({edit_row, edit_col}));
+  put_char(state.edit_row, state.edit_col, ch);
+  move_to(cursor_next({state.edit_row, state.edit_col}));
 }
 
 void begin_editing() {
-  edit_row = lib.active.area.top;
-  edit_col = lib.active.area.left;
-  edit_insert = false;
-  panel_background = lib.loaded_background;
+  state.edit_row = lib.active.area.top;
+  state.edit_col = lib.active.area.left;
+  state.edit_insert = false;
+  state.panel_background = lib.loaded_background;
   show_markers(true);
 }
 
 bool edit_step() {
-  set_cursor(edit_row, edit_col);
+  set_cursor(state.edit_row, state.edit_col);
   // The panel takes any character; the designer's own dialogs stay in code
   // page 437 text.
   pan_text_encoding(PAN_TEXT_UTF8);
@@ -195,22 +195,22 @@ bool edit_step() {
     if (m.type == mouse_report::kind::press && m.button == 0 && m.row >= lib.active.area.top &&
         m.row <= lib.active.area.bottom && m.col >= lib.active.area.left &&
         m.col <= lib.active.area.right) {
-      edit_row = m.row;
-      edit_col = m.col;
+      state.edit_row = m.row;
+      state.edit_col = m.col;
     }
     return true;
   }
   const uint16_t key = in.key;
   switch (key) {
     case PAN_KEY_RIGHT:
-      move_to(cursor_next({edit_row, edit_col}));
+      move_to(cursor_next({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_LEFT:
     case PAN_KEY_BACKSPACE:  // moves only; Delete is the key that removes
-      move_to(cursor_prev({edit_row, edit_col}));
+      move_to(cursor_prev({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_UP:
-      if (--edit_row < lib.active.area.top) edit_row = lib.active.area.bottom;
+      if (--state.edit_row < lib.active.area.top) state.edit_row = lib.active.area.bottom;
       break;
     case PAN_KEY_DOWN:
       next_row();
@@ -218,21 +218,21 @@ bool edit_step() {
     case PAN_KEY_ENTER:
     case PAN_KEY_KP_ENTER:
     case PAN_KEY_PASTE_LINE_END:  // pasted lines go onto the rows below
-      edit_col = lib.active.area.left;
+      state.edit_col = lib.active.area.left;
       next_row();
       break;
     case PAN_KEY_HOME:
-      edit_col = lib.active.area.left;
+      state.edit_col = lib.active.area.left;
       break;
     case PAN_KEY_END:
-      edit_col = lib.active.area.right;
+      state.edit_col = lib.active.area.right;
       break;
     case PAN_KEY_INSERT:
-      edit_insert = !edit_insert;
-      set_cursor_shape(edit_insert ? 1 : 0);
+      state.edit_insert = !state.edit_insert;
+      set_cursor_shape(state.edit_insert ? 1 : 0);
       break;
     case PAN_KEY_DELETE:
-      remove_space(edit_row, edit_col);
+      remove_space(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_ESC:
       if (quit_question()) return false;
@@ -242,8 +242,8 @@ bool edit_step() {
       break;
     case PAN_KEY_F2:
       move_panel();
-      edit_row = lib.active.area.top;
-      edit_col = lib.active.area.left;
+      state.edit_row = lib.active.area.top;
+      state.edit_col = lib.active.area.left;
       break;
     case PAN_KEY_F3:
       save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
@@ -256,28 +256,28 @@ bool edit_step() {
       try_out();
       break;
     case PAN_KEY_F6:
-      new_field(edit_row, edit_col);
+      new_field(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_F7:
-      edit_field(edit_row, edit_col);
+      edit_field(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_F8:
-      delete_field(edit_row, edit_col);
+      delete_field(state.edit_row, state.edit_col);
       break;
     case PAN_KEY_F9:
       size_panel();
-      edit_row = lib.active.area.bottom;
-      edit_col = lib.active.area.right;
+      state.edit_row = lib.active.area.bottom;
+      state.edit_col = lib.active.area.right;
       break;
     case PAN_KEY_SHIFT_F11:
-      type_char(static_cast<uint8_t>(drawing_sets[current_set][10]));
+      type_char(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
       break;
     case PAN_KEY_CHAR:
       type_code(lib.key_char);
       break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-        type_char(static_cast<uint8_t>(drawing_sets[current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
+        type_char(static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
       else if ((key & 0xFF) != 0)
         type_char(static_cast<uint8_t>(key & 0xFF));
       else
@@ -287,7 +287,7 @@ bool edit_step() {
   off_tail(key == PAN_KEY_RIGHT);
   // Dialogs and the try-out leave the input engine's overtype shape; the
   // designer's mode goes on.
-  set_cursor_shape(edit_insert ? 1 : 0);
+  set_cursor_shape(state.edit_insert ? 1 : 0);
   return true;
 }
 

@@ -73,7 +73,7 @@ void edit_background() {
   pan_destroy();
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
-  panel_background = c;
+  state.panel_background = c;
 
   // The field and its start cell are found from the table.
   int k = 0;

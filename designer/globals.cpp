@@ -1,17 +1,11 @@
-// The designer-wide globals: names and messages of the save, the drawing
-// sets, the tag symbols, the response keys, and the editing cursor.
+// The designer's state record, and its constant tables: the drawing sets,
+// the tag symbols a save may use, the dialogs' response keys.
 #include "designer/designer.h"
 
 namespace designer {
 
-char panel_name[max_saved_name + 1] = "";
-char panel_file[PATH_MAX] = "";
-char save_message[PATH_MAX + 48] = "";
-char field_symbols[panel::max_fields] = {};
-char free_symbols[80] = "";
+editor_state state;
 
-bool save_utf8 = false;
-int16_t current_set = 0;
 // Code page 437 bytes, constant so that nothing waits on start-up code.
 const char *const drawing_sets[4] = {
     "\xCD\xBA\xC9\xCB\xBB\xCC\xB9\xC8\xCA\xBC\xCE",  // ═║╔╦╗╠╣╚╩╝╬ double
@@ -22,17 +16,11 @@ const char *const drawing_sets[4] = {
 const char *candidate_symbols = "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'";
 const uint16_t dialog_keys[3] = {PAN_KEY_ESC, PAN_KEY_ENTER, 0};
 
-int16_t panel_background = 0;
-
 int background_colour() {
   if (panel::lib.colour_adapter != 0)
     return (panel::get_attr(panel::lib.active.area.top, panel::lib.active.area.left) >> 4) & 0x07;
-  return panel_background;
+  return state.panel_background;
 }
-
-int16_t edit_row = 0;
-int16_t edit_col = 0;
-bool edit_insert = false;
 
 void refuse() { pan_sound(panel::click_hertz, panel::click_hundredths); }
 

@@ -14,7 +14,7 @@ void fill_sample() {
   for (int n = 1; n <= 11; ++n) {
     char name[8];
     std::snprintf(name, sizeof name, "SF%d", n);
-    pan_put_field(name, 1, drawing_sets[current_set] + n - 1);
+    pan_put_field(name, 1, drawing_sets[state.current_set] + n - 1);
   }
 }
 
@@ -24,7 +24,7 @@ void show_help() {
   pan_activate(help_window);
   fill_sample();
   while (pan_get_key() == PAN_KEY_F10) {
-    current_set = static_cast<int16_t>((current_set + 1) % 4);
+    state.current_set = static_cast<int16_t>((state.current_set + 1) % 4);
     fill_sample();
   }
   pan_destroy();

@@ -41,7 +41,7 @@ int tags_opened = 0;
 // the old file as it was.
 std::string definition;
 
-// The file written: panel_file with its symbolic links followed, so a save
+// The file written: state.panel_file with its symbolic links followed, so a save
 // through a link reaches the linked file and leaves the link in place.
 char write_path[PATH_MAX] = "";
 mode_t target_mode = 0;
@@ -140,9 +140,9 @@ struct save_target {
 bool open_target(save_target &t) {
   // A control character typed into the name (Ctrl+J, say) would make the
   // reload after a move take the name for a whole definition.
-  for (const char *p = panel_name; *p != '\0'; ++p)
+  for (const char *p = state.panel_name; *p != '\0'; ++p)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
-  if (!follow_links(panel_file, write_path, sizeof write_path)) return false;
+  if (!follow_links(state.panel_file, write_path, sizeof write_path)) return false;
   // Nonblocking, so that a FIFO of that name cannot hang the designer.
   const int existing = open(write_path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
@@ -277,7 +277,7 @@ const char *open_tag(int f, const char *names) {
   copy_bounded(t.attr_letters, sizeof t.attr_letters, table_entry(f).attr_letters);
   copy_bounded(t.names, sizeof t.names, names);
   set_entry_marked(f, 1);
-  field_symbols[f] = symbol;
+  state.field_symbols[f] = symbol;
   ++tags_opened;
   return nullptr;
 }
@@ -311,7 +311,7 @@ const char *group_fields() {
       const field_entry &fj = table_entry(j);
       if (fj.marked != 0 || std::strcmp(fi.name, fj.name) != 0 || !same_letters(fi, fj)) continue;
       set_entry_marked(j, 1);
-      field_symbols[j] = field_symbols[i];
+      state.field_symbols[j] = state.field_symbols[i];
     }
   }
 
@@ -324,7 +324,7 @@ const char *group_fields() {
     while (r < tags_opened && std::strcmp(tag_list[r].attr_letters, fe.attr_letters) != 0) ++r;
     if (r < tags_opened) {
       set_entry_marked(f, 1);
-      field_symbols[f] = tag_list[r].symbol;
+      state.field_symbols[f] = tag_list[r].symbol;
     } else if (const char *why = open_tag(f, "")) {
       return why;
     }
@@ -343,7 +343,7 @@ const char *group_fields() {
       ++r;
     if (r < tags_opened) {
       set_entry_marked(f, 1);
-      field_symbols[f] = tag_list[r].symbol;
+      state.field_symbols[f] = tag_list[r].symbol;
       std::strcat(tag_list[r].names, " ");
       std::strcat(tag_list[r].names, fe.name);
     } else if (const char *why = open_tag(f, fe.name)) {
@@ -388,7 +388,7 @@ kept_checks check_lines(int height, int width, bool grouped) {
       }
       std::size_t used = 0;
       for (int k = 0; k < table_size(); ++k) {
-        if (field_symbols[k] != tag_list[t].symbol || !inside(k)) continue;
+        if (state.field_symbols[k] != tag_list[t].symbol || !inside(k)) continue;
         names[static_cast<std::size_t>(k)] =
             given.empty() ? "" : given[std::min(used++, given.size() - 1)];
       }
@@ -490,7 +490,7 @@ void build_utf8_body() {
     std::string line;
     for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col) {
-        line += field_symbols[k++];
+        line += state.field_symbols[k++];
         continue;
       }
       char32_t ch = get_code(row, col);
@@ -545,12 +545,12 @@ void build_definition(int top, int left, int bottom, int right) {
   const rect part = written_part(top, left, bottom, right);
   for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines) append(l);
   // A character code page 437 lacks makes the file UTF-8, from now on.
-  for (int row = lib.active.area.top; row <= lib.active.area.bottom && !save_utf8; ++row)
+  for (int row = lib.active.area.top; row <= lib.active.area.bottom && !state.save_utf8; ++row)
     for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
       const char32_t ch = get_code(row, col);
-      if (ch == wide_tail || (ch >= 0x80 && unicode_to_cp437(ch) < 0)) save_utf8 = true;
+      if (ch == wide_tail || (ch >= 0x80 && unicode_to_cp437(ch) < 0)) state.save_utf8 = true;
     }
-  if (save_utf8) {
+  if (state.save_utf8) {
     build_utf8_body();
     return;
   }
@@ -562,12 +562,12 @@ void build_definition(int top, int left, int bottom, int right) {
         ++k;
       uint8_t ch = get_char(row, col);
       if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col)
-        ch = static_cast<uint8_t>(field_symbols[k++]);
+        ch = static_cast<uint8_t>(state.field_symbols[k++]);
       // A line feed would end the row early and shift every row after it;
       // a tab would be expanded by the loader and push the row's rest to
       // the right. The format carries neither as text: a blank keeps the
       // layout. A 1Ah (the arrow) would end a code page 437 file there.
-      if (ch == '\n' || ch == '\t' || (ch == dos_end_of_file && !save_utf8)) ch = ' ';
+      if (ch == '\n' || ch == '\t' || (ch == dos_end_of_file && !state.save_utf8)) ch = ' ';
       // A CR before the line end would be read as part of it. One column
       // more keeps it, since the loader leaves out what lies beyond the
       // right edge; a row of the whole screen's width has no room for one.
@@ -583,13 +583,13 @@ void build_definition(int top, int left, int bottom, int right) {
 
 // The message line: UTF-8 like the names in it, shown in code page 437 and
 // cut at the field's 52 cells.
-void show_message() { pan_put_field("msg", 1, cp437_from_utf8(save_message).c_str()); }
+void show_message() { pan_put_field("msg", 1, cp437_from_utf8(state.save_message).c_str()); }
 
 // Shows the save dialog with the current name and message.
 name_edit show_dialog(bool with_msg) {
   pan_activate(save_dialog);
   if (with_msg) show_message();
-  return begin_name_edit(panel_name);
+  return begin_name_edit(state.panel_name);
 }
 
 // A name of blanks, or a directory with no file name after it, would write
@@ -604,7 +604,7 @@ bool names_a_file(const char *name) {
 void trim(char *text) { text[trimmed_length(text, std::strlen(text))] = '\0'; }
 
 char take_unique_symbol() {
-  for (char *s = free_symbols; *s != '\0'; ++s) {
+  for (char *s = state.free_symbols; *s != '\0'; ++s) {
     if (*s == ' ') continue;
     bool used = false;
     for (int row = lib.active.area.top; !used && row <= lib.active.area.bottom; ++row)
@@ -620,7 +620,7 @@ char take_unique_symbol() {
 
 void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t reload) {
   const std::string dropped = dropped_message(bottom - top + 1, right - left + 1);
-  if (!dropped.empty()) copy_bounded(save_message, sizeof save_message, dropped.c_str());
+  if (!dropped.empty()) copy_bounded(state.save_message, sizeof state.save_message, dropped.c_str());
   name_edit typed = show_dialog(!dropped.empty());
   for (bool retry = false;; retry = true) {
     // Each try starts where the dialog starts, with what was typed.
@@ -629,36 +629,36 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
       pan_destroy();
       return;
     }
-    copy_bounded(panel_name, sizeof panel_name, name_utf8(typed).c_str());
-    trim(panel_name);
-    std::snprintf(panel_file, sizeof panel_file, "%s.pan", panel_name);
-    if (!names_a_file(panel_name)) {
-      copy_bounded(save_message, sizeof save_message, "A panel file needs a name.");
+    copy_bounded(state.panel_name, sizeof state.panel_name, name_utf8(typed).c_str());
+    trim(state.panel_name);
+    std::snprintf(state.panel_file, sizeof state.panel_file, "%s.pan", state.panel_name);
+    if (!names_a_file(state.panel_name)) {
+      copy_bounded(state.save_message, sizeof state.save_message, "A panel file needs a name.");
       show_message();
       continue;
     }
     save_target target;
     if (!open_target(target)) {
-      if (std::snprintf(save_message, sizeof save_message, "Unable to open %s for output.",
-                        panel_file) < 0)
-        save_message[0] = '\0';
+      if (std::snprintf(state.save_message, sizeof state.save_message, "Unable to open %s for output.",
+                        state.panel_file) < 0)
+        state.save_message[0] = '\0';
       show_message();
       continue;
     }
     pan_destroy();
 
-    copy_bounded(free_symbols, sizeof free_symbols, candidate_symbols);
+    copy_bounded(state.free_symbols, sizeof state.free_symbols, candidate_symbols);
     for (int f = 0; f < table_size(); ++f) {
       char name[sizeof field_entry::name];
       copy_bounded(name, sizeof name, table_entry(f).name);
       trim(name);
       set_entry_name(f, name);
       set_entry_marked(f, 0);
-      field_symbols[f] = 0;
+      state.field_symbols[f] = 0;
     }
     leave_out_fields_beyond(written_part(top, left, bottom, right));
     if (const char *why = group_fields()) {
-      copy_bounded(save_message, sizeof save_message, why);
+      copy_bounded(state.save_message, sizeof state.save_message, why);
       close_target(target);
     } else {
       build_definition(top, left, bottom, right);
@@ -666,8 +666,8 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
         forget_dropped_checks(bottom - top + 1, right - left + 1);
         break;
       }
-      if (std::snprintf(save_message, sizeof save_message, "Unable to write %s.", panel_file) < 0)
-        save_message[0] = '\0';
+      if (std::snprintf(state.save_message, sizeof state.save_message, "Unable to write %s.", state.panel_file) < 0)
+        state.save_message[0] = '\0';
     }
     typed = show_dialog(true);
   }
@@ -676,7 +676,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     // What was just written, from memory: the same text the file holds, and
     // no name length limit of the file search in the way.
     pan_activate(definition.c_str());
-    panel_background = lib.loaded_background;
+    state.panel_background = lib.loaded_background;
     show_markers(true);
   }
 }

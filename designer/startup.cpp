@@ -18,7 +18,7 @@ const char *read_command_line(int argc, char **argv, bool *is_option) {
     if (!options_end && std::strcmp(argv[i], "--") == 0) {
       options_end = true;
     } else if (!options_end && std::strcmp(argv[i], "--utf8") == 0) {
-      save_utf8 = true;
+      state.save_utf8 = true;
     } else if (first == nullptr) {
       first = argv[i];
       option = !options_end && first[0] == '-';
@@ -37,7 +37,7 @@ bool panel_file_exists(const char *name) {
     std::fclose(f);
     return true;
   }
-  char file[sizeof panel_file];
+  char file[sizeof state.panel_file];
   if (std::snprintf(file, sizeof file, "%s.pan", name) >= static_cast<int>(sizeof file))
     return true;
   struct stat st {};
@@ -73,19 +73,19 @@ int open_panel(const char *name) {
       std::fputs("Argument is longer than 80 characters.\n", stdout);
       return 1;
     }
-    std::snprintf(panel_name, sizeof panel_name, "%s", name);
+    std::snprintf(state.panel_name, sizeof state.panel_name, "%s", name);
     // The file name as a shell completes it stands for the panel name.
-    if (ends_with_extension(panel_name) && !panel_file_exists(panel_name))
-      panel_name[std::strlen(panel_name) - 4] = '\0';
-    if (panel_file_exists(panel_name)) {
-      pan_activate(panel_name);
+    if (ends_with_extension(state.panel_name) && !panel_file_exists(state.panel_name))
+      state.panel_name[std::strlen(state.panel_name) - 4] = '\0';
+    if (panel_file_exists(state.panel_name)) {
+      pan_activate(state.panel_name);
       // A panel read from UTF-8 is written back in UTF-8.
-      if (panel::lib.loaded_utf8 != 0) save_utf8 = true;
+      if (panel::lib.loaded_utf8 != 0) state.save_utf8 = true;
     } else {
       pan_activate(blank_panel);  // a new panel, saved under the name given
     }
   } else {
-    panel_name[0] = '\0';
+    state.panel_name[0] = '\0';
     pan_activate(blank_panel);
   }
   begin_editing();

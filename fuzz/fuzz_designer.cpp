@@ -90,7 +90,7 @@ const std::string &scratch() {
 // designer saves under may leave the scratch directory (checked after every
 // key), and nothing may appear beside it (after every input).
 void check_save_name() {
-  if (std::strchr(designer::panel_name, '/') != nullptr) escaped(designer::panel_name);
+  if (std::strchr(designer::state.panel_name, '/') != nullptr) escaped(designer::state.panel_name);
 }
 void check_confined() {
   check_save_name();
@@ -186,11 +186,7 @@ void leave_to_desktop() {
 }
 
 // What a designer that has just started holds, whatever the last input left.
-void reset_designer() {
-  designer::save_utf8 = false;
-  designer::current_set = 0;
-  designer::save_message[0] = '\0';
-}
+void reset_designer() { designer::state = designer::editor_state{}; }
 
 }  // namespace
 

@@ -105,15 +105,15 @@ class FieldCommandsTest : public DesignerFileTest {
 
   // One command key at (row, col), the dialog answered with the replies.
   void command(uint16_t key, int row, int col, std::vector<uint16_t> answers = {}) {
-    edit_row = static_cast<int16_t>(row);
-    edit_col = static_cast<int16_t>(col);
+    state.edit_row = static_cast<int16_t>(row);
+    state.edit_col = static_cast<int16_t>(col);
     replies = std::move(answers);
     mem::push_keys({key});
     ASSERT_TRUE(edit_step());
     EXPECT_TRUE(replies.empty()) << "replies left over";
     EXPECT_EQ(lib.depth, 2) << "a dialog was left open";
-    EXPECT_EQ(edit_row, row);
-    EXPECT_EQ(edit_col, col);
+    EXPECT_EQ(state.edit_row, row);
+    EXPECT_EQ(state.edit_col, col);
     expect_markers_match_table();
   }
 

@@ -264,7 +264,7 @@ const char *const small_pan =
 
 struct name_case {
   const char *what;
-  const char *preset;  // panel_name before F3, or null for the command line's
+  const char *preset;  // state.panel_name before F3, or null for the command line's
   std::vector<uint16_t> keys;
   std::string panel_name;
   std::string written;
@@ -292,11 +292,11 @@ TEST_F(SaveTest, TheConfirmedNameIsTrimmedAndGetsTheExtension) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     start(small_pan);
-    if (c.preset != nullptr) std::strcpy(panel_name, c.preset);
+    if (c.preset != nullptr) std::strcpy(state.panel_name, c.preset);
     const std::string before = file("work.pan");
     run({PAN_KEY_F3}, c.keys);
-    EXPECT_EQ(panel_name, c.panel_name);
-    EXPECT_EQ(panel_file, c.panel_name + ".pan");
+    EXPECT_EQ(state.panel_name, c.panel_name);
+    EXPECT_EQ(state.panel_file, c.panel_name + ".pan");
     EXPECT_EQ(file(c.written).rfind("size 5 10 7 21\nbackground 0\ntag ", 0), 0U);
     if (c.written != "work.pan") {
       EXPECT_EQ(file("work.pan"), before);
@@ -329,7 +329,7 @@ TEST_F(SaveTest, TheNameFieldScrollsOverANameOfAnyLength) {
   EXPECT_EQ(shots[0], loaded.substr(loaded.size() - 38) + " |38");
   EXPECT_EQ(shots[1], loaded.substr(0, 39) + "|0");
   EXPECT_EQ(shots[2], shots[0]);
-  EXPECT_STREQ(panel_name, loaded.c_str());
+  EXPECT_STREQ(state.panel_name, loaded.c_str());
   EXPECT_EQ(dir_entries(dir_.path() + "/" + dir), std::vector<std::string>{"customer.pan"});
   EXPECT_EQ(file(loaded + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
 
@@ -339,7 +339,7 @@ TEST_F(SaveTest, TheNameFieldScrollsOverANameOfAnyLength) {
   run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_HOME, PAN_KEY_CTRL_END} + typed(deep) +
                         std::vector<uint16_t>{PAN_KEY_ENTER});
   EXPECT_EQ(shots.back(), std::string(38, 'd') + " |38");
-  EXPECT_STREQ(panel_name, deep.c_str());
+  EXPECT_STREQ(state.panel_name, deep.c_str());
   EXPECT_EQ(file(deep + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
   // A move reloads it, whatever its length.
   run({PAN_KEY_F2}, {PAN_KEY_ENTER, PAN_KEY_ENTER});
@@ -348,7 +348,7 @@ TEST_F(SaveTest, TheNameFieldScrollsOverANameOfAnyLength) {
   std::filesystem::remove(dir_.path() + "/" + deep + ".pan");
 
   std::string longest(max_saved_name, 'x');
-  std::strcpy(panel_name, longest.c_str());
+  std::strcpy(state.panel_name, longest.c_str());
   run({PAN_KEY_F3}, {PAN_KEY_END, 'y', PAN_KEY_LEFT, 'z', PAN_KEY_ESC});
   EXPECT_EQ(mem::bells(), 1);  // no room for the y; the z replaces the last x
   EXPECT_EQ(shots.back(), std::string(37, 'x') + "z |38");
@@ -383,7 +383,7 @@ TEST_F(SaveTest, FileNamesAreUtf8InAndOut) {
     run({PAN_KEY_F3}, c.keys);
     ASSERT_FALSE(shots.empty());
     EXPECT_EQ(shots[0], c.shown + std::string(39 - c.cells, ' ') + "|0");
-    EXPECT_STREQ(panel_name, c.saved.c_str());
+    EXPECT_STREQ(state.panel_name, c.saved.c_str());
     EXPECT_EQ(file(c.saved + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
     for (const auto &e : std::filesystem::directory_iterator(dir_.path()))
       std::filesystem::remove(e.path());
@@ -398,7 +398,7 @@ TEST_F(SaveTest, EscInTheDialogWritesNothing) {
                         std::vector<uint16_t>{PAN_KEY_ESC});
   EXPECT_EQ(file("work.pan"), before);
   EXPECT_EQ(dir_entries(dir_.path()), std::vector<std::string>{"work.pan"});
-  EXPECT_STREQ(panel_name, "work");
+  EXPECT_STREQ(state.panel_name, "work");
   EXPECT_EQ(screen_text(), screen);
   EXPECT_EQ(lib.depth, 2);
 }
@@ -417,16 +417,16 @@ TEST_F(SaveTest, AFailedOpenKeepsTheDialogWithTheMessage) {
   EXPECT_EQ(shots[after_first], cells52("Unable to open nodir/x.pan for output."));
   const std::string full = "Unable to open " + missing + ".pan for output.";
   EXPECT_EQ(shots[after_first + 1 + missing.size() + 1], cells52(full));
-  EXPECT_STREQ(save_message, full.c_str());
+  EXPECT_STREQ(state.save_message, full.c_str());
   // The retry with a good name writes it and closes the dialog.
-  EXPECT_STREQ(panel_name, "good");
+  EXPECT_STREQ(state.panel_name, "good");
   EXPECT_EQ(file("good.pan").substr(0, 15), "size 5 10 7 21\n");
   EXPECT_EQ(lib.depth, 2);
 
   // Esc after a failure leaves the name that failed.
   run({PAN_KEY_F3}, std::vector<uint16_t>{PAN_KEY_CTRL_END} + typed("nodir/y") +
                         std::vector<uint16_t>{PAN_KEY_ENTER, PAN_KEY_ESC});
-  EXPECT_STREQ(panel_name, "nodir/y");
+  EXPECT_STREQ(state.panel_name, "nodir/y");
   EXPECT_EQ(dir_entries(dir_.path()), (std::vector<std::string>{"good.pan", "work.pan"}));
 }
 
@@ -460,8 +460,8 @@ TEST_F(SaveTest, LineFeedsTypedAsTextOrIntoANameKeepTheFileWhole) {
   // back shifted or failed. Typed into a cell it is refused now, as a
   // name holding one is.
   start(small_pan);
-  edit_row = 5;
-  edit_col = 17;
+  state.edit_row = 5;
+  state.edit_col = 17;
   std::vector<uint16_t> to_name(7, PAN_KEY_TAB);
   // A name holding one is refused (no name the loader takes has one).
   run({PAN_KEY_CTRL_ENTER, PAN_KEY_LEFT, PAN_KEY_F7},
@@ -606,8 +606,8 @@ TEST_F(SaveTest, ARowEndingInACarriageReturnLoadsBackTheSame) {
     start(c.definition);
     const int right = lib.active.area.right;
     ASSERT_EQ(get_char(0, right), '\r');
-    edit_row = 1;
-    edit_col = 1;
+    state.edit_row = 1;
+    state.edit_col = 1;
     run({0x000A});  // Ctrl+J
     EXPECT_EQ(mem::bells(), 1);
     EXPECT_EQ(get_char(1, 1), ' ');
@@ -625,8 +625,8 @@ TEST_F(SaveTest, ARowEndingInACarriageReturnLoadsBackTheSame) {
 TEST_F(SaveTest, ATabTypedAsTextIsSavedAsABlank) {
   start(small_pan);
   const std::vector<cell_field> table = fields();
-  edit_row = 6;
-  edit_col = 11;
+  state.edit_row = 6;
+  state.edit_col = 11;
   run({'\t'});
   EXPECT_EQ(get_char(6, 11), '\t');
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
@@ -646,13 +646,13 @@ TEST_F(SaveTest, TheEndOfFileByteIsSavedAsABlankInCodePage437) {
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");
     start(small_pan);
-    save_utf8 = utf8;
-    edit_row = 6;
-    edit_col = 11;
+    state.save_utf8 = utf8;
+    state.edit_row = 6;
+    state.edit_col = 11;
     run({0x1A});
     EXPECT_EQ(get_char(6, 11), 0x1A);
     run({PAN_KEY_F3}, {PAN_KEY_ENTER});
-    save_utf8 = false;
+    state.save_utf8 = false;
     const std::string body = "~Name!      \n  ......... \n            \n";
     const std::string head = "size 5 10 7 21\nbackground 0\ntag ~ P \ntag ! U \n";
     EXPECT_EQ(file("work.pan"),
@@ -790,7 +790,7 @@ TEST_F(SaveTest, AFailedWriteKeepsTheOldFileAndTheDialog) {
     replies = {PAN_KEY_ENTER, PAN_KEY_ESC};
     mem::push_keys({PAN_KEY_F3});
     edit_step();
-    std::printf("%s|%d|%s", shots.back().c_str(), lib.depth, save_message);
+    std::printf("%s|%d|%s", shots.back().c_str(), lib.depth, state.save_message);
   });
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, cells52("Unable to write work.pan.") + "|2|Unable to write work.pan.");
@@ -982,8 +982,8 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
     EXPECT_EQ(lib.active.area.right, c.right);
     EXPECT_EQ(lib.depth, 2);
     // The loop puts the editing cursor on the corner the command is about.
-    EXPECT_EQ(edit_row, c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
-    EXPECT_EQ(edit_col, c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
+    EXPECT_EQ(state.edit_row, c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
+    EXPECT_EQ(state.edit_col, c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
     const std::string text = file("work.pan");
     if (!c.saved) {
       EXPECT_EQ(text, before);
@@ -1107,14 +1107,14 @@ TEST_F(SaveTest, CheckAndSkipLinesAreKeptThroughASave) {
 TEST_F(SaveTest, ARenamedFieldTakesItsChecksAlongAndADeletedOneDropsThem) {
   start(checked_pan);
   // F7 on the second OPT: Tab past the switches to the name.
-  edit_row = 6;
-  edit_col = 21;
+  state.edit_row = 6;
+  state.edit_col = 21;
   std::vector<uint16_t> rename(7, PAN_KEY_TAB);
   rename = rename + typed("kind") + std::vector<uint16_t>{PAN_KEY_ENTER};
   run({PAN_KEY_F7}, rename);
   // F8 on PIN's start cell.
-  edit_row = 7;
-  edit_col = 15;
+  state.edit_row = 7;
+  state.edit_col = 15;
   run({PAN_KEY_F8});
   shoot = msg_field;
   shots.clear();
@@ -1141,8 +1141,8 @@ TEST_F(SaveTest, ARenamedFieldTakesItsChecksAlongAndADeletedOneDropsThem) {
 TEST_F(SaveTest, ANewFieldKeepsTheChecksOnTheirFields) {
   start(checked_pan);
   // F6 inside NAME's cells splits it; the checks stay with NAME and the OPTs.
-  edit_row = 5;
-  edit_col = 20;
+  state.edit_row = 5;
+  state.edit_col = 20;
   run({PAN_KEY_F6});
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
   pan_activate(file("work.pan").c_str());

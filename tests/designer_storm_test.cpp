@@ -66,12 +66,12 @@ void check_editing_state(storm &s) {
   }
   ASSERT_NO_FATAL_FAILURE(check_field_table(s.rect, 0));
   designer::test::expect_markers_drawn();
-  ASSERT_GE(edit_row, lib.active.area.top);
-  ASSERT_LE(edit_row, lib.active.area.bottom);
-  ASSERT_GE(edit_col, lib.active.area.left);
-  ASSERT_LE(edit_col, lib.active.area.right);
-  ASSERT_EQ(lib.cursor.row, edit_row);
-  ASSERT_EQ(lib.cursor.col, edit_col);
+  ASSERT_GE(state.edit_row, lib.active.area.top);
+  ASSERT_LE(state.edit_row, lib.active.area.bottom);
+  ASSERT_GE(state.edit_col, lib.active.area.left);
+  ASSERT_LE(state.edit_col, lib.active.area.right);
+  ASSERT_EQ(lib.cursor.row, state.edit_row);
+  ASSERT_EQ(lib.cursor.col, state.edit_col);
 }
 
 // Before each key is read: at the editing loop's level (the edited panel
@@ -114,6 +114,7 @@ TEST_F(DesignerStorm, EditingLoopKeepsItsInvariants) {
       // A storm may have saved over the seed panel, bad names and all.
       dir_.write("seed.pan", seed_panel);
       reset_library();
+      state = editor_state{};
       mem::set_on_empty(feed);
       s.rect_may_change = true;
       try {
@@ -126,7 +127,7 @@ TEST_F(DesignerStorm, EditingLoopKeepsItsInvariants) {
         // Only a save that finds no free tag symbol may stop the designer,
         // and a reload may refuse a field name typed into the dialog.
         ASSERT_TRUE(e.number == err_abort || e.number == err_bad_name)
-            << "error " << e.number << ", seed " << seed << ", name [" << panel_name << "]";
+            << "error " << e.number << ", seed " << seed << ", name [" << state.panel_name << "]";
         ++aborts;
       }
       ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;

@@ -50,6 +50,11 @@ void reset_answers() {
   panel::mem::set_on_empty(answer_waiting_command);
 }
 
+void reset_designer() {
+  state = editor_state{};
+  reset_answers();
+}
+
 void DesignerFileTest::start(const std::string &bytes) {
   env_.reset();
   panel::test::reset_library();

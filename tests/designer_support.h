@@ -27,6 +27,8 @@ void expect_markers_drawn();
 void answer_waiting_command();
 // No replies, no shots, whole-screen recordings, the handler installed.
 void reset_answers();
+// The designer's state as at start-up, and the answers reset.
+void reset_designer();
 
 // A fixture that starts the designer as the program does, on work.pan in a
 // temporary directory made the working one.
@@ -34,7 +36,7 @@ class DesignerFileTest : public panel::test::LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    reset_answers();
+    reset_designer();
   }
   void TearDown() override {
     env_.reset();

@@ -48,8 +48,7 @@ class DesignerTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    current_set = 0;
-    reset_answers();
+    reset_designer();
   }
   void TearDown() override {
     env_.reset();
@@ -77,8 +76,8 @@ class DesignerTest : public LibraryTest {
   }
 
   void place(int row, int col) {
-    edit_row = static_cast<int16_t>(row);
-    edit_col = static_cast<int16_t>(col);
+    state.edit_row = static_cast<int16_t>(row);
+    state.edit_col = static_cast<int16_t>(col);
   }
 
   temp_dir dir_;
@@ -102,11 +101,11 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
   EXPECT_EQ(lib.active.area.bottom, 24);
   EXPECT_EQ(lib.active.area.right, 79);
   ASSERT_EQ(lib.active.count, 1);
-  EXPECT_STREQ(panel_name, "");
+  EXPECT_STREQ(state.panel_name, "");
   EXPECT_EQ(screen_row(0), "♦" + std::string(79, ' '));
   for (int r = 1; r < screen_rows; ++r) EXPECT_EQ(screen_row(r), std::string(80, ' '));
-  EXPECT_EQ(edit_row, 0);
-  EXPECT_EQ(edit_col, 0);
+  EXPECT_EQ(state.edit_row, 0);
+  EXPECT_EQ(state.edit_col, 0);
 
   // The cursor stands on the marker: typing there is refused.
   EXPECT_TRUE(run({'a'}));
@@ -117,12 +116,12 @@ TEST_F(DesignerTest, WithoutNameTheDefaultPanelCoversTheScreenWithItsMarker) {
 
 TEST_F(DesignerTest, WithNameThePanelStandsOverTheDesktop) {
   start(sample_pan);
-  EXPECT_STREQ(panel_name, "work");
+  EXPECT_STREQ(state.panel_name, "work");
   EXPECT_EQ(lib.depth, 2);
   EXPECT_EQ(panel_text(), sample_start);
-  EXPECT_EQ(edit_row, 5);
-  EXPECT_EQ(edit_col, 10);
-  EXPECT_FALSE(edit_insert);
+  EXPECT_EQ(state.edit_row, 5);
+  EXPECT_EQ(state.edit_col, 10);
+  EXPECT_FALSE(state.edit_insert);
   // The desktop around it: ruler, title box, key summary.
   EXPECT_EQ(screen_text(0, 0, 0, 12), " ┬┬┬┼┬┬┬┬1┬┬┬");
   EXPECT_EQ(screen_text(10, 28, 10, 47), "    Tarvex          ");
@@ -162,7 +161,7 @@ TEST_F(DesignerTest, ANameWithoutAFileStartsANewPanelOfThatName) {
   env_ = std::make_unique<scoped_env>(dir_.path(), nullptr);
   const struct {
     const char *arg;
-    const char *name;  // panel_name afterwards
+    const char *name;  // state.panel_name afterwards
     bool loaded;       // form.pan loaded rather than a new panel
   } cases[] = {
       {"fresh", "fresh", false},
@@ -173,9 +172,9 @@ TEST_F(DesignerTest, ANameWithoutAFileStartsANewPanelOfThatName) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.arg);
     reset_library();
-    reset_answers();
+    reset_designer();
     ASSERT_EQ(start_up(c.arg), 0);
-    EXPECT_STREQ(panel_name, c.name);
+    EXPECT_STREQ(state.panel_name, c.name);
     EXPECT_EQ(lib.active.area.bottom, c.loaded ? 6 : 24);
     if (c.loaded) continue;
     ASSERT_EQ(lib.active.count, 1);
@@ -224,8 +223,8 @@ TEST_F(DesignerTest, AClickPutsTheEditingCursorOnThatCellOfThePanel) {
     place(7, 21);
     mem::push_mouse(c.type, c.row, c.col, c.button);
     EXPECT_TRUE(run({}));
-    EXPECT_EQ(edit_row, c.to_row) << c.what;
-    EXPECT_EQ(edit_col, c.to_col) << c.what;
+    EXPECT_EQ(state.edit_row, c.to_row) << c.what;
+    EXPECT_EQ(state.edit_col, c.to_col) << c.what;
   }
   EXPECT_EQ(panel_text(), sample_start);
   EXPECT_EQ(mem::bells(), 0);
@@ -240,8 +239,8 @@ TEST_F(DesignerTest, PastedLinesAreTypedOntoTheRowsBelow) {
             "♦ABc♦defg♦hi\n"
             "12klmnopqrst\n"
             "♦uvwxyz    Q");
-  EXPECT_EQ(edit_row, 7);
-  EXPECT_EQ(edit_col, 10);
+  EXPECT_EQ(state.edit_row, 7);
+  EXPECT_EQ(state.edit_col, 10);
   EXPECT_EQ(mem::bells(), 1);  // the pasted ←, refused
 }
 
@@ -277,8 +276,8 @@ TEST_F(DesignerTest, MovementKeysWrapInsideThePanel) {
     SCOPED_TRACE(c.what);
     place(c.row, c.col);
     EXPECT_TRUE(run({c.key}));
-    EXPECT_EQ(edit_row, c.to_row);
-    EXPECT_EQ(edit_col, c.to_col);
+    EXPECT_EQ(state.edit_row, c.to_row);
+    EXPECT_EQ(state.edit_col, c.to_col);
     // The loop shows the cursor where the next key will act.
     mem::push_keys({PAN_KEY_HOME});
     edit_step();
@@ -299,15 +298,15 @@ TEST_F(DesignerTest, TypingOverwritesAndKeepsTheFieldsLook) {
   EXPECT_EQ(get_char(5, 13), 9);  // a control character is text like any other
   EXPECT_EQ(screen_text(5, 10, 5, 12), "♦XY");
   EXPECT_EQ(attrs(), before);
-  EXPECT_EQ(edit_row, 5);
-  EXPECT_EQ(edit_col, 14);
+  EXPECT_EQ(state.edit_row, 5);
+  EXPECT_EQ(state.edit_col, 14);
 
   // Now on field 1's marker: refused, and the cursor stays.
   EXPECT_TRUE(run({'Z'}));
   EXPECT_EQ(mem::bells(), 1);
   EXPECT_EQ(shown_char(5, 14), field_marker);
   EXPECT_EQ(get_char(5, 14), 0);
-  EXPECT_EQ(edit_col, 14);
+  EXPECT_EQ(state.edit_col, 14);
 }
 
 TEST_F(DesignerTest, KeysWithoutACharacterAndCharacterFourAreRefused) {
@@ -322,8 +321,8 @@ TEST_F(DesignerTest, KeysWithoutACharacterAndCharacterFourAreRefused) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(run({key}));
     EXPECT_EQ(mem::bells(), ++bells);
-    EXPECT_EQ(edit_row, 6);
-    EXPECT_EQ(edit_col, 12);
+    EXPECT_EQ(state.edit_row, 6);
+    EXPECT_EQ(state.edit_col, 12);
   }
   EXPECT_EQ(panel_text(), sample_start);
   EXPECT_EQ(lib.depth, 2);
@@ -397,8 +396,8 @@ TEST_F(DesignerTest, DeletePullsTheRegionBack) {
     EXPECT_EQ(panel_text(), c.after);
     EXPECT_EQ(attrs(), before);
     EXPECT_EQ(mem::bells(), c.after == sample_start ? 1 : 0);
-    EXPECT_EQ(edit_row, c.row);
-    EXPECT_EQ(edit_col, c.col);
+    EXPECT_EQ(state.edit_row, c.row);
+    EXPECT_EQ(state.edit_col, c.col);
   }
 }
 
@@ -415,7 +414,7 @@ TEST_F(DesignerTest, ShiftFunctionKeysTypeTheCurrentDrawingSet) {
   start(sample_pan);
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(s);
-    current_set = static_cast<int16_t>(s);
+    state.current_set = static_cast<int16_t>(s);
     place(6, 10);
     EXPECT_TRUE(run({0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00, 0x5C00, 0x5D00,
                      PAN_KEY_SHIFT_F11}));
@@ -444,8 +443,8 @@ TEST_F(DesignerTest, TryOutKeepsTypedTextAndBringsTheMarkersBack) {
             "♦Qvwxyz    Q");
   EXPECT_EQ(lib.depth, 2);
   // The editing cursor is where it was.
-  EXPECT_EQ(edit_row, 6);
-  EXPECT_EQ(edit_col, 12);
+  EXPECT_EQ(state.edit_row, 6);
+  EXPECT_EQ(state.edit_col, 12);
 }
 
 TEST_F(DesignerTest, TheTryOutRunsThePanelsChecksButEscAlwaysLeaves) {
@@ -522,8 +521,8 @@ TEST_F(DesignerTest, AnythingButYesReturnsToEditing) {
     EXPECT_EQ(screen_text(), screen);
     EXPECT_EQ(attrs(), looks);
     EXPECT_EQ(lib.depth, 2);
-    EXPECT_EQ(edit_row, 6);
-    EXPECT_EQ(edit_col, 13);
+    EXPECT_EQ(state.edit_row, 6);
+    EXPECT_EQ(state.edit_col, 13);
   }
   // Editing goes on over the same panel.
   EXPECT_TRUE(run({'*'}));
@@ -571,12 +570,12 @@ TEST_F(DesignerTest, HelpShowsTheSampleAndF10CyclesTheSets) {
       "═║╔╦╗╠╬╣╚╩╝", "─│┌┬┐├┼┤└┴┘", "─║╓╥╖╟╫╢╙╨╜", "═│╒╤╕╞╪╡╘╧╛", "═║╔╦╗╠╬╣╚╩╝",
   };
   EXPECT_EQ(shots, expected);
-  EXPECT_EQ(current_set, 0);
+  EXPECT_EQ(state.current_set, 0);
   // The Esc closed the window and did not reach the loop.
   EXPECT_EQ(screen_text(), screen);
   EXPECT_EQ(lib.depth, 2);
-  EXPECT_EQ(edit_row, 6);
-  EXPECT_EQ(edit_col, 11);
+  EXPECT_EQ(state.edit_row, 6);
+  EXPECT_EQ(state.edit_col, 11);
 }
 
 TEST_F(DesignerTest, HelpWindowStandsWhereItsDefinitionSays) {
@@ -606,7 +605,7 @@ TEST_F(DesignerTest, TheSetChosenInHelpStaysForShiftF1) {
   place(6, 10);
   EXPECT_TRUE(run({PAN_KEY_F1}, {PAN_KEY_F10, PAN_KEY_ESC}));
   EXPECT_TRUE(run({PAN_KEY_SHIFT_F1, PAN_KEY_SHIFT_F11}));
-  EXPECT_EQ(current_set, 1);
+  EXPECT_EQ(state.current_set, 1);
   EXPECT_EQ(get_char(6, 10), 0xC4);
   EXPECT_EQ(get_char(6, 11), 0xC5);
 }

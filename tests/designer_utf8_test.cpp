@@ -53,20 +53,16 @@ std::string document() {
 
 class DesignerUtf8Test : public DesignerFileTest {
  protected:
-  void SetUp() override {
-    DesignerFileTest::SetUp();
-    save_utf8 = false;
-  }
   void TearDown() override {
-    save_utf8 = false;
+    state = editor_state{};
     DesignerFileTest::TearDown();
   }
 
   // Types into the label and the input field, then saves under the same
   // name; returns the file written.
   std::string edit_and_save() {
-    edit_row = 5;
-    edit_col = 17;
+    state.edit_row = 5;
+    state.edit_col = 17;
     // é and t over the label's colon and blank, ß into the field.
     run({0x82, 't', PAN_KEY_RIGHT, 0xE1});
     run({PAN_KEY_F3}, {PAN_KEY_ENTER});
@@ -104,7 +100,7 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "");
-    save_utf8 = false;
+    state.save_utf8 = false;
     std::vector<char *> argv;
     for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
     bool option = !c.option;
@@ -113,7 +109,7 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
       EXPECT_EQ(first, nullptr) << c.args.size();
     else
       EXPECT_STREQ(first, c.first);
-    EXPECT_EQ(save_utf8, c.utf8) << c.args.size();
+    EXPECT_EQ(state.save_utf8, c.utf8) << c.args.size();
     EXPECT_EQ(option, c.option) << c.args.size();
   }
 }
@@ -121,29 +117,29 @@ TEST_F(DesignerUtf8Test, CommandLineTakesUtf8AnywhereAndTheFirstOtherArgument) {
 TEST_F(DesignerUtf8Test, CharactersBeyondCp437AreTypedSavedInUtf8AndReloaded) {
   // A code page 437 panel: typing Łódź, a wide 東京 and € makes it UTF-8.
   start(def(form_pan));
-  EXPECT_FALSE(save_utf8);
-  edit_row = 6;
-  edit_col = 12;
+  EXPECT_FALSE(state.save_utf8);
+  state.edit_row = 6;
+  state.edit_col = 12;
   mem::push_chars("Łódź 東京€e\u0301");
   run({});
   EXPECT_EQ(screen_text(6, 11, 6, 26), "│Łódź 東京€é    ");
   EXPECT_EQ(get_code(6, 18), wide_tail);
   // Overtyping the second half of 東 leaves no half character behind.
-  edit_row = 6;
-  edit_col = 18;
+  state.edit_row = 6;
+  state.edit_col = 18;
   mem::push_chars("x");
   run({});
   EXPECT_EQ(get_code(6, 17), U' ');
   EXPECT_EQ(screen_text(6, 11, 6, 26), "│Łódź  x京€é    ");
   // A wide character with one cell left on the row is refused.
-  edit_row = 6;
-  edit_col = 33;
+  state.edit_row = 6;
+  state.edit_col = 33;
   mem::reset_bells();
   mem::push_chars("東");
   run({});
   EXPECT_EQ(mem::bells(), 1);
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
-  EXPECT_TRUE(save_utf8);
+  EXPECT_TRUE(state.save_utf8);
   const std::string saved = file("work.pan");
   ASSERT_EQ(saved.substr(0, 3), mark);
   EXPECT_NE(saved.find(" │Łódź  x京€é"), std::string::npos) << saved;
@@ -158,13 +154,13 @@ TEST_F(DesignerUtf8Test, AUtf8PanelIsSavedInUtf8AndRoundTripsAsItsCp437Twin) {
   // edited alike: the two files say the same, each in its own encoding, and
   // each loads back to the document that was saved.
   start(def(form_pan));
-  EXPECT_FALSE(save_utf8);
+  EXPECT_FALSE(state.save_utf8);
   const std::string cp437_file = edit_and_save();
   const std::string cp437_doc = document();
   EXPECT_EQ(reloaded(), cp437_doc);
 
   start(mark + form_pan);
-  EXPECT_TRUE(save_utf8);
+  EXPECT_TRUE(state.save_utf8);
   const std::string utf8_file = edit_and_save();
   EXPECT_EQ(document(), cp437_doc);
   EXPECT_EQ(reloaded(), cp437_doc);
@@ -179,7 +175,7 @@ TEST_F(DesignerUtf8Test, AUtf8PanelIsSavedInUtf8AndRoundTripsAsItsCp437Twin) {
 TEST_F(DesignerUtf8Test, Utf8OptionSavesACp437PanelInUtf8) {
   start(def(form_pan));
   const std::string loaded = document();
-  save_utf8 = true;  // as --utf8 sets it
+  state.save_utf8 = true;  // as --utf8 sets it
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
   const std::string saved = file("work.pan");
   ASSERT_EQ(saved.substr(0, 3), mark);
@@ -196,7 +192,7 @@ TEST_F(DesignerUtf8Test, MoveKeepsUtf8) {
   const std::string moved = file("work.pan");
   ASSERT_EQ(moved.substr(0, 3), mark);
   EXPECT_EQ(moved.substr(3, 14), "size 1 0 5 23\n");
-  EXPECT_TRUE(save_utf8);
+  EXPECT_TRUE(state.save_utf8);
   run({PAN_KEY_F3}, {PAN_KEY_ENTER});
   EXPECT_EQ(file("work.pan"), moved);
 }
