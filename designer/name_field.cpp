@@ -109,18 +109,16 @@ std::string name_utf8(const name_edit &e) {
 
 bool run_name_field(name_edit &e) {
   const field_cells f = name_cells();
-  lib.insert_mode = 0;
+  set_input_insert_mode(false);
   set_cursor_shape(0);
   std::size_t bytes = name_utf8(e).size();
   for (;;) {
     scroll(e, f.cells);
     draw(e, f);
-    const input_event in = get_input();
+    const user_input in = read_input();
     if (in.is_mouse) {
-      const mouse_report &m = in.mouse;
-      if (m.type == mouse_report::kind::press && m.button == 0 && m.row == f.row &&
-          m.col >= f.col && m.col < f.col + f.cells)
-        e.cursor = std::min(e.view + static_cast<std::size_t>(m.col - f.col), e.text.size());
+      if (in.left_press && in.row == f.row && in.col >= f.col && in.col < f.col + f.cells)
+        e.cursor = std::min(e.view + static_cast<std::size_t>(in.col - f.col), e.text.size());
       continue;
     }
     const uint16_t key = in.key;
@@ -128,7 +126,7 @@ bool run_name_field(name_edit &e) {
       case PAN_KEY_ESC:
       case PAN_KEY_ENTER:
       case PAN_KEY_KP_ENTER:
-        lib.insert_mode = 0;
+        set_input_insert_mode(false);
         set_cursor_shape(0);
         set_cursor(-1, -1);
         return key != PAN_KEY_ESC;
@@ -154,8 +152,8 @@ bool run_name_field(name_edit &e) {
         e.cursor = e.text.size();
         break;
       case PAN_KEY_INSERT:
-        lib.insert_mode = lib.insert_mode == 0 ? 1 : 0;
-        set_cursor_shape(lib.insert_mode);
+        set_input_insert_mode(!input_insert_mode());
+        set_cursor_shape(input_insert_mode() ? 1 : 0);
         break;
       case PAN_KEY_DELETE:
         if (e.cursor == e.text.size()) {
@@ -175,7 +173,7 @@ bool run_name_field(name_edit &e) {
           break;
         }
         const char32_t cp = typed_char(static_cast<uint8_t>(key & 0xFF));
-        const bool over = lib.insert_mode == 0 && e.cursor < e.text.size();
+        const bool over = !input_insert_mode() && e.cursor < e.text.size();
         const std::size_t grown =
             bytes + utf8_length(cp) - (over ? utf8_length(e.text[e.cursor]) : 0);
         // The name and ".pan" must make a path the system takes.

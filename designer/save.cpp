@@ -20,8 +20,9 @@
 
 #include "designer/designer.h"
 #include "panel/cp437.h"
-#include "panel/checks.h"
+#include "panel/key_names.h"
 #include "panel/posix_io.h"
+#include "panel/unicode.h"
 
 using namespace panel;
 
@@ -364,9 +365,8 @@ struct kept_checks {
 
 kept_checks check_lines(int height, int width, bool grouped) {
   kept_checks out;
-  const panel_checks *c = lib.active.checks;
-  if (c == nullptr) return out;
-  const rect &a = lib.active.area;
+  const std::vector<rule_text> rules = panel_rules();
+  const rect a = panel_area();
   auto inside = [&](int k) {
     return k >= 0 && k < table_size() && table_entry(k).row - a.top < height &&
            table_entry(k).col - a.left < width;
@@ -410,12 +410,12 @@ kept_checks check_lines(int height, int width, bool grouped) {
     return count > 1 ? name + "_" + std::to_string(sub) : name;
   };
   try {
-    for (const check_rule &r : c->rules) {
-      if (!kept(r.field) || (r.kind == rule_kind::same && !kept(r.other))) {
+    for (const rule_text &r : rules) {
+      if (!kept(r.field) || (r.other >= 0 && !kept(r.other))) {
         ++out.dropped;
         continue;
       }
-      const std::string rule = r.kind == rule_kind::same ? "same " + name_of(r.other) : r.text;
+      const std::string rule = r.other >= 0 ? "same " + name_of(r.other) : r.text;
       std::string line = "check " + name_of(r.field) + " " + rule;
       if (line.size() > 80) {
         ++out.dropped;
@@ -423,9 +423,9 @@ kept_checks check_lines(int height, int width, bool grouped) {
       }
       out.lines.push_back(line + "\n");
     }
-    if (c->skip_given) {
+    if (skip_keys_given()) {
       std::string line = "skip";
-      for (uint16_t key : c->skip) {
+      for (uint16_t key : skip_keys()) {
         const std::string name = key_name_of(key);
         if (line.size() + 1 + name.size() > 80) {
           out.lines.push_back(line + "\n");
@@ -443,7 +443,7 @@ kept_checks check_lines(int height, int width, bool grouped) {
 
 // What the dialog says of the rules a save will not keep, or "".
 std::string dropped_message(int height, int width) {
-  const int n = (lib.active.checks != nullptr ? lib.active.checks->dropped : 0) +
+  const int n = rules_dropped() +
                 check_lines(height, width, false).dropped;
   if (n == 0) return "";
   return n == 1 ? "1 check is dropped: its field is gone or unnamed."
@@ -452,16 +452,10 @@ std::string dropped_message(int height, int width) {
 
 // After a save, the rules it did not write are gone from the panel too.
 void forget_dropped_checks(int height, int width) {
-  panel_checks *c = lib.active.checks;
-  if (c == nullptr) return;
-  c->dropped = 0;
-  const rect &a = lib.active.area;
-  auto gone = [&](int k) {
+  const rect a = panel_area();
+  forget_rules([&](int k) {
     return k < 0 || k >= table_size() || table_entry(k).row - a.top >= height ||
            table_entry(k).col - a.left >= width || table_entry(k).name[0] == '\0';
-  };
-  std::erase_if(c->rules, [&](const check_rule &r) {
-    return gone(r.field) || (r.kind == rule_kind::same && gone(r.other));
   });
 }
 
@@ -486,17 +480,17 @@ void build_utf8_body() {
     pan_error(err_memory, 0, "");
   }
   int k = 0;
-  for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
+  for (int row = panel_area().top; row <= panel_area().bottom; ++row) {
     std::string line;
-    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+    for (int col = panel_area().left; col <= panel_area().right; ++col) {
       if (k < table_size() && table_entry(k).row == row && table_entry(k).col == col) {
         line += state.field_symbols[k++];
         continue;
       }
       char32_t ch = get_code(row, col);
-      const bool lead = col < lib.active.area.right && get_code(row, col + 1) == wide_tail;
+      const bool lead = col < panel_area().right && get_code(row, col + 1) == wide_tail;
       if (ch == wide_tail) {
-        const char32_t before = col > lib.active.area.left ? get_code(row, col - 1) : 0;
+        const char32_t before = col > panel_area().left ? get_code(row, col - 1) : 0;
         if (before != 0 && before != wide_tail && cells_of(before) == 2) continue;
         ch = U' ';
       } else if (cells_of(ch) == 2 && !lead) {
@@ -514,7 +508,7 @@ void build_utf8_body() {
 // The rows and columns of the edited panel that a save under the given
 // rectangle writes: as many as both have, from the top-left cell.
 rect written_part(int top, int left, int bottom, int right) {
-  const rect &a = lib.active.area;
+  const rect a = panel_area();
   return {a.top, a.left, static_cast<int16_t>(a.top + std::min(bottom - top, a.bottom - a.top)),
           static_cast<int16_t>(a.left + std::min(right - left, a.right - a.left))};
 }
@@ -545,8 +539,8 @@ void build_definition(int top, int left, int bottom, int right) {
   const rect part = written_part(top, left, bottom, right);
   for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines) append(l);
   // A character code page 437 lacks makes the file UTF-8, from now on.
-  for (int row = lib.active.area.top; row <= lib.active.area.bottom && !state.save_utf8; ++row)
-    for (int col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+  for (int row = panel_area().top; row <= panel_area().bottom && !state.save_utf8; ++row)
+    for (int col = panel_area().left; col <= panel_area().right; ++col) {
       const char32_t ch = get_code(row, col);
       if (ch == wide_tail || (ch >= 0x80 && unicode_to_cp437(ch) < 0)) state.save_utf8 = true;
     }
@@ -607,8 +601,8 @@ char take_unique_symbol() {
   for (char *s = state.free_symbols; *s != '\0'; ++s) {
     if (*s == ' ') continue;
     bool used = false;
-    for (int row = lib.active.area.top; !used && row <= lib.active.area.bottom; ++row)
-      for (int col = lib.active.area.left; !used && col <= lib.active.area.right; ++col)
+    for (int row = panel_area().top; !used && row <= panel_area().bottom; ++row)
+      for (int col = panel_area().left; !used && col <= panel_area().right; ++col)
         used = get_char(row, col) == static_cast<uint8_t>(*s);
     if (used) continue;
     const char sym = *s;
@@ -676,7 +670,7 @@ void save_panel(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_
     // What was just written, from memory: the same text the file holds, and
     // no name length limit of the file search in the way.
     pan_activate(definition.c_str());
-    state.panel_background = lib.loaded_background;
+    state.panel_background = static_cast<int16_t>(loaded_background());
     show_markers(true);
   }
 }
