@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "panel/table.h"
@@ -71,6 +72,19 @@ extern const char *size_prompt;        // F9: while pointing at the new bottom-r
 // The panel's background colour: the top-left cell's on a colour display,
 // panel_background on a monochrome one.
 int background_colour();
+
+// A built-in dialog's whole life over the edited panel: activated, filled
+// (fill), then turn after turn a key is waited for (turn; pan_execute from
+// the first field when empty) and read, with the dialog still standing,
+// takes what it needs of its fields and says whether the key ends it (no
+// read: every key does). The dialog is destroyed before the key that ended
+// it is returned, so the edited panel is active again.
+struct dialog_steps {
+  std::function<void()> fill = nullptr;
+  std::function<uint16_t()> turn = nullptr;
+  std::function<bool(uint16_t key)> read = nullptr;
+};
+uint16_t run_dialog(const char *definition, const dialog_steps &steps);
 
 // The refusal sound: a click.
 void refuse();

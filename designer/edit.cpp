@@ -53,9 +53,7 @@ void try_out() {
 
 // Esc: true when the user answered yes and every panel is gone.
 bool quit_question() {
-  pan_activate(quit_dialog);
-  uint16_t key = pan_get_key();
-  pan_destroy();
+  const uint16_t key = run_dialog(quit_dialog, {.turn = pan_get_key});
   if (key != 'Y' && key != 'y') return false;
   pan_destroy();  // the edited panel
   pan_destroy();  // the desktop; the last panel clears the screen

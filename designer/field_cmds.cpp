@@ -106,35 +106,35 @@ void edit_field(int16_t row, int16_t col) {
   bool rules_editable = rules_before.size() <= check_line_count;
   for (const auto &t : rules_before) rules_editable = rules_editable && t.size() <= check_line_cells;
 
-  pan_activate(field_dialog);
-  pan_put_field("name", 1, name);
-  for (int i = 0; i < check_line_count && i < static_cast<int>(rules_before.size()); ++i)
-    pan_put_field("check", i + 1, rules_before[static_cast<std::size_t>(i)].c_str());
-  if (!rules_editable) {
-    for (int i = 1; i <= check_line_count; ++i) pan_field_attr("check", i, "p");
-    pan_put_field("msg", 1, "The rules do not fit here; edit them in the file.");
-  }
-  put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
-  for (const auto &s : switches) put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);
-  char colour[2] = "7";
-  for (const char *p = letters; *p != '\0'; ++p)
-    if (*p >= '0' && *p <= '9') {
-      colour[0] = *p;
-      break;
+  const auto fill = [&] {
+    pan_put_field("name", 1, name);
+    for (int i = 0; i < check_line_count && i < static_cast<int>(rules_before.size()); ++i)
+      pan_put_field("check", i + 1, rules_before[static_cast<std::size_t>(i)].c_str());
+    if (!rules_editable) {
+      for (int i = 1; i <= check_line_count; ++i) pan_field_attr("check", i, "p");
+      pan_put_field("msg", 1, "The rules do not fit here; edit them in the file.");
     }
-  pan_put_field("color", 1, colour);
+    put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
+    for (const auto &s : switches)
+      put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);
+    char colour[2] = "7";
+    for (const char *p = letters; *p != '\0'; ++p)
+      if (*p >= '0' && *p <= '9') {
+        colour[0] = *p;
+        break;
+      }
+    pan_put_field("color", 1, colour);
+  };
 
   // Eight cells and the terminator.
   char new_name[sizeof name] = "";
   std::vector<std::string> rules_typed;
+  char chosen[sizeof letters] = "";
   const char *start = "";
   int start_sub = 1;
-  for (;;) {
-    const uint16_t key = pan_execute(start, start_sub, 0);
-    if (key == PAN_KEY_ESC) {
-      pan_destroy();
-      return;
-    }
+  const auto turn = [&] { return pan_execute(start, start_sub, 0); };
+  // False keeps the dialog up on the line to mend, with its message.
+  const auto accepted = [&] {
     pan_get_field("name", 1, new_name);
     // A name the loader refuses would give a file that cannot be read back.
     if (!loadable_name(new_name)) {
@@ -142,9 +142,9 @@ void edit_field(int16_t row, int16_t col) {
       refuse();
       start = "name";
       start_sub = 1;
-      continue;
+      return false;
     }
-    if (!rules_editable) break;
+    if (!rules_editable) return true;
     rules_typed.clear();
     int bad = 0;
     for (int i = 1; i <= check_line_count && bad == 0; ++i) {
@@ -155,26 +155,29 @@ void edit_field(int16_t row, int16_t col) {
       rules_typed.emplace_back(rule);
       if (covered_rule_error(k, rule) != 0) bad = i;
     }
-    if (bad == 0) break;
+    if (bad == 0) return true;
     // The rule the file could not load: the dialog stays on its line.
     pan_put_field("msg", 1, "Not a rule (required, int 1 9, same NAME, ...).");
     refuse();
     start = "check";
     start_sub = bad;
-  }
-
-  // Fixed order, at most eight letters: P or U, _ H D B R M, the digit.
-  char chosen[sizeof letters] = "";
-  std::size_t n = 0;
-  chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
-  for (const auto &s : switches)
-    if (get_switch(s.field, 1) != 0) chosen[n++] = s.letter;
-  char typed[sizeof colour] = "";
-  pan_get_field("color", 1, typed);
-  if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
-  chosen[n] = '\0';
-
-  pan_destroy();
+    return false;
+  };
+  const auto read = [&](uint16_t key) {
+    if (key == PAN_KEY_ESC) return true;
+    if (!accepted()) return false;
+    // Fixed order, at most eight letters: P or U, _ H D B R M, the digit.
+    std::size_t n = 0;
+    chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
+    for (const auto &s : switches)
+      if (get_switch(s.field, 1) != 0) chosen[n++] = s.letter;
+    char typed[2] = "";
+    pan_get_field("color", 1, typed);
+    if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
+    chosen[n] = '\0';
+    return true;
+  };
+  if (run_dialog(field_dialog, {.fill = fill, .turn = turn, .read = read}) == PAN_KEY_ESC) return;
 
   pan_field_attr(table_entry(k).name, subscript, chosen);
 

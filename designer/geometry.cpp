@@ -39,18 +39,19 @@ bool move_pointer(uint16_t key, int16_t &row, int16_t &col) {
 // Esc ends it with false; other keys are ignored. The prompt is gone after.
 template <typename Fits>
 bool point_at(const char *prompt, int16_t &row, int16_t &col, Fits fits) {
-  pan_activate(prompt);
-  for (;;) {
+  const auto turn = [&] {
     set_cursor(row, col);
-    const uint16_t key = pan_get_key();
-    if (move_pointer(key, row, col) || (key != PAN_KEY_ENTER && key != PAN_KEY_ESC)) continue;
+    return pan_get_key();
+  };
+  const auto read = [&](uint16_t key) {
+    if (move_pointer(key, row, col) || (key != PAN_KEY_ENTER && key != PAN_KEY_ESC)) return false;
     if (key == PAN_KEY_ENTER && !fits()) {
       refuse();
-      continue;
+      return false;
     }
-    pan_destroy();
-    return key == PAN_KEY_ENTER;
-  }
+    return true;
+  };
+  return run_dialog(prompt, {.turn = turn, .read = read}) == PAN_KEY_ENTER;
 }
 
 bool has_letter(const char *letters, char letter) {
@@ -62,15 +63,13 @@ bool has_letter(const char *letters, char letter) {
 void edit_background() {
   char text[line_size];
   std::snprintf(text, sizeof text, "%d", background_colour());
-  pan_activate(background_dialog);
-  pan_put_field("back", 1, text);
-  if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
-    pan_destroy();
-    return;
-  }
+  const auto fill = [&] { pan_put_field("back", 1, text); };
   // The field is one cell wide; the buffer has room to spare.
-  pan_get_field("back", 1, text);
-  pan_destroy();
+  const auto read = [&](uint16_t key) {
+    if (key != PAN_KEY_ESC) pan_get_field("back", 1, text);
+    return true;
+  };
+  if (run_dialog(background_dialog, {.fill = fill, .read = read}) == PAN_KEY_ESC) return;
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
   state.panel_background = c;
