@@ -6,6 +6,8 @@
 #   PROGRAM   pan.h and the helpers the toolkit's programs share with the
 #             library (panel/shared: text, code page 437, POSIX I/O, the
 #             --help/--version answer): vistrel, strafo
+#   DESIGNER  the program tier and the designer's narrow header of the
+#             library (panel/designer: panel/table.h): tarvex
 #   LIBRARY   everything, the private headers of panel/ too: the library
 #             itself, its unit tests, benchmarks and fuzz targets
 #
@@ -18,8 +20,10 @@
 
 set(PANEL_PUBLIC_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/../panel/include)
 set(PANEL_SHARED_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/../panel/shared)
+set(PANEL_DESIGNER_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/../panel/designer)
 cmake_path(NORMAL_PATH PANEL_PUBLIC_INCLUDE)
 cmake_path(NORMAL_PATH PANEL_SHARED_INCLUDE)
+cmake_path(NORMAL_PATH PANEL_DESIGNER_INCLUDE)
 
 function(panel_target target tier)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "SOURCES" "")
@@ -27,8 +31,11 @@ function(panel_target target tier)
     set(dirs ${PANEL_PUBLIC_INCLUDE})
   elseif(tier STREQUAL "PROGRAM")
     set(dirs ${PANEL_PUBLIC_INCLUDE} ${PANEL_SHARED_INCLUDE})
+  elseif(tier STREQUAL "DESIGNER")
+    set(dirs ${PANEL_PUBLIC_INCLUDE} ${PANEL_SHARED_INCLUDE} ${PANEL_DESIGNER_INCLUDE})
   elseif(tier STREQUAL "LIBRARY")
-    set(dirs ${PROJECT_SOURCE_DIR} ${PANEL_PUBLIC_INCLUDE} ${PANEL_SHARED_INCLUDE})
+    set(dirs ${PROJECT_SOURCE_DIR} ${PANEL_PUBLIC_INCLUDE} ${PANEL_SHARED_INCLUDE}
+        ${PANEL_DESIGNER_INCLUDE})
   else()
     message(FATAL_ERROR "panel_target(${target}): no tier ${tier}")
   endif()

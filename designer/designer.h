@@ -1,14 +1,16 @@
 // The designer tarvex: its state, built-in screens and operations. The
 // edited panel is the library's active panel; its cells and field table are
-// the document, reached through the library's internal and table headers.
+// the document, reached through pan.h and the designer's own narrow header
+// of the library, panel/table.h.
 #pragma once
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "panel/internal.h"
 #include "panel/table.h"
+#include "panel/text.h"
 
 namespace designer {
 
@@ -71,6 +73,19 @@ extern const char *size_prompt;        // F9: while pointing at the new bottom-r
 // panel_background on a monochrome one.
 int background_colour();
 
+// A built-in dialog's whole life over the edited panel: activated, filled
+// (fill), then turn after turn a key is waited for (turn; pan_execute from
+// the first field when empty) and read, with the dialog still standing,
+// takes what it needs of its fields and says whether the key ends it (no
+// read: every key does). The dialog is destroyed before the key that ended
+// it is returned, so the edited panel is active again.
+struct dialog_steps {
+  std::function<void()> fill = nullptr;
+  std::function<uint16_t()> turn = nullptr;
+  std::function<bool(uint16_t key)> read = nullptr;
+};
+uint16_t run_dialog(const char *definition, const dialog_steps &steps);
+
 // The refusal sound: a click.
 void refuse();
 
@@ -85,7 +100,7 @@ void make_space(int16_t row, int16_t col);
 // cell.
 void remove_space(int16_t row, int16_t col);
 // Types ch at the editing cursor (insert mode honoured), or refuses it.
-void type_char(uint8_t ch);
+void type_at_cursor(uint8_t ch);
 
 // Field commands, at the editing cursor. F6: a field starting at (row,
 // col), refused on or right behind a start cell and with the table full.

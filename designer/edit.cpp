@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "designer/designer.h"
-#include "panel/checks.h"
-
 #include "panel/cp437.h"
 #include "panel/unicode.h"
 
@@ -20,7 +18,7 @@ namespace {
 // Down, and Enter after it has gone to the first column: bottom row wraps
 // to the top row.
 void next_row() {
-  if (++state.edit_row > lib.active.area.bottom) state.edit_row = lib.active.area.top;
+  if (++state.edit_row > panel_area().bottom) state.edit_row = panel_area().top;
 }
 
 // F5: the panel run as its users will see it, without the markers; what
@@ -29,13 +27,12 @@ void try_out() {
   show_markers(false);
   // The panel's checks run as they will for its users, but Esc always
   // leaves: a skip line without it must not hold the designer.
-  panel_checks *c = lib.active.checks;
-  std::vector<uint16_t> skip_before;
-  if (c != nullptr) {
+  const std::vector<uint16_t> skip_before = skip_keys();
+  if (std::find(skip_before.begin(), skip_before.end(), PAN_KEY_ESC) == skip_before.end()) {
     try {
-      skip_before = c->skip;
-      if (std::find(c->skip.begin(), c->skip.end(), PAN_KEY_ESC) == c->skip.end())
-        c->skip.push_back(PAN_KEY_ESC);
+      std::vector<uint16_t> with_esc = skip_before;
+      with_esc.push_back(PAN_KEY_ESC);
+      replace_skip_keys(with_esc);
     } catch (const std::bad_alloc &) {
       pan_error(err_memory, 0, "");
     }
@@ -49,15 +46,13 @@ void try_out() {
   pan_execute("", 1, 0);
   pan_text_encoding(PAN_TEXT_CP437);
   pan_resp_keys(dialog_keys);
-  if (c != nullptr && lib.active.checks == c) c->skip.swap(skip_before);
+  replace_skip_keys(skip_before);
   show_markers(true);
 }
 
 // Esc: true when the user answered yes and every panel is gone.
 bool quit_question() {
-  pan_activate(quit_dialog);
-  uint16_t key = pan_get_key();
-  pan_destroy();
+  const uint16_t key = run_dialog(quit_dialog, {.turn = pan_get_key});
   if (key != 'Y' && key != 'y') return false;
   pan_destroy();  // the edited panel
   pan_destroy();  // the desktop; the last panel clears the screen
@@ -90,7 +85,7 @@ void remove_space(int16_t row, int16_t col) {
 }
 
 // The editing cursor to at.
-void move_to(pos at) {
+void place_edit_cursor(pos at) {
   state.edit_row = at.row;
   state.edit_col = at.col;
 }
@@ -111,19 +106,21 @@ void break_pair_at(pos at) {
 // The editing cursor off the second cell of a wide character.
 void off_tail(bool forward) {
   if (get_code(state.edit_row, state.edit_col) != wide_tail) return;
-  move_to(forward ? cursor_next({state.edit_row, state.edit_col}) : cursor_prev({state.edit_row, state.edit_col}));
+  place_edit_cursor(forward ? cursor_next({state.edit_row, state.edit_col})
+                            : cursor_prev({state.edit_row, state.edit_col}));
 }
 
 }  // namespace
 
 // A character beyond code page 437 as typed: a wide one in two cells of the
 // row, a combining mark composed with the character before the cursor.
-void type_code(char32_t ch) {
+void type_code_at_cursor(char32_t ch) {
   const pos at{state.edit_row, state.edit_col};
   const int width = char_width(ch);
   if (width == 0) {
     const pos before = cursor_prev(at);
-    const char32_t composed = is_start_cell(before.row, before.col) ? 0 : compose(get_code(before), ch);
+    const char32_t composed =
+        is_start_cell(before.row, before.col) ? 0 : compose(get_code(before), ch);
     if (composed == 0 || char_width(composed) != 1) {
       refuse();
       return;
@@ -137,7 +134,7 @@ void type_code(char32_t ch) {
     if (b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B)
       refuse();
     else
-      type_char(static_cast<uint8_t>(b));
+      type_at_cursor(static_cast<uint8_t>(b));
     return;
   }
   const pos next = cursor_next(at);
@@ -155,15 +152,16 @@ void type_code(char32_t ch) {
   if (width == 2) {
     break_pair_at(next);
     put_code(next, wide_tail);
-    move_to(next);
+    place_edit_cursor(next);
   }
-  move_to(cursor_next({state.edit_row, state.edit_col}));
+  place_edit_cursor(cursor_next({state.edit_row, state.edit_col}));
 }
 
-void type_char(uint8_t ch) {
+void type_at_cursor(uint8_t ch) {
   // Character 4 looks like a marker; 0 is what a start cell holds; a line
   // feed (Ctrl+J) is the one character a panel file cannot hold as text.
-  if (is_start_cell(state.edit_row, state.edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
+  if (is_start_cell(state.edit_row, state.edit_col) || ch == field_marker || ch == 0 ||
+      ch == '\n') {
     refuse();
     return;
   }
@@ -171,14 +169,14 @@ void type_char(uint8_t ch) {
   break_pair_at({state.edit_row, state.edit_col});
   // put_char keeps the cell's attribute: text takes the look of its field.
   put_char(state.edit_row, state.edit_col, ch);
-  move_to(cursor_next({state.edit_row, state.edit_col}));
+  place_edit_cursor(cursor_next({state.edit_row, state.edit_col}));
 }
 
 void begin_editing() {
-  state.edit_row = lib.active.area.top;
-  state.edit_col = lib.active.area.left;
+  state.edit_row = panel_area().top;
+  state.edit_col = panel_area().left;
   state.edit_insert = false;
-  state.panel_background = lib.loaded_background;
+  state.panel_background = static_cast<int16_t>(loaded_background());
   show_markers(true);
 }
 
@@ -187,30 +185,29 @@ bool edit_step() {
   // The panel takes any character; the designer's own dialogs stay in code
   // page 437 text.
   pan_text_encoding(PAN_TEXT_UTF8);
-  const input_event in = get_input();
+  const user_input in = read_input();
   pan_text_encoding(PAN_TEXT_CP437);
   if (in.is_mouse) {
     // A click puts the editing cursor on that cell of the panel.
-    const mouse_report &m = in.mouse;
-    if (m.type == mouse_report::kind::press && m.button == 0 && m.row >= lib.active.area.top &&
-        m.row <= lib.active.area.bottom && m.col >= lib.active.area.left &&
-        m.col <= lib.active.area.right) {
-      state.edit_row = m.row;
-      state.edit_col = m.col;
+    const rect a = panel_area();
+    if (in.left_press && in.row >= a.top && in.row <= a.bottom && in.col >= a.left &&
+        in.col <= a.right) {
+      state.edit_row = in.row;
+      state.edit_col = in.col;
     }
     return true;
   }
   const uint16_t key = in.key;
   switch (key) {
     case PAN_KEY_RIGHT:
-      move_to(cursor_next({state.edit_row, state.edit_col}));
+      place_edit_cursor(cursor_next({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_LEFT:
     case PAN_KEY_BACKSPACE:  // moves only; Delete is the key that removes
-      move_to(cursor_prev({state.edit_row, state.edit_col}));
+      place_edit_cursor(cursor_prev({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_UP:
-      if (--state.edit_row < lib.active.area.top) state.edit_row = lib.active.area.bottom;
+      if (--state.edit_row < panel_area().top) state.edit_row = panel_area().bottom;
       break;
     case PAN_KEY_DOWN:
       next_row();
@@ -218,14 +215,14 @@ bool edit_step() {
     case PAN_KEY_ENTER:
     case PAN_KEY_KP_ENTER:
     case PAN_KEY_PASTE_LINE_END:  // pasted lines go onto the rows below
-      state.edit_col = lib.active.area.left;
+      state.edit_col = panel_area().left;
       next_row();
       break;
     case PAN_KEY_HOME:
-      state.edit_col = lib.active.area.left;
+      state.edit_col = panel_area().left;
       break;
     case PAN_KEY_END:
-      state.edit_col = lib.active.area.right;
+      state.edit_col = panel_area().right;
       break;
     case PAN_KEY_INSERT:
       state.edit_insert = !state.edit_insert;
@@ -242,12 +239,11 @@ bool edit_step() {
       break;
     case PAN_KEY_F2:
       move_panel();
-      state.edit_row = lib.active.area.top;
-      state.edit_col = lib.active.area.left;
+      state.edit_row = panel_area().top;
+      state.edit_col = panel_area().left;
       break;
     case PAN_KEY_F3:
-      save_panel(lib.active.area.top, lib.active.area.left, lib.active.area.bottom,
-                 lib.active.area.right, 0);
+      save_panel(panel_area().top, panel_area().left, panel_area().bottom, panel_area().right, 0);
       break;
     case PAN_KEY_F4:
       edit_background();
@@ -266,20 +262,21 @@ bool edit_step() {
       break;
     case PAN_KEY_F9:
       size_panel();
-      state.edit_row = lib.active.area.bottom;
-      state.edit_col = lib.active.area.right;
+      state.edit_row = panel_area().bottom;
+      state.edit_col = panel_area().right;
       break;
     case PAN_KEY_SHIFT_F11:
-      type_char(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
+      type_at_cursor(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
       break;
     case PAN_KEY_CHAR:
-      type_code(lib.key_char);
+      type_code_at_cursor(pan_key_char());
       break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-        type_char(static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
+        type_at_cursor(
+            static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
       else if ((key & 0xFF) != 0)
-        type_char(static_cast<uint8_t>(key & 0xFF));
+        type_at_cursor(static_cast<uint8_t>(key & 0xFF));
       else
         refuse();  // F10, F11, F12, Alt+letter, PgUp, PgDn
       break;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "designer/designer.h"
-#include "panel/checks.h"
 
 using namespace panel;
 
@@ -51,39 +50,9 @@ constexpr std::size_t check_line_cells = 52;
 // Field k's rules as its check lines write them, in order.
 std::vector<std::string> rule_texts(int k) {
   std::vector<std::string> texts;
-  if (lib.active.checks == nullptr) return texts;
-  for (const check_rule &r : lib.active.checks->rules)
-    if (r.field == k) texts.push_back(r.kind == rule_kind::same ? "same " + print_name(r.other) : r.text);
+  for (const rule_text &r : panel_rules())
+    if (r.field == k) texts.push_back(r.other >= 0 ? "same " + print_name(r.other) : r.text);
   return texts;
-}
-
-// The panel the dialog covers made the active one for a while: rules name
-// its fields.
-struct edited_panel_current {
-  edited_panel_current() { std::swap(lib.active, lib.stack_top->saved); }
-  ~edited_panel_current() { std::swap(lib.active, lib.stack_top->saved); }
-  edited_panel_current(const edited_panel_current &) = delete;
-  edited_panel_current &operator=(const edited_panel_current &) = delete;
-};
-
-// Field k's rules replaced by texts, in their place among the others.
-void replace_rules(int k, const std::vector<check_rule> &rules) {
-  if (lib.active.checks == nullptr && rules.empty()) return;
-  for (const check_rule &r : rules) add_rule(r);  // makes the record when there was none
-  auto &all = lib.active.checks->rules;
-  std::vector<check_rule> kept;
-  bool placed = false;
-  const std::size_t old_count = all.size() - rules.size();
-  for (std::size_t i = 0; i < old_count; ++i) {
-    if (all[i].field != k) {
-      kept.push_back(all[i]);
-      continue;
-    }
-    if (!placed) kept.insert(kept.end(), all.end() - static_cast<long>(rules.size()), all.end());
-    placed = true;
-  }
-  if (!placed) kept.insert(kept.end(), all.end() - static_cast<long>(rules.size()), all.end());
-  all.swap(kept);
 }
 
 }  // namespace
@@ -147,38 +116,34 @@ void edit_field(int16_t row, int16_t col) {
     rules_editable = rules_editable && chars <= check_line_cells;
   }
 
-  // The rules are UTF-8 (a chars or match rule may hold any character), so
-  // the dialog runs in UTF-8 text; its buffers are sized by pan_field_size.
-  const utf8_text dialog_text;
-  pan_activate(field_dialog);
-  pan_put_field("name", 1, name);
-  for (int i = 0; i < check_line_count && i < static_cast<int>(rules_before.size()); ++i)
-    pan_put_field("check", i + 1, rules_before[static_cast<std::size_t>(i)].c_str());
-  if (!rules_editable) {
-    for (int i = 1; i <= check_line_count; ++i) pan_field_attr("check", i, "p");
-    pan_put_field("msg", 1, "The rules do not fit here; edit them in the file.");
-  }
-  put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
-  for (const auto &s : switches) put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);
-  char colour[2] = "7";
-  for (const char *p = letters; *p != '\0'; ++p)
-    if (*p >= '0' && *p <= '9') {
-      colour[0] = *p;
-      break;
+  const auto fill = [&] {
+    pan_put_field("name", 1, name);
+    for (int i = 0; i < check_line_count && i < static_cast<int>(rules_before.size()); ++i)
+      pan_put_field("check", i + 1, rules_before[static_cast<std::size_t>(i)].c_str());
+    if (!rules_editable) {
+      for (int i = 1; i <= check_line_count; ++i) pan_field_attr("check", i, "p");
+      pan_put_field("msg", 1, "The rules do not fit here; edit them in the file.");
     }
-  pan_put_field("color", 1, colour);
+    put_switch("prot", 1, std::strchr(letters, 'P') != nullptr);
+    for (const auto &s : switches)
+      put_switch(s.field, 1, std::strchr(letters, s.letter) != nullptr);
+    char colour[2] = "7";
+    for (const char *p = letters; *p != '\0'; ++p)
+      if (*p >= '0' && *p <= '9') {
+        colour[0] = *p;
+        break;
+      }
+    pan_put_field("color", 1, colour);
+  };
 
   std::string new_name;
   std::vector<std::string> rules_typed;
-  std::vector<check_rule> rules_after;
+  char chosen[sizeof letters] = "";
   const char *start = "";
   int start_sub = 1;
-  for (;;) {
-    const uint16_t key = pan_execute(start, start_sub, 0);
-    if (key == PAN_KEY_ESC) {
-      pan_destroy();
-      return;
-    }
+  const auto turn = [&] { return pan_execute(start, start_sub, 0); };
+  // False keeps the dialog up on the line to mend, with its message.
+  const auto accepted = [&] {
     new_name = field_value("name", 1);
     // A name the loader refuses would give a file that cannot be read back.
     if (!loadable_name(new_name.c_str())) {
@@ -186,47 +151,51 @@ void edit_field(int16_t row, int16_t col) {
       refuse();
       start = "name";
       start_sub = 1;
-      continue;
+      return false;
     }
-    if (!rules_editable) break;
+    if (!rules_editable) return true;
     rules_typed.clear();
-    rules_after.clear();
     int bad = 0;
     for (int i = 1; i <= check_line_count && bad == 0; ++i) {
       const std::string text = field_value("check", i);
       const std::string_view rule = without_trailing_blanks(text);
       if (rule.find_first_not_of(' ') == std::string_view::npos) continue;
       rules_typed.emplace_back(rule);
-      check_rule parsed;
-      const edited_panel_current edited;
-      if (read_rule(k, rule, parsed) != 0) bad = i;
-      rules_after.push_back(std::move(parsed));
+      if (covered_rule_error(k, rule) != 0) bad = i;
     }
-    if (bad == 0) break;
+    if (bad == 0) return true;
     // The rule the file could not load: the dialog stays on its line.
     pan_put_field("msg", 1, "Not a rule (required, int 1 9, same NAME, ...).");
     refuse();
     start = "check";
     start_sub = bad;
+    return false;
+  };
+  const auto read = [&](uint16_t key) {
+    if (key == PAN_KEY_ESC) return true;
+    if (!accepted()) return false;
+    // Fixed order, at most eight letters: P or U, _ H D B R M, the digit.
+    std::size_t n = 0;
+    chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
+    for (const auto &s : switches)
+      if (get_switch(s.field, 1) != 0) chosen[n++] = s.letter;
+    const std::string typed = field_value("color", 1);
+    if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
+    chosen[n] = '\0';
+    return true;
+  };
+  {
+    // The rules are UTF-8 (a chars or match rule may hold any character),
+    // so the dialog runs in UTF-8 text, its buffers sized by pan_field_size.
+    const utf8_text dialog_text;
+    if (run_dialog(field_dialog, {.fill = fill, .turn = turn, .read = read}) == PAN_KEY_ESC) return;
   }
-
-  // Fixed order, at most eight letters: P or U, _ H D B R M, the digit.
-  char chosen[sizeof letters] = "";
-  std::size_t n = 0;
-  chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
-  for (const auto &s : switches)
-    if (get_switch(s.field, 1) != 0) chosen[n++] = s.letter;
-  const std::string typed = field_value("color", 1);
-  if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
-  chosen[n] = '\0';
-
-  pan_destroy();
 
   pan_field_attr(table_entry(k).name, subscript, chosen);
 
   if (!same_name(new_name.c_str(), table_entry(k).name)) set_entry_name(k, new_name.c_str());
   // Unchanged rules stay as they were written.
-  if (rules_editable && rules_typed != rules_before) replace_rules(k, rules_after);
+  if (rules_editable && rules_typed != rules_before) replace_rules(k, rules_typed);
 }
 
 }  // namespace designer

@@ -39,18 +39,19 @@ bool move_pointer(uint16_t key, int16_t &row, int16_t &col) {
 // Esc ends it with false; other keys are ignored. The prompt is gone after.
 template <typename Fits>
 bool point_at(const char *prompt, int16_t &row, int16_t &col, Fits fits) {
-  pan_activate(prompt);
-  for (;;) {
+  const auto turn = [&] {
     set_cursor(row, col);
-    const uint16_t key = pan_get_key();
-    if (move_pointer(key, row, col) || (key != PAN_KEY_ENTER && key != PAN_KEY_ESC)) continue;
+    return pan_get_key();
+  };
+  const auto read = [&](uint16_t key) {
+    if (move_pointer(key, row, col) || (key != PAN_KEY_ENTER && key != PAN_KEY_ESC)) return false;
     if (key == PAN_KEY_ENTER && !fits()) {
       refuse();
-      continue;
+      return false;
     }
-    pan_destroy();
-    return key == PAN_KEY_ENTER;
-  }
+    return true;
+  };
+  return run_dialog(prompt, {.turn = turn, .read = read}) == PAN_KEY_ENTER;
 }
 
 bool has_letter(const char *letters, char letter) {
@@ -62,23 +63,21 @@ bool has_letter(const char *letters, char letter) {
 void edit_background() {
   char text[line_size];
   std::snprintf(text, sizeof text, "%d", background_colour());
-  pan_activate(background_dialog);
-  pan_put_field("back", 1, text);
-  if (pan_execute("", 1, 0) == PAN_KEY_ESC) {
-    pan_destroy();
-    return;
-  }
+  const auto fill = [&] { pan_put_field("back", 1, text); };
   // The field is one cell wide; the buffer has room to spare.
-  pan_get_field("back", 1, text);
-  pan_destroy();
+  const auto read = [&](uint16_t key) {
+    if (key != PAN_KEY_ESC) pan_get_field("back", 1, text);
+    return true;
+  };
+  if (run_dialog(background_dialog, {.fill = fill, .read = read}) == PAN_KEY_ESC) return;
   const long n = std::strtol(text, nullptr, 10);
   const auto c = static_cast<uint8_t>(n & 0x07);
   state.panel_background = c;
 
   // The field and its start cell are found from the table.
   int k = 0;
-  for (int16_t row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
-    for (int16_t col = lib.active.area.left; col <= lib.active.area.right; ++col) {
+  for (int16_t row = panel_area().top; row <= panel_area().bottom; ++row) {
+    for (int16_t col = panel_area().left; col <= panel_area().right; ++col) {
       while (k + 1 < table_size() &&
              compare_pos(table_entry(k + 1).row, table_entry(k + 1).col, row, col) <= 0)
         ++k;
@@ -96,8 +95,8 @@ void edit_background() {
 }
 
 void move_panel() {
-  const int h = lib.active.area.bottom - lib.active.area.top + 1;
-  const int w = lib.active.area.right - lib.active.area.left + 1;
+  const int h = panel_area().bottom - panel_area().top + 1;
+  const int w = panel_area().right - panel_area().left + 1;
   int16_t row = 0, col = 0;
   // Only where the whole panel fits.
   if (point_at(move_prompt, row, col,
@@ -106,8 +105,8 @@ void move_panel() {
 }
 
 void size_panel() {
-  const int16_t top = lib.active.area.top, left = lib.active.area.left;
-  int16_t row = lib.active.area.bottom, col = lib.active.area.right;
+  const int16_t top = panel_area().top, left = panel_area().left;
+  int16_t row = panel_area().bottom, col = panel_area().right;
   // A panel keeps at least two rows and two columns.
   if (point_at(size_prompt, row, col, [&] { return row > top && col > left; }))
     save_panel(top, left, row, col, 1);

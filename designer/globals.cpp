@@ -17,8 +17,8 @@ const char *candidate_symbols = "~!@#$%^&*()_+`{}[]|\\?/<>:;\"'";
 const uint16_t dialog_keys[3] = {PAN_KEY_ESC, PAN_KEY_ENTER, 0};
 
 int background_colour() {
-  if (panel::lib.colour_adapter != 0)
-    return (panel::get_attr(panel::lib.active.area.top, panel::lib.active.area.left) >> 4) & 0x07;
+  if (pan_colour_display() != 0)
+    return (panel::get_attr(panel::panel_area().top, panel::panel_area().left) >> 4) & 0x07;
   return state.panel_background;
 }
 

@@ -21,13 +21,14 @@ void fill_sample() {
 }  // namespace
 
 void show_help() {
-  pan_activate(help_window);
-  fill_sample();
-  while (pan_get_key() == PAN_KEY_F10) {
+  // F10 steps to the next drawing set; any other key closes the window.
+  const auto read = [](uint16_t key) {
+    if (key != PAN_KEY_F10) return true;
     state.current_set = static_cast<int16_t>((state.current_set + 1) % 4);
     fill_sample();
-  }
-  pan_destroy();
+    return false;
+  };
+  run_dialog(help_window, {.fill = fill_sample, .turn = pan_get_key, .read = read});
 }
 
 }  // namespace designer

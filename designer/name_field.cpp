@@ -6,6 +6,7 @@
 
 #include "designer/designer.h"
 #include "panel/cp437.h"
+#include "panel/unicode.h"
 
 using namespace panel;
 
@@ -130,27 +131,25 @@ std::string name_utf8(const name_edit &e) {
 
 bool run_name_field(name_edit &e) {
   const field_cells f = name_cells();
-  lib.insert_mode = 0;
+  set_input_insert_mode(false);
   set_cursor_shape(0);
   std::size_t bytes = name_utf8(e).size();
   for (;;) {
     scroll(e, f.cells);
     draw(e, f);
     // A file name may hold any character: typed ones come as UTF-8.
-    input_event in{};
+    user_input in{};
     {
       const utf8_text typing;
-      in = get_input();
+      in = read_input();
     }
     if (in.is_mouse) {
-      const mouse_report &m = in.mouse;
-      if (m.type == mouse_report::kind::press && m.button == 0 && m.row == f.row &&
-          m.col >= f.col && m.col < f.col + f.cells) {
+      if (in.left_press && in.row == f.row && in.col >= f.col && in.col < f.col + f.cells) {
         // The character on the clicked cell, or the end of the name.
         std::size_t at = e.view;
         for (int c = 0; at < e.text.size(); ++at) {
           c += cells_for(e.text[at]);
-          if (c > m.col - f.col) break;
+          if (c > in.col - f.col) break;
         }
         e.cursor = at;
       }
@@ -161,7 +160,7 @@ bool run_name_field(name_edit &e) {
       case PAN_KEY_ESC:
       case PAN_KEY_ENTER:
       case PAN_KEY_KP_ENTER:
-        lib.insert_mode = 0;
+        set_input_insert_mode(false);
         set_cursor_shape(0);
         set_cursor(-1, -1);
         return key != PAN_KEY_ESC;
@@ -187,8 +186,8 @@ bool run_name_field(name_edit &e) {
         e.cursor = e.text.size();
         break;
       case PAN_KEY_INSERT:
-        lib.insert_mode = lib.insert_mode == 0 ? 1 : 0;
-        set_cursor_shape(lib.insert_mode);
+        set_input_insert_mode(!input_insert_mode());
+        set_cursor_shape(input_insert_mode() ? 1 : 0);
         break;
       case PAN_KEY_DELETE:
         if (e.cursor == e.text.size()) {
@@ -208,14 +207,14 @@ bool run_name_field(name_edit &e) {
           break;
         }
         const char32_t cp =
-            key == PAN_KEY_CHAR ? lib.key_char : typed_char(static_cast<uint8_t>(key & 0xFF));
+            key == PAN_KEY_CHAR ? pan_key_char() : typed_char(static_cast<uint8_t>(key & 0xFF));
         // A combining mark has no cell of its own, and a file name keeps
         // what was typed: the mark is refused, not composed away.
         if (char_width(cp) == 0 && cp >= 0x20 && cp != 0x7F) {
           refuse();
           break;
         }
-        const bool over = lib.insert_mode == 0 && e.cursor < e.text.size();
+        const bool over = !input_insert_mode() && e.cursor < e.text.size();
         const std::size_t grown =
             bytes + utf8_length(cp) - (over ? utf8_length(e.text[e.cursor]) : 0);
         // The name and ".pan" must make a path the system takes.

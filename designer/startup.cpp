@@ -54,7 +54,7 @@ bool ends_with_extension(const char *name) {
 void open_desktop() {
   // Ctrl+C and Ctrl+\ would throw unsaved work away: they ask the quit
   // question, as Esc does, and cancel a dialog as Esc does there.
-  panel::lib.interrupt_key = PAN_KEY_ESC;
+  panel::set_interrupt_key(PAN_KEY_ESC);
   pan_init();
   pan_resp_keys(dialog_keys);
   pan_activate(desktop);
@@ -80,7 +80,7 @@ int open_panel(const char *name) {
     if (panel_file_exists(state.panel_name)) {
       pan_activate(state.panel_name);
       // A panel read from UTF-8 is written back in UTF-8.
-      if (panel::lib.loaded_utf8 != 0) state.save_utf8 = true;
+      if (panel::loaded_utf8()) state.save_utf8 = true;
     } else {
       pan_activate(blank_panel);  // a new panel, saved under the name given
     }

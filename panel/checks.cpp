@@ -742,6 +742,91 @@ void checks_entry_removed(int k) {
   }
 }
 
+// ---- The rules as the designer edits and saves them ----------------------
+
+std::vector<rule_text> panel_rules() {
+  std::vector<rule_text> out;
+  if (lib.active.checks == nullptr) return out;
+  try {
+    for (const check_rule &r : lib.active.checks->rules)
+      out.push_back({r.field, r.kind == rule_kind::same ? r.other : -1,
+                     r.kind == rule_kind::same ? std::string() : r.text});
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+  return out;
+}
+
+int rules_dropped() { return lib.active.checks != nullptr ? lib.active.checks->dropped : 0; }
+
+void forget_rules(const std::function<bool(int)> &gone) {
+  panel_checks *c = lib.active.checks;
+  if (c == nullptr) return;
+  c->dropped = 0;
+  std::erase_if(c->rules, [&](const check_rule &r) {
+    return gone(r.field) || (r.kind == rule_kind::same && gone(r.other));
+  });
+}
+
+std::vector<uint16_t> skip_keys() {
+  try {
+    return lib.active.checks != nullptr ? lib.active.checks->skip
+                                        : std::vector<uint16_t>{PAN_KEY_ESC};
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+}
+
+bool skip_keys_given() { return lib.active.checks != nullptr && lib.active.checks->skip_given; }
+
+void replace_skip_keys(const std::vector<uint16_t> &keys) {
+  if (lib.active.checks == nullptr) return;
+  try {
+    lib.active.checks->skip = keys;
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+}
+
+int covered_rule_error(int k, std::string_view rule) {
+  // The rule names fields of the covered panel ("same NAME"): that panel is
+  // the active one while it is read.
+  struct covered_current {
+    covered_current() { std::swap(lib.active, lib.stack_top->saved); }
+    ~covered_current() { std::swap(lib.active, lib.stack_top->saved); }
+    covered_current(const covered_current &) = delete;
+    covered_current &operator=(const covered_current &) = delete;
+  } current;
+  check_rule r;
+  return read_rule(k, rule, r);
+}
+
+void replace_rules(int k, const std::vector<std::string> &rules) {
+  if (lib.active.checks == nullptr && rules.empty()) return;
+  // Added at the end first (which makes the record when there was none),
+  // then moved into the place of the field's first old rule.
+  for (const std::string &text : rules) add_rule(parse_rule(k, text, text.c_str()));
+  auto &all = lib.active.checks->rules;
+  try {
+    std::vector<check_rule> kept;
+    bool placed = false;
+    const std::size_t old_count = all.size() - rules.size();
+    const auto added = all.end() - static_cast<long>(rules.size());
+    for (std::size_t i = 0; i < old_count; ++i) {
+      if (all[i].field != k) {
+        kept.push_back(all[i]);
+        continue;
+      }
+      if (!placed) kept.insert(kept.end(), added, all.end());
+      placed = true;
+    }
+    if (!placed) kept.insert(kept.end(), added, all.end());
+    all.swap(kept);
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
+  }
+}
+
 // ---- The message over the panel ------------------------------------------
 
 void show_check_message(int k, const std::string &text) {

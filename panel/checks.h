@@ -1,5 +1,5 @@
-// Field checks of the active panel, for the library's own files and the
-// designer: the parsed rules of check lines and pan_check, the keys that
+// Field checks of the active panel, for the library's own files (the
+// designer edits them as text through panel/table.h): the parsed rules of check lines and pan_check, the keys that
 // skip them, the per-key refusals and the message a failed check shows.
 #pragma once
 
@@ -58,9 +58,8 @@ struct check_failure {
   std::string message;
 };
 
-// The field as vistrel -p names it (NAME, NAME_2 for a shared name), and
-// back: -1 for a name no field has, or a shared name without its number.
-std::string print_name(int k);
+// The field a print name (print_name, table.h) stands for: -1 for a name no
+// field has, or a shared name without its number.
 int field_by_print_name(std::string_view name);
 
 // A rule's text (UTF-8) parsed for field k into r: 0, or the error number

@@ -1,6 +1,7 @@
-// Library state and internal operations, shared by the library's own files
-// and by the designer, which works on the active panel directly. Kept in a
-// namespace so that programs linking the library never meet these names.
+// Library state and internal operations, for the library's own files (the
+// designer reaches what it needs through panel/table.h, which this header
+// includes). Kept in a namespace so that programs linking the library never
+// meet these names.
 #pragma once
 
 #include <array>
@@ -13,65 +14,14 @@
 
 #include "panel/display.h"
 #include "panel/pan.h"
+#include "panel/table.h"
 #include "panel/text.h"
 #include "panel/unicode.h"
 
 namespace panel {
 
-constexpr int screen_rows = 25;
-constexpr int screen_cols = 80;
-constexpr int max_fields = 500;
-constexpr int max_tags = 25;
-constexpr int line_size = 82;  // 81 characters and the terminator
-
 struct panel_checks;
 
-struct field_entry {
-  char name[9];
-  char attr_letters[9];
-  int16_t protected_;  // "protected" is a keyword in C++
-  int16_t marked;
-  int16_t row;
-  int16_t col;
-};
-
-struct tag_entry {
-  char symbol;
-  int16_t protected_;
-  uint8_t attr;
-  char attr_letters[9];
-  char names[80];
-};
-
-// Error numbers raised by the library.
-enum : int {
-  err_video = 1,
-  err_first_tag = 2,
-  err_tag_table_full = 3,
-  err_bad_name = 4,
-  err_bad_attr = 5,
-  err_not_found = 6,
-  err_memory = 7,
-  err_too_many_fields = 8,
-  err_bad_symbol = 9,
-  err_not_active = 10,
-  err_undefined_field = 11,
-  err_duration = 12,
-  err_empty = 13,
-  err_background = 14,
-  err_size = 15,
-  err_abort = 16,
-  err_name_too_long = 17,
-  err_null_argument = 18,
-  err_not_started = 19,
-  err_encoding = 20,  // invalid or unmappable UTF-8 in a definition
-  err_check_line_long = 21,
-  err_bad_rule = 22,
-  err_bad_check_number = 23,
-  err_bad_pattern = 24,
-  err_check_no_field = 25,
-  err_bad_skip_key = 26,
-};
 // Indexed by error number; 0, no error, has the empty text. error_count is
 // the table's length, so a text added at the end is reported at once.
 extern const char *const error_texts[];
@@ -91,20 +41,10 @@ struct video_cell {
   uint8_t attr;
   bool operator==(const video_cell &) const = default;
 };
-constexpr char32_t wide_tail = 0x110000;  // past the last code point
 extern video_cell *video_base;
 
 // The response keys in force when a program has set none.
 extern const uint16_t default_resp_keys[29];
-
-// A cell's place on the screen, and a rectangle of cells (corners included).
-struct pos {
-  int16_t row;
-  int16_t col;
-};
-struct rect {
-  int16_t top, left, bottom, right;
-};
 
 // The active panel: what pan_activate sets up, a push saves whole and a pop
 // gives back whole.
@@ -219,38 +159,12 @@ input_event get_input(const char *call = "pan_get_key");
 inline void require(const void *p, const char *call_and_argument) {
   if (p == nullptr) pan_error(err_null_argument, 0, call_and_argument);
 }
-// Copies src into dst of size bytes, cut to fit and always terminated.
-void copy_bounded(char *dst, std::size_t size, const char *src);
 
-// Cell access; callers pass positions inside the screen.
-// The character as a code point: put_code stores C0 controls and 7Fh as
-// their PC glyphs, so a cell never holds a control character.
-void put_code_cell(int row, int col, char32_t ch, uint8_t attr);
-void put_code(int row, int col, char32_t ch);
-char32_t get_code(int row, int col);
-inline void put_code_cell(pos at, char32_t ch, uint8_t attr) {
-  put_code_cell(at.row, at.col, ch, attr);
-}
-inline void put_code(pos at, char32_t ch) { put_code(at.row, at.col, ch); }
-inline char32_t get_code(pos at) { return get_code(at.row, at.col); }
-// The character as a code page 437 byte: put_* map the byte to its glyph,
-// get_char gives the glyph's byte, '?' for a character code page 437 lacks
-// (and for a wide character's second cell), 0 only for character 0.
-void put_cell(int row, int col, uint8_t ch, uint8_t attr);
-void put_char(int row, int col, uint8_t ch);
-uint8_t get_char(int row, int col);
-uint8_t get_attr(int row, int col);
-inline void put_cell(pos at, uint8_t ch, uint8_t attr) { put_cell(at.row, at.col, ch, attr); }
-inline void put_char(pos at, uint8_t ch) { put_char(at.row, at.col, ch); }
-inline uint8_t get_char(pos at) { return get_char(at.row, at.col); }
-inline uint8_t get_attr(pos at) { return get_attr(at.row, at.col); }
 // Start-cell markers, drawn over a cell, never stored in it: the designer
 // marks its panel's start cells (which keep character 0) and the display
 // draws marker_glyph there. A panel painted over a cell (fill_window)
 // clears its mark; the panel stack saves and gives it back with the cell.
-constexpr uint8_t marker_glyph = 4;  // the diamond of code page 437
 extern uint8_t cell_marks[screen_rows * screen_cols];
-void set_marked(int row, int col, bool on);
 bool is_marked(int row, int col);
 // The character the display draws for a cell: its own, or the marker.
 inline uint8_t shown_char(int row, int col) {
@@ -258,8 +172,6 @@ inline uint8_t shown_char(int row, int col) {
 }
 // The same as a code point.
 char32_t shown_code(int row, int col);
-void set_cursor(int row, int col);  // a negative row or column hides it
-void set_cursor_shape(int shape);
 void clear_screen();
 void fill_window(int top, int left, int bottom, int right, uint8_t attr);
 
@@ -290,10 +202,8 @@ std::string prepare_utf8_definition(std::string_view text);
 // the line and character of anything that is not valid UTF-8 or has no code
 // page 437 form.
 std::string definition_from_utf8(std::string_view text);
-// Code page 437 definition text as UTF-8 with the mark, which
-// definition_from_utf8 turns back into the same bytes: control bytes other
-// than tab, CR and LF are written as their PC glyphs.
-std::string definition_to_utf8(std::string_view cp437);
+// definition_to_utf8 (table.h) writes control bytes other than tab, CR and
+// LF as their PC glyphs, so that definition_from_utf8 gives the same bytes.
 // A file that begins with the mark is read whole and converted into
 // converted, and file becomes a stream over it; any other file is left as
 // it is, at its start. Returns whether the file was UTF-8.
@@ -312,15 +222,6 @@ void restore_under();
 void pop_panel();
 
 // Positions and fields.
-// The cell after or before at, row by row through the active panel, round
-// from its bottom-right to its top-left.
-pos cursor_next(pos at);
-pos cursor_prev(pos at);
-int compare_pos(int row1, int col1, int row2, int col2);
-int field_at(int row, int col);
-inline int field_at(pos at) { return field_at(at.row, at.col); }
-int field_subscript(int k);
-int find_field(const char *name, int subscript);
 // Whether key is in the response-key list in force.
 bool is_response_key(uint16_t key);
 // The first cell of the unprotected field after or before the one at at
@@ -332,10 +233,6 @@ void delete_char(int16_t row, int16_t col);
 void insert_blank(int16_t row, int16_t col);
 void clear_to_end(int16_t row, int16_t col);
 
-// pan_sound's frequency (Hz) and duration (hundredths of a second) for the
-// click that refuses a key, and for pan_execute's opening sound.
-constexpr int click_hertz = 100, click_hundredths = 0;
-constexpr int opening_hertz = 500, opening_hundredths = 10;
 
 // Masked fields (letter M): the cells drawn as masked_glyph instead of their
 // character, over every panel the screen shows; false when none is.

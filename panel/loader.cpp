@@ -394,7 +394,7 @@ void add_field(tag_entry &tag, int row, int col) {
   if (lib.active.count == max_fields) pan_error(err_too_many_fields, 0, "");
   field_entry &f = lib.active.table[lib.active.count];
   f.protected_ = tag.protected_;
-  f.marked = 0;
+  f.grouped = 0;
   f.row = static_cast<int16_t>(row);
   f.col = static_cast<int16_t>(col);
   copy_bounded(f.attr_letters, sizeof f.attr_letters, tag.attr_letters);

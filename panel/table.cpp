@@ -1,6 +1,7 @@
 // Field table edits and the cell shifts inside a field region, shared by the
-// input engine and the designer. Attributes never move with the characters:
-// text takes the look of the cells it lands in.
+// input engine and the designer, and the rest of what the designer reaches
+// (table.h). Attributes never move with the characters: text takes the look
+// of the cells it lands in.
 #include "panel/table.h"
 
 #include <cstring>
@@ -9,6 +10,20 @@
 #include "panel/cp437.h"
 
 namespace panel {
+
+rect panel_area() { return lib.active.area; }
+int loaded_background() { return lib.loaded_background; }
+bool loaded_utf8() { return lib.loaded_utf8 != 0; }
+bool input_insert_mode() { return lib.insert_mode != 0; }
+void set_input_insert_mode(bool on) { lib.insert_mode = on ? 1 : 0; }
+void set_interrupt_key(uint16_t key) { lib.interrupt_key = key; }
+
+user_input read_input() {
+  const input_event in = get_input();
+  const bool left_press =
+      in.is_mouse && in.mouse.type == mouse_report::kind::press && in.mouse.button == 0;
+  return {in.key, in.is_mouse, left_press, in.mouse.row, in.mouse.col};
+}
 
 int table_size() { return lib.active.count; }
 
@@ -56,7 +71,7 @@ void set_entry_name(int k, const char *name) {
   copy_bounded(lib.active.table[k].name, sizeof lib.active.table[k].name, name);
 }
 
-void set_entry_marked(int k, int16_t marked) { lib.active.table[k].marked = marked; }
+void set_entry_grouped(int k, int16_t grouped) { lib.active.table[k].grouped = grouped; }
 
 pos last_cell_of(int k) {
   const field_entry &next = lib.active.table[(k + 1) % lib.active.count];

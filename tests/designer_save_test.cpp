@@ -1037,8 +1037,10 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
     EXPECT_EQ(lib.active.area.right, c.right);
     EXPECT_EQ(lib.depth, 2);
     // The loop puts the editing cursor on the corner the command is about.
-    EXPECT_EQ(state.edit_row, c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
-    EXPECT_EQ(state.edit_col, c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
+    EXPECT_EQ(state.edit_row,
+              c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
+    EXPECT_EQ(state.edit_col,
+              c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
     const std::string text = file("work.pan");
     if (!c.saved) {
       EXPECT_EQ(text, before);

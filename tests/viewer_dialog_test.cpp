@@ -294,9 +294,22 @@ TEST_F(ViewerListTest, TypeAheadSteps) {
   };
   vistrel::type_ahead typing;
   for (const auto &s : steps) {
-    pan_list_item *to = typing.step(list_, item(s.from), static_cast<uint8_t>(s.key), s.at_ms, 0);
+    pan_list_item *to = typing.step(list_, item(s.from), std::string(1, s.key), s.at_ms, 0);
     EXPECT_EQ(to, s.to == 0 ? nullptr : item(s.to)) << s.key << " at " << s.at_ms;
   }
+}
+
+TEST_F(ViewerListTest, TypeAheadTakesAnyCharacter) {
+  add({"zebra", "Łódź", "東京 office", "Lyon"});
+  settings s = dialog(dialog_kind::pick, "");
+  mem::push_chars("東");
+  EXPECT_EQ(run_list(s, {enter}).out, "東京 office\n");
+  test::reset_library();
+  mem::push_chars("Łó");
+  EXPECT_EQ(run_list(s, {enter}).out, "Łódź\n");
+  test::reset_library();
+  mem::push_chars("l");  // ASCII case only: l finds Lyon, not Ł
+  EXPECT_EQ(run_list(s, {enter}).out, "Lyon\n");
 }
 
 TEST_F(ViewerListTest, BringIntoViewScrollsAsLittleAsItCan) {

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
-#include "panel/unicode.h"
 #include "panel/pan.h"
 #include "panel/text.h"
+#include "panel/unicode.h"
 #include "viewer/box.h"
 #include "viewer/dialog.h"
 
@@ -192,25 +192,24 @@ pan_list_item *next_starting(pan_list *list, pan_list_item *from, std::string_vi
 
 }  // namespace
 
-pan_list_item *type_ahead::step(pan_list *list, pan_list_item *current, uint8_t key,
+pan_list_item *type_ahead::step(pan_list *list, pan_list_item *current, std::string_view letter,
                                 long long now_ms, std::size_t skip) {
-  if (list->head == nullptr) return nullptr;
+  if (list->head == nullptr || letter.empty()) return nullptr;
   if (current == nullptr) current = list->head;
   if (now_ms - last_ms > 1000) typed.clear();
   last_ms = now_ms;
-  typed += static_cast<char>(key);
-  if (typed.size() > 1 && starts_with(shown_from(current, skip), typed)) return current;
+  typed += letter;
+  if (typed.size() > letter.size() && starts_with(shown_from(current, skip), typed)) return current;
   if (pan_list_item *p = next_starting(list, current, typed, skip)) return p;
   // Typed on past every item, or the same letter again (that steps on
   // through the items it starts): the letter alone, afresh.
-  const std::string letter(1, static_cast<char>(key));
-  if (typed.size() > 1) {
+  if (typed.size() > letter.size()) {
     if (pan_list_item *p = next_starting(list, current, letter, skip)) {
       typed = letter;
       return p;
     }
   }
-  typed.pop_back();
+  typed.resize(typed.size() - letter.size());
   return nullptr;
 }
 
@@ -264,17 +263,25 @@ long long now_ms() {
 // Enter and Esc, and every character for type-ahead (Space ticks in a
 // checklist); the paging keys page instead of ending the list.
 const uint16_t *list_keys() {
-  static uint16_t keys[3 + 0xFF - 0x20 + 1];
+  static uint16_t keys[3 + 0x7E - 0x20 + 1 + 2];
   if (keys[0] == 0) {
     std::size_t n = 0;
     keys[n++] = PAN_KEY_ENTER;
     keys[n++] = PAN_KEY_KP_ENTER;
     keys[n++] = PAN_KEY_ESC;
-    for (uint16_t c = 0x20; c <= 0xFF; ++c)
-      if (c != 0x7F) keys[n++] = c;
+    for (uint16_t c = 0x20; c <= 0x7E; ++c) keys[n++] = c;
+    keys[n++] = PAN_KEY_CHAR;  // any other character, in UTF-8 text mode
     keys[n] = 0;
   }
   return keys;
+}
+
+// The character a key typed, as UTF-8; empty for a key without one.
+std::string typed_char(uint16_t key) {
+  const char32_t cp = key == PAN_KEY_CHAR ? pan_key_char() : key < 0x80 ? key : 0;
+  std::string out;
+  if (cp >= 0x20) panel::append_utf8(out, cp);
+  return out;
 }
 
 // Each item with its whole text as given, in list order.
@@ -355,7 +362,7 @@ dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &
     const long long now = now_ms();
     if (key == ' ' && (typing.typed.empty() || now - typing.last_ms > 1000)) continue;
     if (pan_list_item *to =
-            typing.step(list, list->current, static_cast<uint8_t>(key), now, checklist ? 4 : 0))
+            typing.step(list, list->current, typed_char(key), now, checklist ? 4 : 0))
       bring_into_view(list, to, rows);
     else
       pan_sound(100, 0);

@@ -49,17 +49,17 @@ bool read_items(pan_list *list, pick_items &items, const char *const *texts, std
 // Type-ahead: the letters typed within a second of each other, and the
 // item they lead to.
 struct type_ahead {
-  std::string typed;  // code page 437, as the rows show the items
+  std::string typed;  // UTF-8, as the rows show the items
   long long last_ms = 0;
 
-  // The item that key, typed at now_ms, goes to from current: the next one
-  // (after current, round to the start, current last) whose shown text,
-  // from column skip, starts with what was typed, in any case; current
-  // itself while it still does. When nothing starts so, or the same letter
-  // is typed again, the letter alone starts afresh. Null when nothing
-  // starts with that either.
-  pan_list_item *step(pan_list *list, pan_list_item *current, uint8_t key, long long now_ms,
-                      std::size_t skip);
+  // The item that letter (one character, UTF-8), typed at now_ms, goes to
+  // from current: the next one (after current, round to the start, current
+  // last) whose shown text, from byte skip, starts with what was typed, in
+  // any ASCII case; current itself while it still does. When nothing starts
+  // so, or the same letter is typed again, the letter alone starts afresh.
+  // Null when nothing starts with that either.
+  pan_list_item *step(pan_list *list, pan_list_item *current, std::string_view letter,
+                      long long now_ms, std::size_t skip);
 };
 
 // Makes the list show item, scrolling as little as it can, with the bar on

@@ -118,6 +118,19 @@ class YesNoTest(DialogTest):
                 self.assertEqual(pane.wait_exit(), 0)
                 self.assertEqual(pane.stdout(), b"Ada\n")
 
+    def test_any_text_wrapped_by_the_columns_it_takes(self):
+        text = "Le prix : 10 € — Łódź " + "東京" * 20 + " fin"
+        pane = self.start(["--title", "Prix €", "--yesno", text], "< Yes >")
+        lines = pane.lines()
+        top, left, bottom, right = box_of(lines)
+        self.assertIn("─ Prix € ─", lines[top])
+        # 66 columns a line: 33 wide characters, the frame straight after them.
+        self.assertEqual(lines[top + 1], " " * left + "│ Le prix : 10 € — Łódź" + " " * 45 + " │")
+        self.assertEqual(lines[top + 2], " " * left + "│ " + "東京" * 16 + "東 │")
+        self.assertEqual(lines[top + 3], " " * left + "│ 京東京東京東京 fin" + " " * 48 + " │")
+        pane.keys("y")
+        self.assertEqual(pane.wait_exit(), 0)
+
     def test_ctrl_c_is_130(self):
         # As a job of a shell with job control, as in a user's terminal.
         pane = harness.Pane([self.vistrel, "--yesno", "Delete?"], job_control=True)
@@ -250,6 +263,13 @@ class PickTest(DialogTest):
                          (0, b"Zulu\n"))
         self.assertEqual(self.answer(["--pick", *items], "item 1",
                                      [("text", "item 3"), "Enter"]), (0, b"item 3\n"))
+
+    def test_type_ahead_with_any_character(self):
+        items = ["zebra", "Łódź", "東京 office", "Lyon"]
+        self.assertEqual(self.answer(["--pick", *items], "zebra", [("text", "Łó"), "Enter"]),
+                         (0, "Łódź\n".encode()))
+        self.assertEqual(self.answer(["--pick", *items], "zebra", [("text", "東"), "Enter"]),
+                         (0, "東京 office\n".encode()))
 
     def test_type_ahead_in_a_million_lines(self):
         pane = self.start(["--pick"], " 1 ", stdin="seq 1000000")

@@ -14,8 +14,11 @@ import unittest
 BUILD = os.environ["PANEL_BUILD"]
 SOURCE = os.environ["PANEL_SOURCE"]
 
-PRIVATE = ["panel/internal.h", "panel/display.h", "panel/table.h", "panel/checks.h",
-           "panel/mem_display.h", "panel/terminal_state.h"]
+# The library's own headers, which no program sees, and the designer's
+# narrow one, which only the designer sees besides.
+PRIVATE = ["panel/internal.h", "panel/display.h", "panel/checks.h", "panel/mem_display.h",
+           "panel/terminal_state.h", "panel/keys.h"]
+DESIGNER_ONLY = ["panel/table.h"]
 SHARED = ["panel/cp437.h", "panel/text.h", "panel/posix_io.h", "panel/info_option.h",
           "panel/key_names.h", "panel/unicode.h"]
 
@@ -23,6 +26,7 @@ SHARED = ["panel/cp437.h", "panel/text.h", "panel/posix_io.h", "panel/info_optio
 EXAMPLE = "examples/showpanel.cpp"
 VIEWER = "viewer/vistrel.cpp"
 CONVERTER = "converter/strafo.cpp"
+DESIGNER = "designer/edit.cpp"
 LIBRARY = "panel/screen.cpp"
 
 
@@ -73,7 +77,7 @@ class Tiers(unittest.TestCase):
 
     def test_the_examples_see_the_public_header_alone(self):
         self.assert_compiles(EXAMPLE, "panel/pan.h")
-        for header in PRIVATE + SHARED:
+        for header in PRIVATE + DESIGNER_ONLY + SHARED:
             with self.subTest(header=header):
                 self.assert_not_found(EXAMPLE, header)
 
@@ -82,16 +86,24 @@ class Tiers(unittest.TestCase):
             for header in ["panel/pan.h"] + SHARED:
                 with self.subTest(source=source, header=header):
                     self.assert_compiles(source, header)
-            for header in PRIVATE:
+            for header in PRIVATE + DESIGNER_ONLY:
                 with self.subTest(source=source, header=header):
                     self.assert_not_found(source, header)
+
+    def test_the_designer_sees_its_narrow_header_but_not_the_library_state(self):
+        for header in ["panel/pan.h", "designer/designer.h"] + SHARED + DESIGNER_ONLY:
+            with self.subTest(header=header):
+                self.assert_compiles(DESIGNER, header)
+        for header in PRIVATE + ["viewer/box.h"]:
+            with self.subTest(header=header):
+                self.assert_not_found(DESIGNER, header)
 
     def test_a_program_cannot_reach_another_programs_sources(self):
         self.assert_compiles(VIEWER, "viewer/box.h")
         self.assert_not_found(VIEWER, "designer/designer.h")
 
     def test_the_library_sees_its_private_headers(self):
-        for header in ["panel/pan.h"] + SHARED + PRIVATE:
+        for header in ["panel/pan.h"] + SHARED + PRIVATE + DESIGNER_ONLY:
             with self.subTest(header=header):
                 self.assert_compiles(LIBRARY, header)
 
