@@ -17,9 +17,11 @@ using namespace saving;
 
 namespace {
 
-// The message line: UTF-8 like the names in it, shown in code page 437 and
-// cut at the field's 52 cells.
-void show_message() { pan_put_field("msg", 1, cp437_from_utf8(state.save_message).c_str()); }
+// The message line: UTF-8 like the names in it, cut at the field's 52 cells.
+void show_message() {
+  const utf8_text names;
+  pan_put_field("msg", 1, state.save_message);
+}
 
 // Shows the save dialog with the current name and message.
 name_edit show_dialog(bool with_msg) {

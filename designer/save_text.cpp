@@ -31,6 +31,23 @@ struct kept_checks {
   int dropped = 0;
 };
 
+std::size_t utf8_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// Whether UTF-8 text has a code page 437 form throughout.
+bool fits_cp437(std::string_view s) {
+  while (!s.empty()) {
+    char32_t cp = 0;
+    const int n = decode_utf8_char(s, cp);
+    if (n == 0 || (cp >= 0x80 && unicode_to_cp437(cp) < 0)) return false;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 kept_checks check_lines(int height, int width, bool grouped) {
   kept_checks out;
   const std::vector<rule_text> rules = panel_rules();
@@ -85,7 +102,8 @@ kept_checks check_lines(int height, int width, bool grouped) {
       }
       const std::string rule = r.other >= 0 ? "same " + name_of(r.other) : r.text;
       std::string line = "check " + name_of(r.field) + " " + rule;
-      if (line.size() > 80) {
+      // Characters, not bytes: the rule is UTF-8.
+      if (utf8_chars(line) > 80) {
         ++out.dropped;
         continue;
       }
@@ -119,16 +137,18 @@ void append(std::string_view text) {
 
 void append_char(uint8_t ch) { append(std::string_view(reinterpret_cast<const char *>(&ch), 1)); }
 
-// The header built so far (code page 437) as UTF-8 with the mark, then the
-// body in UTF-8: each cell as the character it holds, a wide one once for
-// its two cells (half of one, which nothing should leave, as a blank).
-void build_utf8_body() {
+// The header built so far (code page 437) as UTF-8 with the mark, the check
+// lines (UTF-8 already), then the body in UTF-8: each cell as the character
+// it holds, a wide one once for its two cells (half of one, which nothing
+// should leave, as a blank).
+void build_utf8_body(const std::vector<std::string> &checks) {
   try {
     std::string head = definition_to_utf8(definition);
     definition.swap(head);
   } catch (const std::bad_alloc &) {
     pan_error(err_memory, 0, "");
   }
+  for (const std::string &l : checks) append(l);
   int k = 0;
   for (int row = panel_area().top; row <= panel_area().bottom; ++row) {
     std::string line;
@@ -182,18 +202,20 @@ void build_definition(int top, int left, int bottom, int right) {
     append(line);
   }
   const rect part = written_part(top, left, bottom, right);
-  for (const std::string &l : check_lines(bottom - top + 1, right - left + 1, true).lines)
-    append(l);
+  const std::vector<std::string> checks = check_lines(bottom - top + 1, right - left + 1, true).lines;
   // A character code page 437 lacks makes the file UTF-8, from now on.
+  for (const std::string &l : checks)
+    if (!fits_cp437(l)) state.save_utf8 = true;
   for (int row = panel_area().top; row <= panel_area().bottom && !state.save_utf8; ++row)
     for (int col = panel_area().left; col <= panel_area().right; ++col) {
       const char32_t ch = get_code(row, col);
       if (ch == wide_tail || (ch >= 0x80 && unicode_to_cp437(ch) < 0)) state.save_utf8 = true;
     }
   if (state.save_utf8) {
-    build_utf8_body();
+    build_utf8_body(checks);
     return;
   }
+  for (const std::string &l : checks) append(cp437_from_utf8(l));
   // The table runs in reading order: k is the next start cell to meet.
   int k = 0;
   for (int row = part.top; row <= part.bottom; ++row) {
