@@ -45,8 +45,10 @@ unit-san: deps
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L "unit|e2e"
 
 # The Google Benchmark programs, then the side-by-side run against dialog
-# --form and a program on ncurses' form library (bench/compare.py).
+# --form and a program on ncurses' form library (bench/compare.py), then the
+# independent harness beside the repository (bench/peerbench.sh).
 BENCH_RUNS ?= 20
+PEERBENCH_RUNS ?= 6
 bench: deps
 	@command -v dialog >/dev/null 2>&1 || { s=""; [ "$$(id -u)" -eq 0 ] || s=sudo; \
 	  $$s apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$s apt-get install -y -qq dialog; }
@@ -56,6 +58,7 @@ bench: deps
 	$(BENCH_BUILD)/bench/panel_bench
 	$(BENCH_BUILD)/bench/panel_library_bench
 	python3 bench/compare.py --build $(BENCH_BUILD) --runs $(BENCH_RUNS)
+	bench/peerbench.sh $(BENCH_BUILD)/viewer/vistrel $(PEERBENCH_RUNS)
 
 # libFuzzer targets (clang, ASan and UBSan), all at once for FUZZ_SECONDS; prints
 # each one's executions per second.

@@ -273,9 +273,7 @@ namespace {
 // field past the last cell. Anywhere else it is refused.
 pos type_char(pos at, char32_t ch) {
   const int k = field_at(at);
-  // A field's rules judge the character as code page 437 text.
-  if (lib.active.table[k].protected_ != 0 || get_code(at) == 0 || ch == 0 ||
-      refuses_char(k, cp437_byte(ch))) {
+  if (lib.active.table[k].protected_ != 0 || get_code(at) == 0 || ch == 0 || refuses_char(k, ch)) {
     refuse();
     return at;
   }

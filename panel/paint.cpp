@@ -481,4 +481,8 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
   if (cursor_row >= 0) move_to(caps, s, cursor_row, cursor_col, false, out);
 }
 
+void move_cursor(const term_caps &caps, paint_state &s, int row, int col, std::string &out) {
+  if (row >= 0) move_to(caps, s, row, col, false, out);
+}
+
 }  // namespace panel

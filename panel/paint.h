@@ -118,5 +118,9 @@ bool scroll_area(const term_caps &caps, paint_state &state, const screen_cell *w
 // from scratch clears the whole terminal.
 void paint(const term_caps &caps, paint_state &state, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out);
+// The cursor alone to (row, col) of the area, for a refresh whose cells
+// all show what the last paint left them showing (that paint again would
+// send this and nothing else).
+void move_cursor(const term_caps &caps, paint_state &state, int row, int col, std::string &out);
 
 }  // namespace panel

@@ -405,8 +405,11 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   display_state.shown_style = -1;
   build_reset_seq();
   restore.active = 1;
-  enable_terminal_modes();
+  // The modes go out in the first refresh's write.
+  display_state.out_prefix = display_state.modes_on;
   display_refresh();
+  if (!display_state.out_prefix.empty()) enable_terminal_modes();
+  display_state.out_prefix.clear();
   return true;
 }
 
@@ -503,6 +506,7 @@ void display_refresh() {
   // masked cell's real character never reaches the terminal.
   static cell_mask masked;
   const bool masking = find_masked_cells(masked);
+  bool cells_changed = false;
   for (int r = 0; r < v.rows; ++r) {
     for (int c = 0; c < v.cols; ++c) {
       const int sr = v.first_row + r, sc = v.first_col + c;
@@ -514,6 +518,7 @@ void display_refresh() {
       else if (masking && masked[m])
         cell.ch = masked_glyph;
       if (display_state.shown_valid && display_state.shown[i] == cell) continue;
+      cells_changed = true;
       if (!(cell == last)) {
         last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
         last = cell;
@@ -525,19 +530,27 @@ void display_refresh() {
   display_state.shown_valid = true;
 
   display_state.out_bytes.clear();
+  display_state.out_bytes.swap(display_state.out_prefix);
   if (scrolled_by != 0)
     scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
                 v.cols, scrolled_by, display_state.out_bytes);
   if (!cursor_shown) append_visibility(0);
-  // Wide glyphs whole or not at all, and under a locale that is not UTF-8
-  // only what the terminal can show; video memory keeps the characters.
-  static std::array<screen_cell, screen_cells> drawn;
-  drawn = display_state.wanted;
-  for (int r = 0; r < v.rows; ++r)
-    fix_wide_glyphs(drawn.data() + r * screen_cols, v.cols, !display_state.utf8_locale);
-  // A hidden cursor still goes to a list's bar, where screen readers look.
-  paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
-        cursor_col, display_state.out_bytes);
+  if (!cells_changed && scrolled_by == 0 && display_state.painted.valid) {
+    // Most refreshes (one on every public call's return) change no cell:
+    // comparing the whole screen again would cost more than all the rest.
+    move_cursor(display_state.caps, display_state.painted, cursor_row, cursor_col,
+                display_state.out_bytes);
+  } else {
+    // Wide glyphs whole or not at all, and under a locale that is not UTF-8
+    // only what the terminal can show; video memory keeps the characters.
+    static std::array<screen_cell, screen_cells> drawn;
+    drawn = display_state.wanted;
+    for (int r = 0; r < v.rows; ++r)
+      fix_wide_glyphs(drawn.data() + r * screen_cols, v.cols, !display_state.utf8_locale);
+    // A hidden cursor still goes to a list's bar, where screen readers look.
+    paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
+          cursor_col, display_state.out_bytes);
+  }
   if (cursor_shown) {
     // Without a settable shape, "very visible" stands in for the insert
     // cursor's block.

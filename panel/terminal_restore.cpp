@@ -56,18 +56,25 @@ void on_stop_signal(int sig) {
   restore.continued = 1;
 }
 
+bool is_default(const struct sigaction &sa) {
+  return (sa.sa_flags & SA_SIGINFO) == 0 && sa.sa_handler == SIG_DFL;
+}
+
 bool handler_is_default(int sig) {
   struct sigaction old {};
   sigaction(sig, nullptr, &old);
-  return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL;
+  return is_default(old);
 }
 
-void install_fatal(int sig) {
-  if (!handler_is_default(sig)) return;
-  struct sigaction sa {};
-  sa.sa_handler = on_fatal_signal;
-  sigfillset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
+// Installs handler and reads the old action in one call, putting the old one
+// back (a second call) only where the program had its own. Called with every
+// signal blocked, so none arrives while the handler stands in for another.
+bool install_over_default(int sig, const struct sigaction &sa) {
+  struct sigaction old {};
+  if (sigaction(sig, &sa, &old) != 0) return false;
+  if (is_default(old)) return true;
+  sigaction(sig, &old, nullptr);
+  return false;
 }
 
 }  // namespace
@@ -142,23 +149,25 @@ void restore_terminal() {
 // Installed before curses starts, so curses leaves these signals to us. A
 // signal the program ignores or handles itself stays its own.
 void install_handlers() {
-  for (int sig : fatal_signals) install_fatal(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_fatal(sig);
-  restore.tstp_was_default = handler_is_default(SIGTSTP);
+  sigset_t all, old_mask;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old_mask);
+  struct sigaction fatal {};
+  fatal.sa_handler = on_fatal_signal;
+  sigfillset(&fatal.sa_mask);
+  for (int sig : fatal_signals) install_over_default(sig, fatal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_over_default(sig, fatal);
   restore.winch_was_default = handler_is_default(SIGWINCH);
-  if (restore.tstp_was_default) {
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigfillset(&sa.sa_mask);
-    sigdelset(&sa.sa_mask, SIGCONT);
-    sigaction(SIGTSTP, &sa, nullptr);
-  }
-  if (handler_is_default(SIGCONT)) {
-    struct sigaction sa {};
-    sa.sa_handler = [](int) { restore.continued = 1; };
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGCONT, &sa, nullptr);
-  }
+  struct sigaction stop {};
+  stop.sa_handler = on_stop_signal;
+  sigfillset(&stop.sa_mask);
+  sigdelset(&stop.sa_mask, SIGCONT);
+  restore.tstp_was_default = install_over_default(SIGTSTP, stop);
+  struct sigaction cont {};
+  cont.sa_handler = [](int) { restore.continued = 1; };
+  sigemptyset(&cont.sa_mask);
+  install_over_default(SIGCONT, cont);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
 
 void restore_at_exit() {

@@ -82,6 +82,7 @@ struct terminal_state {
   int shown_visibility = -1;  // 0 hidden, 1 normal, 2 very visible, as last sent
   int shown_style = -1;       // Ss value last sent
   std::string out_bytes;      // one refresh's output, sent in one write
+  std::string out_prefix;     // sent ahead of the next refresh's output, in its write
   cap_by_number hpa_text, cuf_text, ech_text;
 };
 extern terminal_state display_state;

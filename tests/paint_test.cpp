@@ -387,6 +387,49 @@ TEST_F(Paint, RandomUpdatesAlwaysShowTheWantedScreen) {
   }
 }
 
+// A refresh that changes no cell sends the cursor move alone: paint would
+// send exactly that for the same screen, whatever it holds (wide glyphs,
+// the bottom-right cell that is never drawn where it would scroll, blanks
+// erased or written).
+TEST_F(Paint, AnUnchangedScreenCostsWhatTheCursorMoveCosts) {
+  const char32_t glyphs[] = {U' ', U'a', U'═', U'é', U'中'};
+  const pen pens[] = {{}, field, frame, {-1, 2}, {3, 0, false, true}};
+  for (kind k : {kind::bce_ech_el, kind::el_only, kind::nothing})
+    for (bool waits : {true, false}) {
+      std::mt19937 rng(777);
+      caps = caps_of(k);
+      caps.wrap_waits = waits;
+      state = paint_state{};
+      want = blank_grid();
+      for (int round = 0; round < 60; ++round) {
+        for (int i = 0; i < 30; ++i) {
+          int r = static_cast<int>(rng() % paint_rows), c = static_cast<int>(rng() % paint_cols);
+          char32_t g = glyphs[rng() % 5];
+          const pen p = pens[rng() % 5];
+          // A wide glyph's second cell has its colours, as the loader stores it.
+          if (g == U'中' && c + 1 < paint_cols) set(r, c + 1, covered_glyph, p);
+          set(r, c, g == U'中' && c + 1 == paint_cols ? U'x' : g, p);
+        }
+        set(24, 79, U'z', field);
+        // As the display hands screens over: wide glyphs whole or not at all.
+        for (int r = 0; r < paint_rows; ++r)
+          fix_wide_glyphs(want.data() + r * paint_cols, paint_cols, false);
+        int cr = static_cast<int>(rng() % paint_rows), cc = static_cast<int>(rng() % paint_cols);
+        out.clear();
+        paint(caps, state, want.data(), paint_rows, paint_cols, cr, cc, out);
+        int to_row = static_cast<int>(rng() % (paint_rows + 1)) - 1;
+        int to_col = static_cast<int>(rng() % paint_cols);
+        paint_state again = state, moved = state;
+        std::string by_paint, by_move;
+        paint(caps, again, want.data(), paint_rows, paint_cols, to_row, to_col, by_paint);
+        move_cursor(caps, moved, to_row, to_col, by_move);
+        ASSERT_EQ(by_move, by_paint) << "kind " << int(k) << " round " << round;
+        ASSERT_EQ(moved.row * 100 + moved.col, again.row * 100 + again.col);
+        state = moved;
+      }
+    }
+}
+
 // The screen shown through a view: an area of the terminal that starts
 // elsewhere than its top-left corner, or a terminal smaller than the screen.
 struct area_case {

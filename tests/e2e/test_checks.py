@@ -152,6 +152,15 @@ class SignupTest(unittest.TestCase):
         r = run("-c", "nobody=required")
         self.assertEqual(r.returncode, 1)
         self.assertIn("PAN011 Undefined field name", r.stderr)
+        # Rules and values beyond code page 437: judged as characters, the
+        # message printed as given (Ł was '?' to a rule before).
+        r = run(*good, "-s", "name=Łódź", "-c", "name=chars A-Za-zó-ź",
+                "-c", "name=length 4 4", "-c", "mail=match [^@]+@東京\\.jp",
+                "-s", "mail=ada@東京.jp")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        r = run(*good, "-s", "name=Łódź東", "-c", "name=chars A-Za-zó-ź",
+                "-c", "name=message Tylko litery, nie 東")
+        self.assertEqual((r.returncode, r.stderr), (1, "NAME: Tylko litery, nie 東\n"))
 
 
 def readme_block(after):
