@@ -176,6 +176,10 @@ size_t pan_check_message(int index, char *buffer, size_t size);
 #define PAN_RENDER_ANSI 1
 #define PAN_RENDER_HTML 2
 void pan_no_terminal(void);
+/* Undoes pan_no_terminal, with no panel active: the next pan_init takes the
+ * terminal. So a program can load and check a panel in memory, where no
+ * terminal is needed, before it shows it. */
+void pan_use_terminal(void);
 void pan_render(FILE *out, int format, const char *title);
 
 /* List panels. */
