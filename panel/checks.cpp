@@ -889,6 +889,19 @@ void hide_check_message() {
   covered.clear();
 }
 
+bool check_message_area(rect &area) {
+  if (lib.active.checks == nullptr || lib.active.checks->covered.empty()) return false;
+  const auto &covered = lib.active.checks->covered;
+  area = {covered[0].row, covered[0].col, covered[0].row, covered[0].col};
+  for (const covered_cell &c : covered) {
+    area.top = std::min(area.top, c.row);
+    area.left = std::min(area.left, c.col);
+    area.bottom = std::max(area.bottom, c.row);
+    area.right = std::max(area.right, c.col);
+  }
+  return true;
+}
+
 bool is_message_cell(const active_panel &p, int row, int col) {
   if (p.checks == nullptr) return false;
   for (const auto &c : p.checks->covered)

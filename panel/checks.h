@@ -96,6 +96,8 @@ int run_checks(check_failure &failure);
 void show_check_message(int k, const std::string &text);
 void hide_check_message();
 bool is_message_cell(const active_panel &p, int row, int col);
+// The rectangle the active panel's message covers; false while none shows.
+bool check_message_area(rect &area);
 
 void free_checks(panel_checks *checks);
 
