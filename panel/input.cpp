@@ -252,6 +252,10 @@ int field_chars_from_utf8(const char *text, char32_t *out, int max) {
       out[n++] = cp;
     } else if (n > 0 && compose(out[n - 1], cp) != 0) {
       out[n - 1] = compose(out[n - 1], cp);
+    } else {
+      // No cell of its own (zero-width, C1 control, a mark with no
+      // precomposed form): shown as lost, never dropped without a trace.
+      out[n++] = U'\uFFFD';
     }
   }
   return n;
