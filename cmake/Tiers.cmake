@@ -10,6 +10,8 @@
 #             library (panel/designer: panel/table.h): tarvex
 #   LIBRARY   everything, the private headers of panel/ too: the library
 #             itself, its unit tests, benchmarks and fuzz targets
+#   NONE      no header of the library: the benchmark's programs that do not
+#             use it (the competitor on ncurses' form library, the launcher)
 #
 # A program's own headers stay reachable the way the sources spell them
 # ("viewer/box.h") through a directory holding only a link to the program's
@@ -27,7 +29,9 @@ cmake_path(NORMAL_PATH PANEL_DESIGNER_INCLUDE)
 
 function(panel_target target tier)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "SOURCES" "")
-  if(tier STREQUAL "PUBLIC")
+  if(tier STREQUAL "NONE")
+    set(dirs "")
+  elseif(tier STREQUAL "PUBLIC")
     set(dirs ${PANEL_PUBLIC_INCLUDE})
   elseif(tier STREQUAL "PROGRAM")
     set(dirs ${PANEL_PUBLIC_INCLUDE} ${PANEL_SHARED_INCLUDE})
@@ -48,6 +52,8 @@ function(panel_target target tier)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${arg_SOURCES} ${link_dir}/${arg_SOURCES} SYMBOLIC)
     list(APPEND dirs ${link_dir})
   endif()
-  target_include_directories(${target} PRIVATE ${dirs})
+  if(dirs)
+    target_include_directories(${target} PRIVATE ${dirs})
+  endif()
   target_compile_options(${target} PRIVATE ${PANEL_WARNINGS})
 endfunction()

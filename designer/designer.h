@@ -100,7 +100,7 @@ void make_space(int16_t row, int16_t col);
 // cell.
 void remove_space(int16_t row, int16_t col);
 // Types ch at the editing cursor (insert mode honoured), or refuses it.
-void type_char(uint8_t ch);
+void type_at_cursor(uint8_t ch);
 
 // Field commands, at the editing cursor. F6: a field starting at (row,
 // col), refused on or right behind a start cell and with the table full.
@@ -110,8 +110,18 @@ void new_field(int16_t row, int16_t col);
 void delete_field(int16_t row, int16_t col);
 // F7: attribute and name dialog for the field (row, col) is in.
 void edit_field(int16_t row, int16_t col);
-// Yes/no fields of a dialog (five cells at most): 1 when the field begins
-// with Y or y.
+// The designer's own dialogs use code page 437 text; one that takes any
+// character (a rule, a file name) switches to UTF-8 while this is held.
+struct utf8_text {
+  utf8_text() { pan_text_encoding(PAN_TEXT_UTF8); }
+  ~utf8_text() { pan_text_encoding(PAN_TEXT_CP437); }
+  utf8_text(const utf8_text &) = delete;
+  utf8_text &operator=(const utf8_text &) = delete;
+};
+// A field's text of the active panel, however long, in the text encoding
+// in force.
+std::string field_value(const char *name, int subscript);
+// Yes/no fields of a dialog: 1 when the field begins with Y or y.
 int get_switch(const char *name, int subscript);
 // Writes Y (flag nonzero) or N into the field.
 void put_switch(const char *name, int subscript, int flag);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "designer/designer.h"
-
 #include "panel/cp437.h"
 #include "panel/unicode.h"
 
@@ -86,7 +85,7 @@ void remove_space(int16_t row, int16_t col) {
 }
 
 // The editing cursor to at.
-void move_to(pos at) {
+void place_edit_cursor(pos at) {
   state.edit_row = at.row;
   state.edit_col = at.col;
 }
@@ -107,19 +106,21 @@ void break_pair_at(pos at) {
 // The editing cursor off the second cell of a wide character.
 void off_tail(bool forward) {
   if (get_code(state.edit_row, state.edit_col) != wide_tail) return;
-  move_to(forward ? cursor_next({state.edit_row, state.edit_col}) : cursor_prev({state.edit_row, state.edit_col}));
+  place_edit_cursor(forward ? cursor_next({state.edit_row, state.edit_col})
+                            : cursor_prev({state.edit_row, state.edit_col}));
 }
 
 }  // namespace
 
 // A character beyond code page 437 as typed: a wide one in two cells of the
 // row, a combining mark composed with the character before the cursor.
-void type_code(char32_t ch) {
+void type_code_at_cursor(char32_t ch) {
   const pos at{state.edit_row, state.edit_col};
   const int width = char_width(ch);
   if (width == 0) {
     const pos before = cursor_prev(at);
-    const char32_t composed = is_start_cell(before.row, before.col) ? 0 : compose(get_code(before), ch);
+    const char32_t composed =
+        is_start_cell(before.row, before.col) ? 0 : compose(get_code(before), ch);
     if (composed == 0 || char_width(composed) != 1) {
       refuse();
       return;
@@ -133,7 +134,7 @@ void type_code(char32_t ch) {
     if (b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1B)
       refuse();
     else
-      type_char(static_cast<uint8_t>(b));
+      type_at_cursor(static_cast<uint8_t>(b));
     return;
   }
   const pos next = cursor_next(at);
@@ -151,15 +152,16 @@ void type_code(char32_t ch) {
   if (width == 2) {
     break_pair_at(next);
     put_code(next, wide_tail);
-    move_to(next);
+    place_edit_cursor(next);
   }
-  move_to(cursor_next({state.edit_row, state.edit_col}));
+  place_edit_cursor(cursor_next({state.edit_row, state.edit_col}));
 }
 
-void type_char(uint8_t ch) {
+void type_at_cursor(uint8_t ch) {
   // Character 4 looks like a marker; 0 is what a start cell holds; a line
   // feed (Ctrl+J) is the one character a panel file cannot hold as text.
-  if (is_start_cell(state.edit_row, state.edit_col) || ch == field_marker || ch == 0 || ch == '\n') {
+  if (is_start_cell(state.edit_row, state.edit_col) || ch == field_marker || ch == 0 ||
+      ch == '\n') {
     refuse();
     return;
   }
@@ -167,7 +169,7 @@ void type_char(uint8_t ch) {
   break_pair_at({state.edit_row, state.edit_col});
   // put_char keeps the cell's attribute: text takes the look of its field.
   put_char(state.edit_row, state.edit_col, ch);
-  move_to(cursor_next({state.edit_row, state.edit_col}));
+  place_edit_cursor(cursor_next({state.edit_row, state.edit_col}));
 }
 
 void begin_editing() {
@@ -198,11 +200,11 @@ bool edit_step() {
   const uint16_t key = in.key;
   switch (key) {
     case PAN_KEY_RIGHT:
-      move_to(cursor_next({state.edit_row, state.edit_col}));
+      place_edit_cursor(cursor_next({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_LEFT:
     case PAN_KEY_BACKSPACE:  // moves only; Delete is the key that removes
-      move_to(cursor_prev({state.edit_row, state.edit_col}));
+      place_edit_cursor(cursor_prev({state.edit_row, state.edit_col}));
       break;
     case PAN_KEY_UP:
       if (--state.edit_row < panel_area().top) state.edit_row = panel_area().bottom;
@@ -241,8 +243,7 @@ bool edit_step() {
       state.edit_col = panel_area().left;
       break;
     case PAN_KEY_F3:
-      save_panel(panel_area().top, panel_area().left, panel_area().bottom,
-                 panel_area().right, 0);
+      save_panel(panel_area().top, panel_area().left, panel_area().bottom, panel_area().right, 0);
       break;
     case PAN_KEY_F4:
       edit_background();
@@ -265,16 +266,17 @@ bool edit_step() {
       state.edit_col = panel_area().right;
       break;
     case PAN_KEY_SHIFT_F11:
-      type_char(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
+      type_at_cursor(static_cast<uint8_t>(drawing_sets[state.current_set][10]));
       break;
     case PAN_KEY_CHAR:
-      type_code(pan_key_char());
+      type_code_at_cursor(pan_key_char());
       break;
     default:
       if (key >= PAN_KEY_SHIFT_F1 && key <= PAN_KEY_SHIFT_F10 && (key & 0xFF) == 0)
-        type_char(static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
+        type_at_cursor(
+            static_cast<uint8_t>(drawing_sets[state.current_set][(key - PAN_KEY_SHIFT_F1) >> 8]));
       else if ((key & 0xFF) != 0)
-        type_char(static_cast<uint8_t>(key & 0xFF));
+        type_at_cursor(static_cast<uint8_t>(key & 0xFF));
       else
         refuse();  // F10, F11, F12, Alt+letter, PgUp, PgDn
       break;

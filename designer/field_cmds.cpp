@@ -57,9 +57,15 @@ std::vector<std::string> rule_texts(int k) {
 
 }  // namespace
 
+std::string field_value(const char *name, int subscript) {
+  std::string text(pan_field_size(name, subscript), '\0');
+  pan_get_field(name, subscript, text.data());
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
 int get_switch(const char *name, int subscript) {
-  char text[6] = "";
-  pan_get_field(name, subscript, text);
+  const std::string text = field_value(name, subscript);
   return text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
 }
 
@@ -104,7 +110,11 @@ void edit_field(int16_t row, int16_t col) {
   // them as they are: shown as far as they fit, not to be edited here.
   const std::vector<std::string> rules_before = rule_texts(k);
   bool rules_editable = rules_before.size() <= check_line_count;
-  for (const auto &t : rules_before) rules_editable = rules_editable && t.size() <= check_line_cells;
+  for (const auto &t : rules_before) {
+    std::size_t chars = 0;  // UTF-8: the continuation bytes are not counted
+    for (char c : t) chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
+    rules_editable = rules_editable && chars <= check_line_cells;
+  }
 
   const auto fill = [&] {
     pan_put_field("name", 1, name);
@@ -126,8 +136,7 @@ void edit_field(int16_t row, int16_t col) {
     pan_put_field("color", 1, colour);
   };
 
-  // Eight cells and the terminator.
-  char new_name[sizeof name] = "";
+  std::string new_name;
   std::vector<std::string> rules_typed;
   char chosen[sizeof letters] = "";
   const char *start = "";
@@ -135,9 +144,9 @@ void edit_field(int16_t row, int16_t col) {
   const auto turn = [&] { return pan_execute(start, start_sub, 0); };
   // False keeps the dialog up on the line to mend, with its message.
   const auto accepted = [&] {
-    pan_get_field("name", 1, new_name);
+    new_name = field_value("name", 1);
     // A name the loader refuses would give a file that cannot be read back.
-    if (!loadable_name(new_name)) {
+    if (!loadable_name(new_name.c_str())) {
       pan_put_field("msg", 1, "A name is a letter, then letters and digits.");
       refuse();
       start = "name";
@@ -148,8 +157,7 @@ void edit_field(int16_t row, int16_t col) {
     rules_typed.clear();
     int bad = 0;
     for (int i = 1; i <= check_line_count && bad == 0; ++i) {
-      char text[check_line_cells + 1] = "";
-      pan_get_field("check", i, text);
+      const std::string text = field_value("check", i);
       const std::string_view rule = without_trailing_blanks(text);
       if (rule.find_first_not_of(' ') == std::string_view::npos) continue;
       rules_typed.emplace_back(rule);
@@ -171,17 +179,21 @@ void edit_field(int16_t row, int16_t col) {
     chosen[n++] = get_switch("prot", 1) != 0 ? 'P' : 'U';
     for (const auto &s : switches)
       if (get_switch(s.field, 1) != 0) chosen[n++] = s.letter;
-    char typed[2] = "";
-    pan_get_field("color", 1, typed);
+    const std::string typed = field_value("color", 1);
     if (typed[0] >= '0' && typed[0] <= '7') chosen[n++] = typed[0];
     chosen[n] = '\0';
     return true;
   };
-  if (run_dialog(field_dialog, {.fill = fill, .turn = turn, .read = read}) == PAN_KEY_ESC) return;
+  {
+    // The rules are UTF-8 (a chars or match rule may hold any character),
+    // so the dialog runs in UTF-8 text, its buffers sized by pan_field_size.
+    const utf8_text dialog_text;
+    if (run_dialog(field_dialog, {.fill = fill, .turn = turn, .read = read}) == PAN_KEY_ESC) return;
+  }
 
   pan_field_attr(table_entry(k).name, subscript, chosen);
 
-  if (!same_name(new_name, table_entry(k).name)) set_entry_name(k, new_name);
+  if (!same_name(new_name.c_str(), table_entry(k).name)) set_entry_name(k, new_name.c_str());
   // Unchanged rules stay as they were written.
   if (rules_editable && rules_typed != rules_before) replace_rules(k, rules_typed);
 }

@@ -1,6 +1,7 @@
 // The commands on the panel as a whole: the background colour (F4), painted
 // in place, and moving (F2) and resizing (F9), which point at a new corner
 // and then save the panel under the new rectangle and load it again.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,22 +17,19 @@ namespace {
 // One pointer step from an arrow key, kept on the screen; false for any
 // other key.
 bool move_pointer(uint16_t key, int16_t &row, int16_t &col) {
-  switch (key) {
-    case PAN_KEY_UP:
-      if (row > 0) --row;
-      return true;
-    case PAN_KEY_DOWN:
-      if (row < screen_rows - 1) ++row;
-      return true;
-    case PAN_KEY_LEFT:
-      if (col > 0) --col;
-      return true;
-    case PAN_KEY_RIGHT:
-      if (col < screen_cols - 1) ++col;
-      return true;
-    default:
-      return false;
+  struct step {
+    uint16_t key;
+    int rows, cols;
+  };
+  static constexpr step steps[] = {
+      {PAN_KEY_UP, -1, 0}, {PAN_KEY_DOWN, 1, 0}, {PAN_KEY_LEFT, 0, -1}, {PAN_KEY_RIGHT, 0, 1}};
+  for (const step &s : steps) {
+    if (s.key != key) continue;
+    row = static_cast<int16_t>(std::clamp(row + s.rows, 0, screen_rows - 1));
+    col = static_cast<int16_t>(std::clamp(col + s.cols, 0, screen_cols - 1));
+    return true;
   }
+  return false;
 }
 
 // Shows the prompt and lets the user point from (row, col) with the arrow

@@ -1,11 +1,12 @@
 // The save dialog's name field: a file name as long as a path may be, kept
-// as the UTF-8 the file system takes, shown in the field's cells in code
-// page 437 and scrolled so that the cursor stays in view.
+// as the UTF-8 the file system takes, typed and shown as Unicode (a wide
+// character in two cells) and scrolled so that the cursor stays in view.
 #include <algorithm>
 #include <cstring>
 
 #include "designer/designer.h"
 #include "panel/cp437.h"
+#include "panel/unicode.h"
 
 using namespace panel;
 
@@ -24,13 +25,15 @@ std::size_t utf8_length(char32_t cp) {
   return cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
 }
 
-// What a cell shows for a character of the name: ASCII (controls as their
-// glyphs) and code page 437 as themselves, anything else as '?'.
-uint8_t shown_byte(char32_t cp) {
-  if (cp < 0x80) return static_cast<uint8_t>(cp);
-  const int b = is_raw_byte(cp) ? -1 : unicode_to_cp437(cp);
-  return b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
+// What a cell shows for a character of the name: itself, a control as its
+// glyph, a byte that is no UTF-8 or a character without a cell as '?'.
+char32_t shown(char32_t cp) {
+  if (cp < 0x20 || cp == 0x7F) return cp437_unicode[cp];
+  if (is_raw_byte(cp) || char_width(cp) == 0) return U'?';
+  return cp;
 }
+
+int cells_for(char32_t cp) { return cells_of(shown(cp)); }
 
 // The character a typed code page 437 byte stands for; below 80h it is the
 // ASCII character, a control character included (the save refuses those).
@@ -53,21 +56,40 @@ field_cells name_cells() {
   return c;
 }
 
-// Keeps the cursor in view, and the view as full as the name allows.
+// The cells the characters from..to of the name take.
+int cells_between(const name_edit &e, std::size_t from, std::size_t to) {
+  int n = 0;
+  for (std::size_t i = from; i < to && i < e.text.size(); ++i) n += cells_for(e.text[i]);
+  return n;
+}
+
+// Keeps the cursor in view (the character under it whole, or the cell after
+// the name), and the view as full as the name allows.
 void scroll(name_edit &e, int cells) {
-  const std::size_t width = static_cast<std::size_t>(cells);
-  const std::size_t most = e.text.size() + 1 > width ? e.text.size() + 1 - width : 0;
-  if (e.view > most) e.view = most;
+  const auto cursor_cells = [&] {
+    return e.cursor < e.text.size() ? cells_for(e.text[e.cursor]) : 1;
+  };
   if (e.cursor < e.view) e.view = e.cursor;
-  if (e.cursor >= e.view + width) e.view = e.cursor + 1 - width;
+  while (e.view < e.cursor && cells_between(e, e.view, e.cursor) + cursor_cells() > cells) ++e.view;
+  while (e.view > 0 &&
+         cells_between(e, e.view - 1, e.text.size()) + (e.cursor == e.text.size() ? 1 : 0) <= cells)
+    --e.view;
 }
 
 void draw(const name_edit &e, const field_cells &f) {
-  for (int i = 0; i < f.cells; ++i) {
-    const std::size_t at = e.view + static_cast<std::size_t>(i);
-    put_char(f.row, f.col + i, at < e.text.size() ? shown_byte(e.text[at]) : ' ');
+  int i = 0;
+  for (std::size_t at = e.view; i < f.cells && at < e.text.size(); ++at) {
+    const char32_t ch = shown(e.text[at]);
+    if (cells_of(ch) == 2) {
+      if (i + 1 >= f.cells) break;
+      put_code(f.row, f.col + i++, ch);
+      put_code(f.row, f.col + i++, wide_tail);
+    } else {
+      put_code(f.row, f.col + i++, ch);
+    }
   }
-  set_cursor(f.row, f.col + static_cast<int>(e.cursor - e.view));
+  for (; i < f.cells; ++i) put_code(f.row, f.col + i, U' ');
+  set_cursor(f.row, f.col + cells_between(e, e.view, e.cursor));
 }
 
 }  // namespace
@@ -88,10 +110,10 @@ name_edit begin_name_edit(const char *utf8) {
   }
   // A name longer than the field shows its end, where the file's own name
   // is, with the cursor after it; a shorter one is edited from its start.
-  const std::size_t cells = static_cast<std::size_t>(name_cells().cells);
-  if (e.text.size() > cells) {
+  const int cells = name_cells().cells;
+  if (cells_between(e, 0, e.text.size()) > cells) {
     e.cursor = e.text.size();
-    e.view = e.cursor + 1 - cells;
+    scroll(e, cells);
   }
   return e;
 }
@@ -115,10 +137,22 @@ bool run_name_field(name_edit &e) {
   for (;;) {
     scroll(e, f.cells);
     draw(e, f);
-    const user_input in = read_input();
+    // A file name may hold any character: typed ones come as UTF-8.
+    user_input in{};
+    {
+      const utf8_text typing;
+      in = read_input();
+    }
     if (in.is_mouse) {
-      if (in.left_press && in.row == f.row && in.col >= f.col && in.col < f.col + f.cells)
-        e.cursor = std::min(e.view + static_cast<std::size_t>(in.col - f.col), e.text.size());
+      if (in.left_press && in.row == f.row && in.col >= f.col && in.col < f.col + f.cells) {
+        // The character on the clicked cell, or the end of the name.
+        std::size_t at = e.view;
+        for (int c = 0; at < e.text.size(); ++at) {
+          c += cells_for(e.text[at]);
+          if (c > in.col - f.col) break;
+        }
+        e.cursor = at;
+      }
       continue;
     }
     const uint16_t key = in.key;
@@ -168,11 +202,18 @@ bool run_name_field(name_edit &e) {
         e.text.erase(e.cursor);
         break;
       default: {
-        if ((key & 0xFF) == 0) {
+        if ((key & 0xFF) == 0 && key != PAN_KEY_CHAR) {
           refuse();
           break;
         }
-        const char32_t cp = typed_char(static_cast<uint8_t>(key & 0xFF));
+        const char32_t cp =
+            key == PAN_KEY_CHAR ? pan_key_char() : typed_char(static_cast<uint8_t>(key & 0xFF));
+        // A combining mark has no cell of its own, and a file name keeps
+        // what was typed: the mark is refused, not composed away.
+        if (char_width(cp) == 0 && cp >= 0x20 && cp != 0x7F) {
+          refuse();
+          break;
+        }
         const bool over = !input_insert_mode() && e.cursor < e.text.size();
         const std::size_t grown =
             bytes + utf8_length(cp) - (over ? utf8_length(e.text[e.cursor]) : 0);

@@ -49,6 +49,13 @@ bool ends_with_extension(const char *name) {
   return n > 4 && std::strcmp(name + n - 4, ".pan") == 0 && name[n - 5] != '/';
 }
 
+// A name beyond the designer's limit, refused on standard output.
+bool name_too_long(const char *name) {
+  if (name == nullptr || std::strlen(name) <= max_name_length) return false;
+  std::fputs("Argument is longer than 80 characters.\n", stdout);
+  return true;
+}
+
 }  // namespace
 
 void open_desktop() {
@@ -61,18 +68,16 @@ void open_desktop() {
 }
 
 int start_up(const char *name) {
+  // Refused before the terminal is taken: the message stays on the normal
+  // screen, and with no terminal at all it is still the one reported.
+  if (name_too_long(name)) return 1;
   open_desktop();
   return open_panel(name);
 }
 
 int open_panel(const char *name) {
   if (name != nullptr) {
-    if (std::strlen(name) > max_name_length) {
-      // Left in the stream's buffer: it reaches the terminal after the
-      // library has given the screen back at exit.
-      std::fputs("Argument is longer than 80 characters.\n", stdout);
-      return 1;
-    }
+    if (name_too_long(name)) return 1;
     std::snprintf(state.panel_name, sizeof state.panel_name, "%s", name);
     // The file name as a shell completes it stands for the panel name.
     if (ends_with_extension(state.panel_name) && !panel_file_exists(state.panel_name))

@@ -5,11 +5,13 @@
 #include <locale.h>
 #include <regex.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "panel/checks.h"
+#include "panel/cp437.h"
 
 namespace panel {
 
@@ -99,14 +101,296 @@ struct regex_free {
   }
 };
 
-// The cells of field k's text, first to last.
+// Field k's text, first cell to last, as UTF-8 (a wide character once).
 std::string field_text(int k) {
   std::string text;
   pos at = cursor_next({lib.active.table[k].row, lib.active.table[k].col});
-  for (int n = 0; n < screen_rows * screen_cols && get_char(at) != 0; ++n, at = cursor_next(at))
-    text += static_cast<char>(get_char(at));
+  for (int n = 0; n < screen_rows * screen_cols && get_code(at) != 0; ++n, at = cursor_next(at))
+    if (get_code(at) != wide_tail) append_utf8(text, get_code(at));
   return text;
 }
+
+// UTF-8 text as characters; false for broken UTF-8.
+bool decode_all(std::string_view s, std::u32string &out) {
+  out.clear();
+  while (!s.empty()) {
+    char32_t cp = 0;
+    const int n = decode_utf8_char(s, cp);
+    if (n == 0) return false;
+    out += cp;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::u32string chars_of(std::string_view s) {
+  std::u32string out;
+  if (!decode_all(s, out)) out.clear();
+  return out;
+}
+
+bool same_without_case(std::string_view a, std::string_view b) {
+  const std::u32string x = chars_of(a), y = chars_of(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (fold_case(x[i]) != fold_case(y[i])) return false;
+  return true;
+}
+
+bool in_set(const std::vector<std::pair<char32_t, char32_t>> &set, char32_t c) {
+  for (const auto &[lo, hi] : set)
+    if (c >= lo && c <= hi) return true;
+  return false;
+}
+
+// ---- Patterns over UTF-8 text --------------------------------------------
+
+void append_byte_range(std::string &out, uint8_t lo, uint8_t hi) {
+  out += '[';
+  out += static_cast<char>(lo);
+  if (hi != lo) {
+    out += '-';
+    out += static_cast<char>(hi);
+  }
+  out += ']';
+}
+
+// The UTF-8 forms of the characters lo-hi, all of one length, as byte
+// ranges, alternatives appended to out (each prefixed with '|').
+void append_utf8_range(std::string &out, char32_t lo, char32_t hi) {
+  char a[4], b[4];
+  const int n = encode_utf8(lo, a);
+  // Split until every byte position of the range runs over one interval.
+  for (int i = 1; i < n; ++i) {
+    const char32_t m = (char32_t{1} << (6 * i)) - 1;
+    if ((lo & ~m) != (hi & ~m)) {
+      if ((lo & m) != 0) {
+        append_utf8_range(out, lo, lo | m);
+        append_utf8_range(out, (lo | m) + 1, hi);
+        return;
+      }
+      if ((hi & m) != m) {
+        append_utf8_range(out, lo, (hi & ~m) - 1);
+        append_utf8_range(out, hi & ~m, hi);
+        return;
+      }
+    }
+  }
+  encode_utf8(hi, b);
+  out += '|';
+  for (int i = 0; i < n; ++i) append_byte_range(out, static_cast<uint8_t>(a[i]), static_cast<uint8_t>(b[i]));
+}
+
+// Non-ASCII characters lo-hi (no surrogates inside) split by UTF-8 length.
+void append_wide_range(std::string &out, char32_t lo, char32_t hi) {
+  constexpr char32_t ends[] = {0x7FF, 0xD7FF, 0xDFFF, 0xFFFF, 0x10FFFF};
+  for (char32_t end : ends) {
+    if (lo > hi) return;
+    if (lo > end) continue;
+    const char32_t top = hi < end ? hi : end;
+    if (end != 0xDFFF) append_utf8_range(out, lo, top);
+    lo = top + 1;
+  }
+}
+
+bool ascii_class(std::string_view name, int c) {
+  const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z', digit = c >= '0' && c <= '9';
+  const bool print = c >= 0x20 && c < 0x7F;
+  if (name == "alpha") return upper || lower;
+  if (name == "upper") return upper;
+  if (name == "lower") return lower;
+  if (name == "digit") return digit;
+  if (name == "alnum") return upper || lower || digit;
+  if (name == "xdigit") return digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  if (name == "space") return c == ' ' || (c >= 9 && c <= 13);
+  if (name == "blank") return c == ' ' || c == '\t';
+  if (name == "punct") return print && !upper && !lower && !digit && c != ' ';
+  if (name == "print") return print;
+  if (name == "graph") return print && c != ' ';
+  if (name == "cntrl") return c < 0x20 || c == 0x7F;
+  return false;
+}
+
+bool known_class(std::string_view name) {
+  for (const char *n : {"alpha", "upper", "lower", "digit", "alnum", "xdigit", "space", "blank",
+                        "punct", "print", "graph", "cntrl"})
+    if (name == n) return true;
+  return false;
+}
+
+// A bracket expression from p[i] (just after '['): the set it stands for,
+// i moved past its ']'. Classes are the C locale's, ASCII only.
+bool read_bracket(const std::u32string &p, std::size_t &i, std::array<bool, 128> &ascii,
+                  std::vector<std::pair<char32_t, char32_t>> &wide, bool &negated) {
+  negated = i < p.size() && p[i] == U'^';
+  if (negated) ++i;
+  auto add = [&](char32_t lo, char32_t hi) {
+    for (char32_t c = lo; c <= hi && c < 0x80; ++c) ascii[c] = true;
+    if (hi >= 0x80) wide.emplace_back(lo < 0x80 ? 0x80 : lo, hi);
+  };
+  // One element: a character, or [.c.] / [=c=] standing for c; -1 for a class.
+  auto element = [&](char32_t &c) -> int {
+    if (p[i] == U'[' && i + 1 < p.size() && (p[i + 1] == U'.' || p[i + 1] == U'=' || p[i + 1] == U':')) {
+      const char32_t kind = p[i + 1];
+      std::size_t end = i + 2;
+      while (end + 1 < p.size() && !(p[end] == kind && p[end + 1] == U']')) ++end;
+      if (end + 1 >= p.size()) return 0;
+      std::string name;
+      for (std::size_t k = i + 2; k < end; ++k) append_utf8(name, p[k]);
+      i = end + 2;
+      if (kind == U':') {
+        if (!known_class(name)) return 0;
+        for (int x = 1; x < 0x80; ++x)
+          if (ascii_class(name, x)) ascii[static_cast<std::size_t>(x)] = true;
+        return -1;
+      }
+      std::u32string one = chars_of(name);
+      if (one.size() != 1) return 0;
+      c = one[0];
+      return 1;
+    }
+    c = p[i++];
+    return 1;
+  };
+  bool first = true;
+  for (;;) {
+    if (i >= p.size()) return false;
+    if (p[i] == U']' && !first) {
+      ++i;
+      return true;
+    }
+    first = false;
+    char32_t lo = 0;
+    const int got = element(lo);
+    if (got == 0) return false;
+    if (got < 0) continue;
+    if (i + 1 < p.size() && p[i] == U'-' && p[i + 1] != U']') {
+      ++i;
+      char32_t hi = 0;
+      if (element(hi) != 1 || hi < lo) return false;
+      add(lo, hi);
+    } else {
+      add(lo, lo);
+    }
+  }
+}
+
+// The ASCII part of a set as a bracket expression of the C locale ("" when
+// empty): ']' first, '^' not first, '-' last.
+std::string ascii_bracket(const std::array<bool, 128> &set) {
+  std::string body;
+  if (set[']']) body += ']';
+  for (int c = 1; c < 0x80; ++c)
+    if (set[static_cast<std::size_t>(c)] && c != ']' && c != '^' && c != '-' && c != '[') body += static_cast<char>(c);
+  if (set['[']) body += '[';
+  if (set['^']) body += '^';
+  if (set['-']) body += '-';
+  if (body.empty()) return "";
+  if (body == "^") return "\\^";
+  return "[" + body + "]";
+}
+
+}  // namespace
+
+bool utf8_pattern(std::string_view pattern, std::string &out) {
+  std::u32string p;
+  if (!decode_all(pattern, p)) return false;
+  out.clear();
+  int groups = 0;             // groups in the pattern as written
+  std::vector<int> renumber;  // the written group n is out's group renumber[n - 1]
+  int made = 0;               // groups in out
+  auto group = [&](const std::string &inner) {
+    out += "(" + inner + ")";
+    ++made;
+  };
+  for (std::size_t i = 0; i < p.size();) {
+    const char32_t c = p[i];
+    if (c == U'\\' && i + 1 < p.size()) {
+      const char32_t e = p[i + 1];
+      i += 2;
+      if (e >= U'1' && e <= U'9' && static_cast<int>(e - U'0') <= groups) {
+        out += "\\" + std::to_string(renumber[e - U'1']);
+      } else if (e < 0x80) {
+        out += '\\';
+        out += static_cast<char>(e);
+      } else {
+        std::string bytes;
+        append_utf8(bytes, e);
+        group(bytes);
+      }
+    } else if (c == U'[') {
+      ++i;
+      std::array<bool, 128> ascii{};
+      std::vector<std::pair<char32_t, char32_t>> wide;
+      bool negated = false;
+      if (!read_bracket(p, i, ascii, wide, negated)) return false;
+      if (negated) {
+        for (bool &b : ascii) b = !b;
+        ascii[0] = false;
+        std::sort(wide.begin(), wide.end());
+        std::vector<std::pair<char32_t, char32_t>> rest;
+        char32_t next = 0x80;
+        for (const auto &[lo, hi] : wide) {
+          if (lo > next) rest.emplace_back(next, lo - 1);
+          if (hi + 1 > next) next = hi + 1;
+        }
+        if (next <= 0x10FFFF) rest.emplace_back(next, 0x10FFFF);
+        wide.swap(rest);
+      }
+      std::string alternatives = ascii_bracket(ascii);
+      std::string more;
+      for (const auto &[lo, hi] : wide) append_wide_range(more, lo, hi);
+      if (alternatives.empty() && !more.empty()) more.erase(0, 1);
+      alternatives += more;
+      // A set of nothing: a byte no value holds.
+      if (alternatives.empty()) alternatives = "[^\x01-\xFF]";
+      group(alternatives);
+    } else if (c == U'.') {
+      ++i;
+      group("[^\x80-\xBF][\x80-\xBF]*");
+    } else if (c == U'(') {
+      ++i;
+      ++groups;
+      renumber.push_back(++made);
+      out += '(';
+    } else if (c >= 0x80) {
+      ++i;
+      std::string bytes;
+      append_utf8(bytes, c);
+      group(bytes);
+    } else {
+      ++i;
+      out += static_cast<char>(c);
+    }
+  }
+  return true;
+}
+
+char32_t fold_case(char32_t c) {
+  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  if (c == 0x178) return 0xFF;
+  // Latin Extended-A and B, Latin Extended Additional: pairs, upper first.
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) || (c >= 0x1E00 && c <= 0x1E95) ||
+      (c >= 0x1EA0 && c <= 0x1EFF) || (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
+      (c >= 0x4D0 && c <= 0x52F))
+    return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE))
+    return (c & 1) != 0 ? c + 1 : c;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+  if (c == 0x3C2) return 0x3C3;  // final sigma
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c == 0x4C0) return 0x4CF;
+  if (c >= 0x531 && c <= 0x556) return c + 0x30;
+  if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
+  return c;
+}
+
+namespace {
 
 bool has_rule(const check_rule &r) { return r.kind != rule_kind::message; }
 
@@ -189,21 +473,22 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
     r.hi_text = std::string(hi);
   } else if (keyword_is(word, "chars")) {
     r.kind = rule_kind::chars;
-    if (arg.empty()) return err_bad_rule;
+    std::u32string set;
+    if (arg.empty() || !decode_all(arg, set)) return err_bad_rule;
     // a-z is a range; a '-' first or last stands for itself.
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-      auto c = static_cast<uint8_t>(arg[i]);
-      if (i + 2 < arg.size() && arg[i + 1] == '-') {
-        auto to = static_cast<uint8_t>(arg[i + 2]);
-        if (to < c) return err_bad_rule;
-        for (int x = c; x <= to; ++x) r.allowed[static_cast<std::size_t>(x)] = true;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      if (i + 2 < set.size() && set[i + 1] == U'-') {
+        if (set[i + 2] < set[i]) return err_bad_rule;
+        r.allowed.emplace_back(set[i], set[i + 2]);
         i += 2;
       } else {
-        r.allowed[c] = true;
+        r.allowed.emplace_back(set[i], set[i]);
       }
     }
   } else if (keyword_is(word, "oneof")) {
     r.kind = rule_kind::oneof;
+    std::u32string all;
+    if (!decode_all(arg, all)) return err_bad_rule;
     std::string_view a = arg;
     for (;;) {
       std::size_t comma = a.find(',');
@@ -221,8 +506,8 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
       c_locale_scope c;
       auto *compiled = new (std::nothrow) regex_t;
       if (compiled == nullptr) pan_error(err_memory, 0, "");
-      const std::string pattern(arg);
-      if (regcomp(compiled, pattern.c_str(), REG_EXTENDED) != 0) {
+      std::string pattern;
+      if (!utf8_pattern(arg, pattern) || regcomp(compiled, pattern.c_str(), REG_EXTENDED) != 0) {
         delete compiled;
         return err_bad_pattern;
       }
@@ -238,7 +523,8 @@ int read_rule(int field, std::string_view rule, check_rule &r) {
     if (r.other < 0) return err_check_no_field;
   } else if (keyword_is(word, "message")) {
     r.kind = rule_kind::message;
-    if (arg.empty()) return err_bad_rule;
+    std::u32string text;
+    if (arg.empty() || !decode_all(arg, text)) return err_bad_rule;
     r.message = std::string(arg);
   } else {
     return err_bad_rule;
@@ -260,14 +546,14 @@ void add_rule(check_rule rule) {
   }
 }
 
-void add_check_line(const char *line) {
+void add_check_line(std::string_view line, const char *detail) {
   std::string_view rest = line;
   next_word(rest);  // "check"
   const std::string_view name = next_word(rest);
-  if (name.empty()) pan_error(err_bad_rule, 0, line);
+  if (name.empty()) pan_error(err_bad_rule, 0, detail);
   const int k = field_by_print_name(name);
-  if (k < 0) pan_error(err_check_no_field, 0, line);
-  add_rule(parse_rule(k, rest, line));
+  if (k < 0) pan_error(err_check_no_field, 0, detail);
+  add_rule(parse_rule(k, rest, detail));
 }
 
 void add_skip_line(const char *line) {
@@ -292,21 +578,21 @@ bool skips_checks(uint16_t key) {
   return false;
 }
 
-bool refuses_char(int k, uint8_t ch) {
-  if (lib.active.checks == nullptr || ch == ' ') return false;
+bool refuses_char(int k, char32_t ch) {
+  if (lib.active.checks == nullptr || ch == U' ') return false;
   for (const check_rule &r : lib.active.checks->rules) {
     if (r.field != k) continue;
     switch (r.kind) {
       case rule_kind::integer:
       case rule_kind::number: {
-        bool ok = is_digit(static_cast<char>(ch)) || ch == '+' ||
+        bool ok = (ch >= U'0' && ch <= U'9') || ch == '+' ||
                   (ch == '-' && (r.kind == rule_kind::integer ? r.lo < 0 : r.dlo < 0)) ||
                   (ch == '.' && r.kind == rule_kind::number);
         if (!ok) return true;
         break;
       }
       case rule_kind::chars:
-        if (!r.allowed[ch]) return true;
+        if (!in_set(r.allowed, ch)) return true;
         break;
       default:
         break;
@@ -345,14 +631,14 @@ std::string failure_of(const check_rule &r, std::string_view value) {
       return ok ? "" : "A number from " + r.lo_text + " to " + r.hi_text;
     }
     case rule_kind::length: {
-      const auto n = static_cast<long long>(value.size());
+      const auto n = static_cast<long long>(chars_of(value).size());
       if (n > r.hi) return r.hi_text + " characters at most";
       if (n < r.lo) return "At least " + r.lo_text + " characters";
       return "";
     }
     case rule_kind::chars: {
-      for (char c : value)
-        if (!r.allowed[static_cast<uint8_t>(c)]) {
+      for (char32_t c : chars_of(value))
+        if (!in_set(r.allowed, c)) {
           std::string_view set = r.text;
           next_word(set);
           return "Only these characters: " + std::string(strip_blanks(set));
@@ -363,7 +649,7 @@ std::string failure_of(const check_rule &r, std::string_view value) {
       const std::string_view v = strip_blanks(value);
       std::string list;
       for (const auto &choice : r.choices) {
-        if (names_equal(v, choice)) return "";
+        if (same_without_case(v, choice)) return "";
         if (!list.empty()) list += ", ";
         list += choice;
       }
@@ -571,21 +857,25 @@ void show_check_message(int k, const std::string &text) {
     left = first.col;
     width = screen_cols;
   }
-  // Cut to the room there is: the panel's bottom row, or the screen's width.
-  std::string line = " " + text + " ";
-  if (static_cast<int>(line.size()) > width) line.resize(static_cast<std::size_t>(width));
-  if (bottom_has_input && left + static_cast<int>(line.size()) > screen_cols)
-    left = screen_cols - static_cast<int>(line.size());
+  // Cut to the room there is: the panel's bottom row, or the screen's width;
+  // a wide character takes two cells.
+  std::u32string line = U" " + chars_of(text) + U" ";
+  int cells = 0;
+  std::size_t fit = 0;
+  for (; fit < line.size() && cells + cells_of(line[fit]) <= width; ++fit) cells += cells_of(line[fit]);
+  line.resize(fit);
+  if (bottom_has_input && left + cells > screen_cols) left = screen_cols - cells;
   // Reverse video of the panel's own colours.
   const uint8_t base = get_attr(lib.active.table[0].row, lib.active.table[0].col);
   const auto attr = static_cast<uint8_t>((base & 0x88) | ((base & 0x07) << 4) | ((base >> 4) & 0x07));
   try {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const int col = left + static_cast<int>(i);
-      c.covered.push_back({static_cast<int16_t>(row), static_cast<int16_t>(col),
-                           get_code(row, col), get_attr(row, col)});
-      put_cell(row, col, static_cast<uint8_t>(line[i]), attr);
-    }
+    int col = left;
+    for (char32_t ch : line)
+      for (int half = 0; half < cells_of(ch); ++half, ++col) {
+        c.covered.push_back({static_cast<int16_t>(row), static_cast<int16_t>(col),
+                             get_code(row, col), get_attr(row, col)});
+        put_code_cell(row, col, half == 0 ? ch : wide_tail, attr);
+      }
   } catch (const std::bad_alloc &) {
     pan_error(err_memory, 0, "");
   }
@@ -597,6 +887,19 @@ void hide_check_message() {
   for (auto it = covered.rbegin(); it != covered.rend(); ++it)
     put_code_cell(it->row, it->col, it->ch, it->attr);
   covered.clear();
+}
+
+bool check_message_area(rect &area) {
+  if (lib.active.checks == nullptr || lib.active.checks->covered.empty()) return false;
+  const auto &covered = lib.active.checks->covered;
+  area = {covered[0].row, covered[0].col, covered[0].row, covered[0].col};
+  for (const covered_cell &c : covered) {
+    area.top = std::min(area.top, c.row);
+    area.left = std::min(area.left, c.col);
+    area.bottom = std::max(area.bottom, c.row);
+    area.right = std::max(area.right, c.col);
+  }
+  return true;
 }
 
 bool is_message_cell(const active_panel &p, int row, int col) {
@@ -618,7 +921,9 @@ void pan_check(const char *name, int subscript, const char *rule) {
   if (lib.depth == 0 || lib.active.table == nullptr) pan_error(err_not_active, 0, "");
   const int k = find_field(name, subscript);
   if (k < 0) pan_error(err_undefined_field, 0, name);
-  add_rule(parse_rule(k, rule, rule));
+  // A rule is text like a field's value: code page 437 unless UTF-8 is chosen.
+  const std::string text = lib.text_utf8 ? std::string(rule) : utf8_from_cp437(rule);
+  add_rule(parse_rule(k, text, rule));
 }
 
 void pan_check_clear(const char *name, int subscript) {
@@ -669,6 +974,7 @@ size_t pan_check_message(int index, char *buffer, size_t size) {
   std::string message;
   for (const check_failure &f : failed_checks(true))
     if (f.field == index) message = f.message;
+  if (!lib.text_utf8) message = cp437_from_utf8(message);
   if (size > 0) copy_bounded(buffer, size, message.c_str());
   return message.size();
 }

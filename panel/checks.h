@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,17 @@ namespace panel {
 
 enum class rule_kind { required, integer, number, chars, length, oneof, match, same, message };
 
-// One rule for one field (an index into the active panel's table).
+// One rule for one field (an index into the active panel's table). Rules
+// are held as UTF-8 and judge a field's text as Unicode characters, whatever
+// the text encoding of the program or of the file they came from.
 struct check_rule {
   int field = 0;
   rule_kind kind = rule_kind::required;
-  std::string text;  // as written after the field's name, for saving
+  std::string text;  // as written after the field's name (UTF-8), for saving
   long long lo = 0, hi = 0;            // int, length
   long double dlo = 0, dhi = 0;        // number
   std::string lo_text, hi_text;        // the bounds as the message shows them
-  std::array<bool, 256> allowed{};     // chars
+  std::vector<std::pair<char32_t, char32_t>> allowed;  // chars: ranges, ends included
   std::vector<std::string> choices;    // oneof
   std::shared_ptr<regex_t> pattern;    // match
   int other = -1;                      // same: the field to equal
@@ -59,18 +62,28 @@ struct check_failure {
 // field has, or a shared name without its number.
 int field_by_print_name(std::string_view name);
 
-// A rule's text parsed for field k into r: 0, or the error number (22-25)
-// it would raise. parse_rule raises it, with detail.
+// A rule's text (UTF-8) parsed for field k into r: 0, or the error number
+// (22-25) it would raise. parse_rule raises it, with detail.
 int read_rule(int k, std::string_view rule, check_rule &r);
 check_rule parse_rule(int k, std::string_view rule, const char *detail);
 void add_rule(check_rule rule);
-// "check NAME RULE" and "skip KEY..." lines of a definition.
-void add_check_line(const char *line);
+// "check NAME RULE" and "skip KEY..." lines of a definition; a check line
+// is UTF-8, detail the line as an error reports it.
+void add_check_line(std::string_view line, const char *detail);
 void add_skip_line(const char *line);
 
 bool skips_checks(uint16_t key);
 // Whether a rule of field k can never accept ch (int, number, chars).
-bool refuses_char(int k, uint8_t ch);
+bool refuses_char(int k, char32_t ch);
+// A pattern of match rules (UTF-8) as the C locale's byte-wise regular
+// expressions take it, so that '.', bracket expressions and quantified
+// literals stand for whole UTF-8 characters; false for broken UTF-8 or an
+// unterminated bracket expression.
+bool utf8_pattern(std::string_view pattern, std::string &out);
+// c without case, for oneof: Latin, Greek, Cyrillic and Armenian letters
+// and the fullwidth forms fold to lower case.
+char32_t fold_case(char32_t c);
+
 // The failing fields in reading order (the first one only unless all),
 // without the program's own check.
 std::vector<check_failure> failed_checks(bool all);
@@ -83,6 +96,8 @@ int run_checks(check_failure &failure);
 void show_check_message(int k, const std::string &text);
 void hide_check_message();
 bool is_message_cell(const active_panel &p, int row, int col);
+// The rectangle the active panel's message covers; false while none shows.
+bool check_message_area(rect &area);
 
 void free_checks(panel_checks *checks);
 

@@ -115,17 +115,31 @@ int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken) {
   return extra + 1;
 }
 
+namespace {
+
+// Each character of text in turn: its bytes, whether it is valid UTF-8 and
+// its code point; a broken piece comes whole, as decode_utf8_char spans it.
+template <typename Each>
+void for_each_char(std::string_view text, Each each) {
+  while (!text.empty()) {
+    char32_t cp = 0;
+    std::size_t broken = 1;
+    const int length = decode_utf8_char(text, cp, &broken);
+    const std::size_t n = length == 0 ? broken : static_cast<std::size_t>(length);
+    each(text.substr(0, n), length != 0, cp);
+    text.remove_prefix(n);
+  }
+}
+
+}  // namespace
+
 std::string cp437_from_utf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  while (!utf8.empty()) {
-    char32_t cp = 0;
-    std::size_t broken = 0;
-    const int length = decode_utf8_char(utf8, cp, &broken);
-    const int ch = length == 0 ? -1 : unicode_to_cp437(cp);
+  for_each_char(utf8, [&](std::string_view, bool valid, char32_t cp) {
+    const int ch = valid ? unicode_to_cp437(cp) : -1;
     out += ch < 0 ? '?' : static_cast<char>(ch);
-    utf8.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
-  }
+  });
   return out;
 }
 
@@ -147,17 +161,13 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs) {
 std::string printable_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    char32_t cp = 0;
-    std::size_t broken = 1;
-    const int length = decode_utf8_char(text, cp, &broken);
+  for_each_char(text, [&](std::string_view bytes, bool valid, char32_t cp) {
     const bool control = (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp < 0xA0);
-    if (length == 0 || control)
+    if (!valid || control)
       out += '?';
     else
-      out.append(text.substr(0, static_cast<std::size_t>(length)));
-    text.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
-  }
+      out.append(bytes);
+  });
   return out;
 }
 

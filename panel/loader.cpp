@@ -394,7 +394,7 @@ void add_field(tag_entry &tag, int row, int col) {
   if (lib.active.count == max_fields) pan_error(err_too_many_fields, 0, "");
   field_entry &f = lib.active.table[lib.active.count];
   f.protected_ = tag.protected_;
-  f.marked = 0;
+  f.grouped = 0;
   f.row = static_cast<int16_t>(row);
   f.col = static_cast<int16_t>(col);
   copy_bounded(f.attr_letters, sizeof f.attr_letters, tag.attr_letters);
@@ -544,7 +544,8 @@ int read_background(definition_lines &lines) {
 // A check or skip line, kept with its place until the body has given the
 // fields it names.
 struct pending_line {
-  std::string text;
+  std::string text;  // as the definition's lines read (the report quotes it)
+  std::string utf8;  // the same in UTF-8, which the rules are parsed from
   int line;
   bool is_check;
 };
@@ -564,20 +565,32 @@ void read_check_lines(definition_lines &lines, std::vector<pending_line> &pendin
     std::string text = lines.line;
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (text.size() > 80) pan_error(err_check_line_long, 0, text.c_str());
-    pending.push_back({std::move(text), lib.loading.line, check});
+    std::string utf8;
+    if (lines.utf8) {
+      for (const char32_t *p = lines.wide_line; *p != 0 && *p != '\n'; ++p) append_utf8(utf8, *p);
+    } else {
+      utf8 = utf8_from_cp437(text);
+    }
+    pending.push_back({std::move(text), std::move(utf8), lib.loading.line, check});
     lines.next_or_empty();
   }
 }
 
-// The kept lines, each reported at its own place when it is wrong.
+// The kept lines, each reported at its own place when it is wrong: a UTF-8
+// definition's in its own characters (its projection lost those code page
+// 437 lacks).
 void apply_check_lines(const std::vector<pending_line> &pending) {
+  const bool utf8 = lib.reading_utf8;
+  lib.reading_utf8 = false;
   for (const pending_line &p : pending) {
-    if (lib.loading.path != nullptr) lib.loading = {lib.loading.path, p.line, p.text.c_str()};
+    const char *shown = utf8 ? p.utf8.c_str() : p.text.c_str();
+    if (lib.loading.path != nullptr) lib.loading = {lib.loading.path, p.line, shown};
     if (p.is_check)
-      add_check_line(p.text.c_str());
+      add_check_line(p.utf8, shown);
     else
-      add_skip_line(p.text.c_str());
+      add_skip_line(shown);
   }
+  lib.reading_utf8 = utf8;
 }
 
 // The header: size, what lies under the panel saved, background, the

@@ -71,7 +71,7 @@ void set_entry_name(int k, const char *name) {
   copy_bounded(lib.active.table[k].name, sizeof lib.active.table[k].name, name);
 }
 
-void set_entry_marked(int k, int16_t marked) { lib.active.table[k].marked = marked; }
+void set_entry_grouped(int k, int16_t grouped) { lib.active.table[k].grouped = grouped; }
 
 pos last_cell_of(int k) {
   const field_entry &next = lib.active.table[(k + 1) % lib.active.count];

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "panel/checks.h"
 #include "panel/display.h"
 #include "panel/internal.h"
 #include "panel/look.h"
@@ -447,6 +448,13 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   }
   want.focus_row = cursor_row;
   want.focus_col = cursor_col;
+  // A refused key's reason, in sight with the cursor.
+  if (rect m{}; lib.depth > 0 && check_message_area(m)) {
+    want.hold_top = m.top;
+    want.hold_left = m.left;
+    want.hold_bottom = m.bottom;
+    want.hold_right = m.right;
+  }
   const view_place v = place_view(want, display_state.view);
   if (cursor_row >= v.first_row && cursor_row < v.first_row + v.rows && cursor_col >= v.first_col &&
       cursor_col < v.first_col + v.cols) {

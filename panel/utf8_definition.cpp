@@ -44,39 +44,44 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
   pan_error(err_encoding, 0, (where + what).c_str());
 }
 
-}  // namespace
-
-bool has_utf8_mark(const char *text) {
-  return std::strncmp(text, utf8_mark.data(), utf8_mark.size()) == 0;
-}
-
-std::string definition_from_utf8(std::string_view text) {
-  if (text.substr(0, utf8_mark.size()) == utf8_mark) text.remove_prefix(utf8_mark.size());
-  std::string out;
-  out.reserve(text.size());
+// Definition text read one UTF-8 character at a time, knowing the line and
+// character reached, which error 20 names.
+struct utf8_reader {
+  std::string_view text;  // what is left
+  std::string_view line_text;
   int line = 1;
   int character = 1;
-  std::string_view line_text = text;
-  while (!text.empty()) {
-    char32_t cp = 0;
-    int length = decode_utf8_char(text, cp);
+
+  // The text after the mark, if it has one.
+  explicit utf8_reader(std::string_view definition) : text(definition), line_text(definition) {
+    if (text.substr(0, utf8_mark.size()) == utf8_mark) text.remove_prefix(utf8_mark.size());
+    line_text = text;
+  }
+  bool done() const { return text.empty(); }
+  // The character at the reading place and its length; error 20 for broken
+  // UTF-8.
+  int next(char32_t &cp) const {
+    const int length = decode_utf8_char(text, cp);
     if (length == 0) {
       char what[48];
       std::snprintf(what, sizeof what, "invalid UTF-8 (byte 0x%02X)",
                     static_cast<unsigned>(static_cast<uint8_t>(text[0])));
       encoding_error(line_text, line, character, what);
     }
-    int ch = unicode_to_cp437(cp);
-    if (ch < 0) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(cp));
-      std::string what = code;
-      // C1 controls would act on the terminal the report lands on.
-      if (cp >= 0xA0)
-        what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
-      encoding_error(line_text, line, character, what + "has no code page 437 form");
-    }
-    out += static_cast<char>(ch);
+    return length;
+  }
+  // Error 20 for the character cp of length bytes there, which `why`.
+  [[noreturn]] void refuse(char32_t cp, int length, const char *why) const {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(cp));
+    std::string what = code;
+    // C1 controls would act on the terminal the report lands on.
+    if (cp >= 0xA0)
+      what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
+    encoding_error(line_text, line, character, what + why);
+  }
+  // Past the character cp of length bytes.
+  void step(char32_t cp, int length) {
     text.remove_prefix(static_cast<std::size_t>(length));
     if (cp == '\n') {
       ++line;
@@ -85,6 +90,26 @@ std::string definition_from_utf8(std::string_view text) {
     } else {
       ++character;
     }
+  }
+};
+
+}  // namespace
+
+bool has_utf8_mark(const char *text) {
+  return std::strncmp(text, utf8_mark.data(), utf8_mark.size()) == 0;
+}
+
+std::string definition_from_utf8(std::string_view text) {
+  utf8_reader in(text);
+  std::string out;
+  out.reserve(in.text.size());
+  while (!in.done()) {
+    char32_t cp = 0;
+    const int length = in.next(cp);
+    const int ch = unicode_to_cp437(cp);
+    if (ch < 0) in.refuse(cp, length, "has no code page 437 form");
+    out += static_cast<char>(ch);
+    in.step(cp, length);
   }
   return out;
 }
@@ -130,52 +155,29 @@ bool is_utf8_definition(std::string_view text) {
 }
 
 std::string prepare_utf8_definition(std::string_view text) {
-  if (text.substr(0, utf8_mark.size()) == utf8_mark) text.remove_prefix(utf8_mark.size());
+  utf8_reader in(text);
   std::string out;
-  out.reserve(text.size());
-  int line = 1;
-  int character = 1;
-  std::string_view line_text = text;
+  out.reserve(in.text.size());
   char32_t last = 0;
   std::size_t last_at = 0;  // where the last character's bytes begin in out
-  while (!text.empty()) {
+  while (!in.done()) {
     char32_t cp = 0;
-    int length = decode_utf8_char(text, cp);
-    if (length == 0) {
-      char what[48];
-      std::snprintf(what, sizeof what, "invalid UTF-8 (byte 0x%02X)",
-                    static_cast<unsigned>(static_cast<uint8_t>(text[0])));
-      encoding_error(line_text, line, character, what);
-    }
+    const int length = in.next(cp);
     const bool control = cp < 0x20 || cp == 0x7F;  // shown as code page 437 glyphs
     if (!control && char_width(cp) == 0) {
       const char32_t composed = last != 0 ? compose(last, cp) : 0;
-      if (composed == 0) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(cp));
-        std::string what = code;
-        // C1 controls would act on the terminal the report lands on.
-        if (cp >= 0xA0)
-          what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
-        encoding_error(line_text, line, character, what + "has no cell of its own");
-      }
+      if (composed == 0) in.refuse(cp, length, "has no cell of its own");
       out.resize(last_at);
       append_utf8(out, composed);
       last = composed;
-      text.remove_prefix(static_cast<std::size_t>(length));
+      // Composed into the character before, the mark is no character of its own.
+      in.text.remove_prefix(static_cast<std::size_t>(length));
       continue;
     }
     last_at = out.size();
-    out.append(text.substr(0, static_cast<std::size_t>(length)));
+    out.append(in.text.substr(0, static_cast<std::size_t>(length)));
     last = control ? 0 : cp;
-    text.remove_prefix(static_cast<std::size_t>(length));
-    if (cp == '\n') {
-      ++line;
-      character = 1;
-      line_text = text;
-    } else {
-      ++character;
-    }
+    in.step(cp, length);
   }
   return out;
 }

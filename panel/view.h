@@ -24,6 +24,10 @@ struct view_request {
   view_placement placement = view_placement::centred;
   int top = 0, left = 0, bottom = 24, right = 79;
   int focus_row = -1, focus_col = -1;
+  // A rectangle to hold in sight as well (a failed check's message), row
+  // -1 for none. Where it and the focus cannot both show, it wins: it is
+  // there only until the next key, and it says why the key was refused.
+  int hold_top = -1, hold_left = -1, hold_bottom = -1, hold_right = -1;
 };
 
 // A terminal at least as large as the screen shows all of it, centred or in
@@ -31,7 +35,8 @@ struct view_request {
 // part nearest the screen's top-left corner that holds the panel (and the
 // focus, when both fit); where the panel is larger than the terminal, the
 // part of the panel that previous showed, moved as little as keeps the
-// focus in sight with a row or column of context beside it.
+// focus in sight with a row or column of context beside it. The hold, or
+// as much of its start as the terminal has room for, is shown in any case.
 view_place place_view(const view_request &want, const view_place &previous);
 
 // The screen cell under terminal cell (row, col); false outside the screen.

@@ -91,6 +91,107 @@ TEST_F(ChecksTest, EveryRuleOnPassingAndFailingValues) {
         << c.rule << " on '" << c.value << "'";
 }
 
+// Rules judge the text as Unicode characters: before, a character outside
+// code page 437 counted as '?', and a rule could not name one.
+TEST_F(ChecksTest, RulesJudgeUnicodeCharactersInUtf8Text) {
+  pan_text_encoding(PAN_TEXT_UTF8);
+  const rule_case cases[] = {
+      {"chars a-zł", "łódź", "Only these characters: a-zł"},
+      {"chars a-zó-źł", "łódź", ""},
+      {"chars a-z", "?", "Only these characters: a-z"},  // no longer what Ł was taken for
+      {"chars 一-龥", "東京", ""},
+      {"chars 一-龥", "東x", "Only these characters: 一-龥"},
+      {"length 4 4", "łódź", ""},  // characters, not bytes
+      {"length 1 2", "東京", ""},
+      {"length 3 9", "東京", "At least 3 characters"},
+      {"oneof Łódź, Kraków", "ŁÓDŹ", ""},  // without case beyond ASCII too
+      {"oneof Łódź, Kraków", "kraków", ""},
+      {"oneof Ωμέγα, Привет", "ΩΜΈΓΑ", ""},
+      {"oneof Ωμέγα, Привет", "привет", ""},
+      {"oneof Łódź, Kraków", "Lodz", "One of: Łódź, Kraków"},
+      {"same B", "東京", "", "東京"},
+      {"same B", "東京", "Must equal B", "東亰"},
+      // '.' and bracket expressions take whole characters, a quantifier a
+      // whole literal, ranges go by code point.
+      {"match .{4}", "łódź", ""},
+      {"match .{4}", "東京", "Does not match the required form"},
+      {"match ..", "東京", ""},
+      {"match ł+ó?d*ź", "łłłdź", ""},
+      {"match [ŁŃ]ódź", "Łódź", ""},
+      {"match [ŁŃ]ódź", "Lódź", "Does not match the required form"},
+      {"match [^ł]+", "ódź", ""},
+      {"match [^ł]+", "óło", "Does not match the required form"},
+      {"match [^a-z]+", "東京€", ""},
+      {"match [a-ž]+", "łódź", ""},
+      {"match [Ā-ž]{2}[a-z]", "łóa", "Does not match the required form"},  // ó is below Ā
+      {"match [[:alpha:]]+", "abc", ""},
+      {"match [[:alpha:]]+", "łódź", "Does not match the required form"},  // the C locale's classes
+      {"match (東|京)+\\1", "東京京", ""},
+      {"match (.)(東)\\2\\1", "x東東x", ""},
+      {"match (.)(東)\\2\\1", "x東東y", "Does not match the required form"},
+      {"match [€$]?[0-9]+", "€12", ""},
+      {"match \\€[0-9]", "€1", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(message_for(c.rule, c.value, c.other), c.message)
+        << c.rule << " on '" << c.value << "'";
+}
+
+// In code page 437 text the rules and values are code page 437 bytes, and
+// mean the same characters: 82h is é.
+TEST_F(ChecksTest, RulesInCodePage437TextMeanTheSameCharacters) {
+  const rule_case cases[] = {
+      {"chars a-z\x82", "caf\x82", ""},
+      {"chars a-z", "caf\x82", "Only these characters: a-z"},
+      {"length 4 4", "caf\x82", ""},
+      {"oneof CAF\x90", "caf\x82", ""},  // 90h is É
+      {"match caf.", "caf\x82", ""},
+      {"match caf[\x82\x8A]", "caf\x8A", ""},
+      {"match [^\x82]+", "\x8A\x8A", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(message_for(c.rule, c.value, c.other), c.message)
+        << c.rule << " on '" << c.value << "'";
+  // A message comes back as code page 437 text, what CP437 lacks as '?'.
+  pan_activate(two_fields);
+  pan_check("a", 1, "required");
+  pan_check("a", 1, "message Pole wymagane \x82");
+  char buffer[64];
+  pan_check_message(1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "Pole wymagane \x82");
+  pan_check_clear("a", 1);
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_check("a", 1, "required");
+  pan_check("a", 1, "message Pole wymagane: ł");
+  pan_text_encoding(PAN_TEXT_CP437);
+  pan_check_message(1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "Pole wymagane: ?");
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_check_message(1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "Pole wymagane: ł");
+}
+
+// Check lines of a UTF-8 file keep their characters (the loader made them
+// code page 437, Ł becoming a byte no rule knew), and broken patterns are
+// still error 24.
+TEST_F(ChecksTest, CheckLinesOfAUtf8FileKeepTheirCharacters) {
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_activate(
+      "tag $ p\ntag # u city\ncheck city chars Łódźa-z\ncheck city message Tylko litery: Ł\n"
+      "$\n Miasto: #        $\n");
+  pan_put_field("city", 1, "Łódź");
+  EXPECT_EQ(pan_validate(), 0);
+  pan_put_field("city", 1, "Łódź東");
+  EXPECT_EQ(pan_validate(), 2);
+  char buffer[64];
+  pan_check_message(1, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "Tylko litery: Ł");
+  pan_destroy();
+  const auto r = run_fatal([] { pan_activate("tag $ p\ntag # u a\ncheck a match [ł\n$#  ł\n"); });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, report(24, 0, "check a match [ł"));
+}
+
 TEST_F(ChecksTest, RulesOfOneFieldAllApplyAndMessageReplacesTheirs) {
   pan_activate(
       "tag $ p\ntag # u age\ncheck age required\ncheck AGE int 1 9\n"
@@ -310,6 +411,50 @@ TEST_F(CheckedInputTest, AnAgeRefusesLettersAsTheyAreTyped) {
   char age[8];
   pan_get_field("age", 1, age);
   EXPECT_EQ(std::string(age), "4 2 ");
+}
+
+// Typed characters are judged as themselves: Ł was '?' to a chars rule, so
+// no rule could let it in, and every character CP437 lacks passed an int
+// field's rule as '?' does not.
+TEST_F(ChecksTest, TypedCharactersAreJudgedAsUnicode) {
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_activate(
+      "size 0 0 3 29\ntag $ p\ntag # u city\ntag % u n\ncheck city chars a-zł-ź\n"
+      "check n int 0 99\ncheck city message Małe litery, nie 東京\n"
+      "$\n #          $\n %    $\n\n");
+  mem::push_chars("łx東ź");  // 東 refused
+  mem::push_keys({PAN_KEY_TAB});
+  mem::push_chars("4€2");  // € refused
+  mem::push_keys({PAN_KEY_HOME, PAN_KEY_ESC});
+  pan_execute("", 1, 0);
+  EXPECT_EQ(mem::bells(), 2);
+  char text[64];
+  pan_get_field("city", 1, text);
+  EXPECT_STREQ(text, "łxź       ");
+  pan_get_field("n", 1, text);
+  EXPECT_STREQ(text, "42  ");
+  // Code page 437 text: the byte of é is é, which the rule lacks.
+  pan_text_encoding(PAN_TEXT_CP437);
+  mem::reset_bells();
+  mem::push_keys({PAN_KEY_CTRL_END, 0x82, 'a', PAN_KEY_ESC});
+  pan_execute("", 1, 0);
+  EXPECT_EQ(mem::bells(), 1);
+  // The message holds a wide character: two cells, in reverse.
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_put_field("city", 1, "A");
+  mem::reset_bells();
+  mem::set_on_empty([] {
+    EXPECT_EQ(screen_text(3, 0, 3, 29), "  Małe litery, nie 東京       ");
+    EXPECT_EQ(get_code(3, 19), U'東');
+    EXPECT_EQ(get_code(3, 20), wide_tail);
+    EXPECT_EQ(get_attr(3, 20), get_attr(3, 19));
+    mem::set_on_empty(nullptr);
+    mem::push_keys({PAN_KEY_ESC});
+  });
+  mem::push_keys({PAN_KEY_F10});
+  EXPECT_EQ(pan_execute("", 1, 0), PAN_KEY_ESC);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_EQ(screen_text(3, 0, 3, 29), std::string(30, ' '));
 }
 
 TEST_F(CheckedInputTest, SkipKeysReplaceEsc) {

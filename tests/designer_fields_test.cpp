@@ -191,8 +191,8 @@ TEST_F(FieldCommandsTest, NewFieldTakesItsPlaceInReadingOrder) {
     start(sample_pan);
     const auto before = table();
     const std::string looks = panel_attrs();
-    const int k = c.index - 1;       // the field the cursor was in
-    lib.active.table[k].marked = 1;  // copied with the rest of the entry
+    const int k = c.index - 1;        // the field the cursor was in
+    lib.active.table[k].grouped = 1;  // copied with the rest of the entry
     command(PAN_KEY_F6, c.row, c.col);
     EXPECT_EQ(mem::bells(), 0);
     EXPECT_EQ(panel_text(), c.text);
@@ -202,7 +202,7 @@ TEST_F(FieldCommandsTest, NewFieldTakesItsPlaceInReadingOrder) {
     EXPECT_STREQ(added.name, "");
     EXPECT_STREQ(added.attr_letters, before[k].attr_letters);
     EXPECT_EQ(added.protected_, before[k].protected_);
-    EXPECT_EQ(added.marked, 1);
+    EXPECT_EQ(added.grouped, 1);
     EXPECT_EQ(added.row, c.row);
     EXPECT_EQ(added.col, c.col);
     for (int i = 0; i < 4; ++i) {

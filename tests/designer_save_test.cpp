@@ -366,8 +366,9 @@ TEST_F(SaveTest, FileNamesAreUtf8InAndOut) {
   } cases[] = {
       {"café", "café", 4, {PAN_KEY_ENTER}, "café"},
       {"café", "café", 4, {PAN_KEY_CTRL_END, 't', 'h', 0x82, PAN_KEY_ENTER}, "thé"},
-      // Code page 437 lacks them: shown as '?', kept as they are.
-      {"日本", "??", 2, {PAN_KEY_END, '1', PAN_KEY_ENTER}, "日本1"},
+      // Beyond code page 437: shown as themselves, wide ones in two cells.
+      {"日本", "日本", 4, {PAN_KEY_END, '1', PAN_KEY_ENTER}, "日本1"},
+      {"łódź", "łódź", 4, {PAN_KEY_ENTER}, "łódź"},
       {"x\xFFy", "x?y", 3, {PAN_KEY_ENTER}, "x\xFFy"},
   };
   for (const auto &c : cases) {
@@ -388,6 +389,60 @@ TEST_F(SaveTest, FileNamesAreUtf8InAndOut) {
     for (const auto &e : std::filesystem::directory_iterator(dir_.path()))
       std::filesystem::remove(e.path());
   }
+}
+
+// The dialog read keys in code page 437 text, which refused Ł and 東 with a
+// click; typed, they make the file's UTF-8 name.
+TEST_F(SaveTest, NamesTypedBeyondCodePage437MakeUtf8FileNames) {
+  const struct {
+    std::string typed;
+    std::string shown;  // in the name field, the cursor after it
+    int cells;
+  } cases[] = {
+      {"łódź", "łódź", 4},
+      {"東京", "東京", 4},
+      {"Ωμέγα-東", "Ωμέγα-東", 8},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    start(small_pan);
+    shoot = name_cells;
+    shots.clear();
+    mem::reset_bells();
+    replies = {PAN_KEY_ENTER};
+    mem::push_keys({PAN_KEY_F3, PAN_KEY_CTRL_END});
+    mem::push_chars(c.typed);
+    while (mem::keys_left() > 0) ASSERT_TRUE(edit_step());
+    EXPECT_EQ(mem::bells(), 0);
+    ASSERT_EQ(shots.size(), 1U);
+    EXPECT_EQ(shots[0], c.shown + std::string(static_cast<std::size_t>(39 - c.cells), ' ') + "|" +
+                            std::to_string(c.cells));
+    EXPECT_STREQ(state.panel_name, c.typed.c_str());
+    EXPECT_EQ(file(c.typed + ".pan").rfind("size 5 10 7 21\n", 0), 0U);
+    for (const auto &e : std::filesystem::directory_iterator(dir_.path()))
+      std::filesystem::remove(e.path());
+  }
+}
+
+// A name of wide characters longer than the field scrolls by whole
+// characters: the cursor after the end, no half character shown.
+TEST_F(SaveTest, ANameOfWideCharactersScrollsByWholeCharacters) {
+  start(small_pan);
+  shoot = name_cells;
+  shots.clear();
+  replies = {PAN_KEY_HOME, PAN_KEY_ENTER};
+  mem::push_keys({PAN_KEY_F3, PAN_KEY_CTRL_END});
+  std::string name;
+  for (int i = 0; i < 25; ++i) name += "東";
+  mem::push_chars(name);
+  while (mem::keys_left() > 0) ASSERT_TRUE(edit_step());
+  ASSERT_EQ(shots.size(), 2U);
+  // 19 wide characters (38 cells) and the cursor's cell after them.
+  std::string tail;
+  for (int i = 0; i < 19; ++i) tail += "東";
+  EXPECT_EQ(shots[0], tail + " |38");
+  EXPECT_EQ(shots[1], tail + " |0");
+  EXPECT_STREQ(state.panel_name, name.c_str());
 }
 
 TEST_F(SaveTest, EscInTheDialogWritesNothing) {
@@ -982,8 +1037,10 @@ TEST_F(SaveTest, MoveAndResizeFollowThePointer) {
     EXPECT_EQ(lib.active.area.right, c.right);
     EXPECT_EQ(lib.depth, 2);
     // The loop puts the editing cursor on the corner the command is about.
-    EXPECT_EQ(state.edit_row, c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
-    EXPECT_EQ(state.edit_col, c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
+    EXPECT_EQ(state.edit_row,
+              c.command == PAN_KEY_F2 ? lib.active.area.top : lib.active.area.bottom);
+    EXPECT_EQ(state.edit_col,
+              c.command == PAN_KEY_F2 ? lib.active.area.left : lib.active.area.right);
     const std::string text = file("work.pan");
     if (!c.saved) {
       EXPECT_EQ(text, before);

@@ -98,8 +98,8 @@ TEST_F(TableTest, RemoveTakesOnlyALaterStartCellAndBlanksItInTheColoursBefore) {
 TEST_F(TableTest, NamesAreCutToEightCharacters) {
   set_entry_name(1, "LONGERTHANEIGHT");
   EXPECT_STREQ(table_entry(1).name, "LONGERTH");
-  set_entry_marked(1, 1);
-  EXPECT_EQ(table_entry(1).marked, 1);
+  set_entry_grouped(1, 1);
+  EXPECT_EQ(table_entry(1).grouped, 1);
 }
 
 TEST_F(TableTest, ShiftsStopWhereTheFieldRegionEnds) {

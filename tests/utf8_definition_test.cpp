@@ -62,7 +62,7 @@ loaded load(const std::string &definition) {
   for (int k = 0; k < lib.active.count; ++k) {
     const field_entry &f = lib.active.table[k];
     l.fields += std::string(f.name) + "/" + f.attr_letters + "/" + std::to_string(f.protected_) +
-                "/" + std::to_string(f.marked) + "@" + std::to_string(f.row) + "," +
+                "/" + std::to_string(f.grouped) + "@" + std::to_string(f.row) + "," +
                 std::to_string(f.col) + " ";
   }
   for (int i = 0; i < screen_rows * screen_cols; ++i) {

@@ -281,6 +281,45 @@ TEST_P(View, ShowsThePartAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Table, View, ::testing::ValuesIn(cases));
 
+// A failed check's message held in sight along with the cursor.
+struct hold_case {
+  const char *what;
+  int term_rows, term_cols;
+  int top, left, bottom, right;                      // the panel
+  int focus_row, focus_col;                          // the cursor
+  int hold_top, hold_left, hold_bottom, hold_right;  // the message
+  int first_row, first_col;                          // what the view shows from
+};
+
+TEST(View, HoldsACheckMessageInSightWithTheCursor) {
+  const hold_case holds[] = {
+      {"80 x 24, full screen: cursor on row 1, message on row 24", 24, 80, 0, 0, 24, 79, 1, 12,
+       24, 1, 24, 10, 1, 0},
+      {"60 x 20: too far apart for both, the message wins", 20, 60, 0, 0, 24, 79, 1, 12, 24, 1,
+       24, 10, 5, 0},
+      {"20 x 5: a message wider than the terminal shows from its start", 5, 20, 0, 0, 24, 79, 1,
+       12, 24, 1, 24, 31, 20, 1},
+      {"a panel that fits, the message under its bottom field", 12, 80, 2, 0, 11, 79, 11, 5, 12,
+       5, 12, 14, 1, 0},
+      {"over a field on the screen's last row", 24, 80, 0, 0, 24, 79, 24, 40, 23, 40, 23, 52, 1,
+       0},
+  };
+  for (const hold_case &c : holds) {
+    SCOPED_TRACE(c.what);
+    view_request want{c.term_rows, c.term_cols, centred, c.top, c.left, c.bottom, c.right,
+                      c.focus_row, c.focus_col};
+    want.hold_top = c.hold_top;
+    want.hold_left = c.hold_left;
+    want.hold_bottom = c.hold_bottom;
+    want.hold_right = c.hold_right;
+    const view_place v = place_view(want, {});
+    EXPECT_EQ(v.first_row, c.first_row);
+    EXPECT_EQ(v.first_col, c.first_col);
+    EXPECT_EQ(v.rows, c.term_rows);
+    EXPECT_EQ(v.cols, c.term_cols);
+  }
+}
+
 TEST(View, FollowingTheCursorDownAndBackScrollsOneRowAtATime) {
   view_request want{24, 80, centred, 0, 0, 24, 79, 0, 0};
   view_place v = place_view(want, {});

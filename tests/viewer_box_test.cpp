@@ -46,10 +46,13 @@ TEST(ViewerBox, WrapText) {
       {"end   ", 3, "end|"},
       {"   ", 10, "|"},
       {"word", 0, "w|o|r|d|"},
+      {"東京東京", 5, "東京|東京|"},  // a wide character takes two columns
+      {"a 東京", 4, "a|東京|"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(joined(wrap_text(c.text, c.width)), c.lines) << c.text << " at " << c.width;
   EXPECT_EQ(vistrel::text_width("Zoë €\t"), 8u);
+  EXPECT_EQ(vistrel::text_width("東京 x"), 6u);
   EXPECT_EQ(vistrel::cut_to_width("Zoë €uro", 5), "Zoë €");
   EXPECT_EQ(vistrel::cut_to_width("ab", 5), "ab");
 }

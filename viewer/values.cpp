@@ -25,12 +25,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-// Field text (code page 437) as UTF-8, and UTF-8 as field text.
-std::string utf8_of(const char *cp437) {
-  std::string out(pan_cp437_to_utf8(cp437, nullptr, 0), '\0');
-  pan_cp437_to_utf8(cp437, out.data(), out.size() + 1);
-  return out;
-}
 // vistrel runs the library in UTF-8 text mode: field text is UTF-8.
 std::string field_text_of(const std::string &utf8) { return utf8; }
 
@@ -247,8 +241,7 @@ void apply_checks(const settings &s) {
     for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
   for (const auto &c : s.checks) {
     const named_field *target = &field_named(fields, c.name);
-    // Rules are code page 437 text, as a panel file's check lines are.
-    pan_check(target->name.c_str(), target->subscript, panel::cp437_from_utf8(c.value).c_str());
+    pan_check(target->name.c_str(), target->subscript, c.value.c_str());
   }
 }
 
@@ -261,7 +254,8 @@ std::string failed_check_lines() {
     std::string message(pan_check_message(k, nullptr, 0), '\0');
     if (message.empty()) continue;
     pan_check_message(k, message.data(), message.size() + 1);
-    out += utf8_of((print_name_of(info, k) + ": " + message).c_str()) + "\n";
+    // UTF-8, as vistrel's text mode gives it; print names are ASCII.
+    out += print_name_of(info, k) + ": " + message + "\n";
   }
   return out;
 }

@@ -152,6 +152,64 @@ class SignupTest(unittest.TestCase):
         r = run("-c", "nobody=required")
         self.assertEqual(r.returncode, 1)
         self.assertIn("PAN011 Undefined field name", r.stderr)
+        # Rules and values beyond code page 437: judged as characters, the
+        # message printed as given (Ł was '?' to a rule before).
+        r = run(*good, "-s", "name=Łódź", "-c", "name=chars A-Za-zó-ź",
+                "-c", "name=length 4 4", "-c", "mail=match [^@]+@東京\\.jp",
+                "-s", "mail=ada@東京.jp")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        r = run(*good, "-s", "name=Łódź東", "-c", "name=chars A-Za-zó-ź",
+                "-c", "name=message Tylko litery, nie 東")
+        self.assertEqual((r.returncode, r.stderr), (1, "NAME: Tylko litery, nie 東\n"))
+
+
+def readme_block(after):
+    """The first ```text block of README.md after the line holding after."""
+    with open(os.path.join(os.environ["PANEL_SOURCE"], "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    rest = readme[readme.index(after):]
+    start = rest.index("```text\n") + len("```text\n")
+    return rest[start:rest.index("```", start)]
+
+
+class ReadmeFormTest(unittest.TestCase):
+    """The README's check panel, a full-screen one, used as the README says."""
+
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+        self.dir = harness.scratch_dir(
+            self, "checks-readme-", {"form.pan": readme_block("Check lines, after the tag lines")})
+
+    def test_validate_prints_what_the_readme_shows(self):
+        import subprocess
+        r = subprocess.run([self.vistrel, "--validate", "-s", "age=12", "form"], cwd=self.dir,
+                           capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                           start_new_session=True)
+        self.assertEqual((r.returncode, r.stderr), (1, readme_block("here the empty name")))
+
+    def test_the_message_shows_in_a_window_smaller_than_the_panel(self):
+        # The message is on row 25: at 80 x 24 the view takes it in with the
+        # cursor on Name (row 1, column 12); at 60 x 20 they cannot both
+        # show, and the message does.
+        for width, height, cursor in ((80, 24, (0, 12)), (60, 20, None)):
+            with self.subTest(size=f"{width}x{height}"):
+                pane = harness.start_in(self, self.dir, [self.vistrel, "-p", "form"],
+                                        wait="Name:", width=width, height=height)
+                pane.keys("C-j")
+                pane.wait_for(lambda: pane.line(height - 1).startswith("  Required"),
+                              "the message on the last row")
+                cell = harness.cells(pane)[height - 1][2]
+                self.assertTrue(cell.reverse or cell.bg is not None, cell)
+                if cursor:
+                    self.assertEqual(pane.line(0), " Name:")
+                    self.assertEqual((int(pane.fmt("cursor_y")), int(pane.fmt("cursor_x"))),
+                                     cursor)
+                # The next key types, and the message goes.
+                pane.literal("A")
+                pane.wait_for(lambda: any("Name:      A" in l for l in pane.lines()), "typed")
+                self.assertFalse(any("Required" in l for l in pane.lines()))
+                pane.keys("Escape")
+                self.assertEqual(pane.wait_exit(), 27)
 
 
 class TarvexChecksTest(unittest.TestCase):

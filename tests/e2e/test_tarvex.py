@@ -21,10 +21,10 @@ class TarvexTest(unittest.TestCase):
         self.program = harness.build_path("designer", "tarvex")
         self.dir = harness.scratch_dir(self, "tarvex-e2e-", {"small.pan": SMALL})
 
-    def start(self, *args):
+    def start(self, *args, **kw):
         """tarvex in the directory of small.pan; the wrapper stays after it
         so the terminal it left can be looked at."""
-        return harness.start_in(self, self.dir, [self.program, *args], hold=True)
+        return harness.start_in(self, self.dir, [self.program, *args], hold=True, **kw)
 
     def assert_ended_clean(self, pane, status):
         pane.wait_held()
@@ -111,6 +111,14 @@ class TarvexTest(unittest.TestCase):
         self.assertEqual(pane.stdout(), b"Argument is longer than 80 characters.\n")
         self.assertEqual(pane.stderr(), b"")
 
+    def test_a_too_long_name_is_refused_before_the_screen_is_taken(self):
+        # On the terminal itself: written on the panel screen, the message
+        # went when the screen was given back.
+        pane = self.start("a" * 81, stdout_to_file=False)
+        pane.wait_held()
+        self.assertIn("Argument is longer than 80 characters.", pane.lines())
+        self.assertEqual(pane.release(), 1)
+
     def test_a_name_without_a_file_is_a_new_panel_saved_under_it(self):
         # It was error 6; "--" lets the name start with '-'.
         for args, file in ((("fresh",), "fresh.pan"), (("new.pan",), "new.pan"),
@@ -172,6 +180,11 @@ class TarvexOptionsTest(unittest.TestCase):
                 else:
                     self.assertEqual(r.stdout, out)
         self.assertEqual(sorted(os.listdir(self.dir)), ["--helpme.pan", "-.pan", "-x.pan"])
+
+    def test_a_too_long_name_is_the_mistake_reported_without_a_terminal(self):
+        r = self.run_tarvex("a" * 81)
+        self.assertEqual((r.returncode, r.stdout, r.stderr),
+                         (1, b"Argument is longer than 80 characters.\n", b""))
 
     def test_an_answer_that_cannot_be_written_is_status_1(self):
         if not os.path.exists("/dev/full"):

@@ -102,6 +102,20 @@ class TarvexUtf8Test(unittest.TestCase):
         pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, "thé.pan")), "thé.pan")
         self.assertEqual(sorted(os.listdir(self.dir)), ["café.pan", "thé.pan"])
 
+    def test_names_beyond_code_page_437_are_typed_and_shown(self):
+        # The dialog read keys as code page 437, so Ł and 東 were refused
+        # with a click, and `tarvex łódź` showed ??ód? there.
+        self.write("łódź.pan", self.FORM.encode("cp437"))
+        pane = self.tarvex("łódź")
+        pane.keys("F3")
+        pane.wait_for(lambda: "Save as: łódź " in pane.line(22), "the name as given")
+        pane.keys("C-End")
+        pane.literal("東京")
+        pane.wait_for(lambda: "Save as: 東京 " in pane.line(22), "the wide name typed")
+        pane.keys("Enter")
+        pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, "東京.pan")), "東京.pan")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["łódź.pan", "東京.pan"])
+
     def test_a_long_name_scrolls_and_is_saved_whole(self):
         # A name past the field's 39 cells was cut there and saved to
         # another file.

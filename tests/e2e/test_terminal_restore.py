@@ -108,7 +108,8 @@ class Restore(unittest.TestCase):
                 try:
                     with open(f"/proc/{pid}/stat") as f:
                         return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-                except FileNotFoundError:
+                except (FileNotFoundError, ProcessLookupError):
+                    # Reaped between the open and the read, the process is gone too.
                     return True
 
             p.wait_for(ended, "the program to notice its terminal is gone")

@@ -27,7 +27,7 @@ struct field_entry {
   char name[9];
   char attr_letters[9];
   int16_t protected_;  // "protected" is a keyword in C++
-  int16_t marked;
+  int16_t grouped;  // a save has given it a tag line (designer)
   int16_t row;
   int16_t col;
 };
@@ -203,9 +203,10 @@ int insert_entry(int16_t row, int16_t col, uint8_t marker);
 // in the attribute of the cell before it, the last of the field before.
 // False, with nothing changed, when no entry starts there or it is entry 0.
 bool remove_entry_at(int16_t row, int16_t col);
-// The name (bounded, cut to 8 characters) and the saver's mark of entry k.
+// The name (bounded, cut to 8 characters) of entry k, and whether a save has
+// given it a tag line yet.
 void set_entry_name(int k, const char *name);
-void set_entry_marked(int k, int16_t marked);
+void set_entry_grouped(int k, int16_t grouped);
 
 // The last cell of field k: the cell before the next field's start cell,
 // for the last field the bottom-right cell of the panel.
