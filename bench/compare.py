@@ -351,7 +351,7 @@ def targets(results):
     paint = med("vistrel", "paint_bytes") / med("formlib", "paint_bytes")
     start = med("vistrel", "paint_ms") / med("floor", "paint_ms")
     return [("first-paint bytes / formlib's", paint, "at most 0.60", paint <= 0.6),
-            ("launch to first paint / the floor's", start, "at most 1.40", start <= 1.4)]
+            ("launch to first paint / the floor's", start, "at most 1.15", start <= 1.15)]
 
 
 def main():

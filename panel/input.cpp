@@ -92,11 +92,11 @@ bool room_for(const field_run &run, int w, int &after) {
   return run.n >= 3 && run.cells[2].row == run.cells[1].row;
 }
 
-// A combining mark typed after a letter makes the letter's precomposed form.
-void compose_before(pos at, char32_t mark) {
-  const pos before = cursor_prev(at);
+// A combining mark typed after a letter makes the letter's precomposed form;
+// before is the cell the letter stands in, which must be of field k.
+void compose_before(pos before, char32_t mark, int k) {
   const char32_t base = get_code(before);
-  const char32_t composed = base == 0 || field_at(before) != field_at(at) ? 0 : compose(base, mark);
+  const char32_t composed = base == 0 || field_at(before) != k ? 0 : compose(base, mark);
   if (composed == 0 || char_width(composed) != 1) {
     refuse();
     return;
@@ -252,6 +252,10 @@ int field_chars_from_utf8(const char *text, char32_t *out, int max) {
       out[n++] = cp;
     } else if (n > 0 && compose(out[n - 1], cp) != 0) {
       out[n - 1] = compose(out[n - 1], cp);
+    } else {
+      // No cell of its own (zero-width, C1 control, a mark with no
+      // precomposed form): shown as lost, never dropped without a trace.
+      out[n++] = U'\uFFFD';
     }
   }
   return n;
@@ -268,6 +272,40 @@ void clear_to_end(int16_t row, int16_t col) {
 
 namespace {
 
+// The characters of scratch_run as they stand once ch (of width w) is typed
+// at its start: put in front in insert mode, over the cells it needs when
+// overtyping (what is left of a wide character it covers half becomes a
+// blank). n is their count.
+const char32_t *text_with(char32_t ch, int w, int &n) {
+  n = chars_of(scratch_run, scratch_chars + 1);
+  char32_t *text = scratch_chars + 1;
+  if (lib.insert_mode == 0) {
+    int taken = 0, covered = 0;
+    while (covered < n && taken < w) taken += cells_of(text[covered++]);
+    text += covered;
+    n -= covered;
+    for (; taken > w; --taken) *--text = U' ', ++n;
+  }
+  *--text = ch;
+  ++n;
+  return text;
+}
+
+// How many of chars lay_out places in run.
+int fitting(const field_run &run, const char32_t *chars, int count) {
+  int i = 0, placed = 0;
+  for (; placed < count && i < run.n; ++placed) {
+    if (cells_of(chars[placed]) == 1) {
+      ++i;
+      continue;
+    }
+    if (i + 1 < run.n && run.cells[i + 1].row != run.cells[i].row) ++i;
+    if (i + 1 >= run.n) break;
+    i += 2;
+  }
+  return placed;
+}
+
 // A typed character goes into an unprotected field's cell (in insert mode
 // the rest of the field moves on first); the cursor steps on, into the next
 // field past the last cell. Anywhere else it is refused.
@@ -280,7 +318,7 @@ pos type_char(pos at, char32_t ch) {
   const int w = char_width(ch);
   if (w == 0) {
     // Only a combining mark has a use here; controls never reach this.
-    compose_before(at, ch);
+    compose_before(cursor_prev(at), ch, k);
     return at;
   }
   run_from(at, scratch_run);
@@ -289,19 +327,9 @@ pos type_char(pos at, char32_t ch) {
     refuse();
     return at;
   }
-  int n = chars_of(scratch_run, scratch_chars + 1);
-  char32_t *text = scratch_chars + 1;
-  if (lib.insert_mode == 0) {
-    // Overtyping takes the cells the character needs; what is left of a
-    // wide character it covers half becomes a blank.
-    int taken = 0, covered = 0;
-    while (covered < n && taken < w) taken += cells_of(text[covered++]);
-    text += covered;
-    n -= covered;
-    for (; taken > w; --taken) *--text = U' ', ++n;
-  }
-  *--text = ch;
-  lay_out(scratch_run, text, n + 1);
+  int n = 0;
+  const char32_t *text = text_with(ch, w, n);
+  lay_out(scratch_run, text, n);
   at = after < scratch_run.n ? scratch_run.cells[after] : cursor_next(scratch_run.cells[after - 1]);
   return get_code(at) == 0 ? next_field(at) : at;
 }
@@ -317,15 +345,17 @@ struct edit_cursor {
 constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(letter & 0x1F); }
 
 // Just after the text of field k: after its last non-blank, its first cell
-// when it is blank, past its end when its last cell holds a character.
+// when it is blank, past its end when its last cell holds a character (on
+// the character: a wide one's first cell).
 edit_cursor end_of_text(int k) {
   const pos first = first_cell_of(k);
-  if (get_char(first) == 0) return {first};  // a field without cells
+  if (get_code(first) == 0) return {first};  // a field without cells
   const pos last = last_cell_of(k);
-  if (get_char(last) != ' ') return {last, true};
+  if (get_code(last) == wide_tail) return {cursor_prev(last), true};
+  if (get_code(last) != U' ') return {last, true};
   pos end = first;
-  for (pos at = first; get_char(at) != 0; at = cursor_next(at))
-    if (get_char(at) != ' ') end = cursor_next(at);
+  for (pos at = first; get_code(at) != 0; at = cursor_next(at))
+    if (get_code(at) != U' ') end = cursor_next(at);
   return {end};
 }
 
@@ -338,19 +368,40 @@ edit_cursor enter_field(pos at) {
 }
 
 // A character under line editing: the field's last cell keeps the cursor,
-// and insert mode refuses what would push the last character out.
-void type_in_line(edit_cursor &c, int k, uint8_t ch) {
-  if (c.past_end || (lib.insert_mode != 0 && get_char(last_cell_of(k)) != ' ')) {
+// and insert mode refuses what would push a character out. A wide one takes
+// two cells or is refused; a combining mark joins the character before the
+// cursor, past the end too.
+void type_in_line(edit_cursor &c, int k, char32_t ch) {
+  if (refuses_char(k, ch)) {
     refuse();
     return;
   }
-  if (lib.insert_mode != 0) insert_blank(c.at.row, c.at.col);
-  put_char(c.at, ch);
-  const pos next = cursor_next(c.at);
-  if (get_char(next) == 0)
+  const int w = char_width(ch);
+  if (w == 0) {
+    compose_before(c.past_end ? c.at : cursor_prev(c.at), ch, k);
+    return;
+  }
+  if (c.past_end) {
+    refuse();
+    return;
+  }
+  run_from(c.at, scratch_run);
+  int after = 0;
+  int n = 0;
+  const char32_t *text = room_for(scratch_run, w, after) ? text_with(ch, w, n) : nullptr;
+  int kept = n;
+  while (text != nullptr && kept > 0 && text[kept - 1] == U' ') --kept;
+  if (text == nullptr || fitting(scratch_run, text, kept) < kept) {
+    refuse();
+    return;
+  }
+  lay_out(scratch_run, text, n);
+  if (after < scratch_run.n) {
+    c.at = scratch_run.cells[after];
+  } else {
+    c.at = scratch_run.cells[after - w];  // on the character just typed
     c.past_end = true;
-  else
-    c.at = next;
+  }
 }
 
 // Acts on a key under line editing; false for the keys that keep their
@@ -361,14 +412,16 @@ bool line_edit(uint16_t key, edit_cursor &c) {
   const bool editable = !in_protected && get_char(c.at) != 0;
   switch (key) {
     case PAN_KEY_BACKSPACE: {
-      const pos before = cursor_prev(c.at);
-      if (!editable || (!c.past_end && get_char(before) == 0)) {
+      pos before = cursor_prev(c.at);
+      if (!editable || (!c.past_end && get_code(before) == 0)) {
         refuse();  // nothing before the cursor in this field
       } else if (c.past_end) {
-        put_char(c.at, ' ');
+        delete_char(c.at.row, c.at.col);
         c.past_end = false;
       } else {
-        shift_cells_back(before.row, before.col);
+        // A wide character goes whole, from its first cell.
+        if (get_code(before) == wide_tail) before = cursor_prev(before);
+        delete_char(before.row, before.col);
         c.at = before;
       }
       return true;
@@ -422,13 +475,13 @@ bool line_edit(uint16_t key, edit_cursor &c) {
     default:
       break;
   }
-  const auto ch = static_cast<uint8_t>(key & 0xFF);
-  if (ch == 0) return false;
+  const auto b = static_cast<uint8_t>(key & 0xFF);
+  if (b == 0 && key != PAN_KEY_CHAR) return false;
   // Control characters are keys, never text.
-  if (!editable || ((key >> 8) == 0 && ch < 0x20))
+  if (!editable || ((key >> 8) == 0 && b < 0x20))
     refuse();
   else
-    type_in_line(c, k, ch);
+    type_in_line(c, k, key == PAN_KEY_CHAR ? lib.key_char : cp437_code(b));
   return true;
 }
 

@@ -389,10 +389,30 @@ bool scroll_area(const term_caps &caps, paint_state &s, const screen_cell *want,
   return true;
 }
 
+namespace {
+
+// Every cell of the area the same as the first.
+bool uniform(const screen_cell *want, int rows, int cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (!(want[r * paint_cols + c] == want[0])) return false;
+  return true;
+}
+
+}  // namespace
+
 void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int rows, int cols,
            int cursor_row, int cursor_col, std::string &out) {
   pen base{};
-  {
+  // A fresh whole screen of one blank that erasing draws (the empty screen
+  // a program starts on) is the clear in that blank's pen and nothing more:
+  // the survey would choose that pen, and after the clear no cell differs.
+  const bool just_clear = !s.valid && rows >= caps.rows && cols >= caps.cols &&
+                          !caps.clear.empty() && erasable(caps, want[0]) &&
+                          uniform(want, rows, cols);
+  if (just_clear) {
+    base = want[0].look;
+  } else {
     const survey v = survey_screen(caps, s, want, rows, cols);
     // Clearing, then drawing what the cleared screen lacks, against changing
     // the cells that differ, counted in cells (the clear and its pen as 16).
@@ -421,7 +441,7 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
     s.wrap_pending = false;
     s.valid = true;
   }
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < rows && !just_clear; ++r) {
     for (int c = 0; c < cols; ++c) {
       const screen_cell &w = want[r * paint_cols + c];
       screen_cell &shown = s.shown[static_cast<std::size_t>(r * paint_cols + c)];

@@ -548,6 +548,70 @@ TEST_F(LineEditingTest, EditingKeys) {
   }
 }
 
+// Typed characters beyond ASCII (PAN_KEY_CHAR in UTF-8 text) under line
+// editing: before, they went the plain way, ran on into the next field and
+// ignored the insert rule; Backspace split a wide character.
+TEST_F(LineEditingTest, EditingKeysOverWideCharacters) {
+  struct step {
+    uint16_t key;
+    const char *text = nullptr;  // typed as the terminal gives UTF-8 instead
+  };
+  const step insert{PAN_KEY_INSERT}, home{PAN_KEY_HOME}, end{PAN_KEY_END}, left{PAN_KEY_LEFT};
+  const step backspace{PAN_KEY_BACKSPACE}, del{PAN_KEY_DELETE}, right{PAN_KEY_RIGHT};
+  const auto typed = [](const char *t) { return step{0, t}; };
+  struct {
+    const char *what;
+    const char *a;  // put in first
+    std::vector<step> keys;
+    const char *a_after;
+    int col;
+    int bells;
+  } cases[] = {
+      {"typed after the text", "ł", {typed("東")}, "ł東  ", 6, 0},
+      {"no run-on: the field's end keeps the cursor", "", {typed("東京xy")}, "東京x", 7, 1},
+      {"a wide character where one cell is left is refused", "abcd", {typed("東e")}, "abcde", 7, 1},
+      {"a wide character in the last two cells: past the end, on it", "abc", {typed("東x")}, "abc東", 6, 1},
+      {"the cursor starts on a wide character that ends the field", "abc東", {typed("Ł")}, "abc東", 6, 1},
+      {"backspace deletes a wide character whole", "ab東", {backspace}, "ab   ", 5, 0},
+      {"backspace past the end deletes the wide character there", "abc東", {backspace}, "abc  ", 6, 0},
+      {"backspace closes up over a wide character", "a東bc", {left, left, backspace}, "abc  ", 4, 0},
+      {"backspace then a narrow character in its place", "abc東", {backspace, typed("ł")}, "abcł ", 7, 0},
+      {"ctrl+u clears wide characters", "東京x", {{ctrl('U')}, typed("Ł")}, "Ł    ", 4, 0},
+      {"ctrl+k from a wide character", "a東京", {home, right, {ctrl('K')}}, "a    ", 4, 0},
+      {"end after wide text", "東京", {home, end, typed("!")}, "東京!", 7, 0},
+      {"end onto a wide character at the field's end", "abc東", {home, end, left, typed("x")}, "abcx ", 7, 0},
+      {"insert mode opens room for a wide character", "abc", {home, insert, typed("東x")}, "東abc", 5, 1},
+      {"insert refuses to push a wide character out", "ab東", {home, insert, typed("xy")}, "xab東", 4, 1},
+      {"delete takes a wide character whole", "東京", {home, del}, "京   ", 3, 0},
+      {"a mark composes with the character before, past the end too", "abcd", {typed("e\u0301")}, "abcdé", 7, 0},
+  };
+  pan_text_encoding(PAN_TEXT_UTF8);
+  const auto value = [] {
+    std::string v(pan_field_size("a", 1), '\0');
+    pan_get_field("a", 1, v.data());
+    return std::string(v.c_str());
+  };
+  for (auto &c : cases) {
+    load(two_fields);
+    pan_put_field("a", 1, c.a);
+    pan_put_field("b", 1, "Bo");
+    mem::reset_bells();
+    for (const step &k : c.keys) {
+      if (k.text != nullptr)
+        mem::push_chars(k.text);
+      else
+        mem::push_keys({k.key});
+    }
+    auto [row, col] = run({});
+    EXPECT_EQ(value(), c.a_after) << c.what;
+    EXPECT_EQ(text(0, 8, 15), " y Bo   ") << c.what;  // the next field untouched
+    EXPECT_EQ(row, 0) << c.what;
+    EXPECT_EQ(col, c.col) << c.what;
+    EXPECT_EQ(mem::bells(), c.bells) << c.what;
+    EXPECT_NE(get_code(0, static_cast<int16_t>(col)), wide_tail) << c.what;
+  }
+}
+
 TEST_F(LineEditingTest, NamedStartFieldAndClicksLandAfterTheText) {
   load(two_fields);
   pan_put_field("b", 1, "Bo");

@@ -387,6 +387,31 @@ TEST_F(Paint, RandomUpdatesAlwaysShowTheWantedScreen) {
   }
 }
 
+// The empty screen a program starts on is one clear in its blank's pen:
+// nothing is drawn cell by cell, and the terminal shows it all the same.
+TEST_F(Paint, AFreshScreenOfOneBlankIsTheClearAlone) {
+  struct blank_case {
+    kind k;
+    pen p;
+    const char *bytes;
+  } cases[] = {
+      {kind::bce_ech_el, {}, "\033[m\033[H\033[J"},
+      {kind::bce_ech_el, {7, 4}, "\033[0;37;44m\033[H\033[J"},
+      {kind::bce_ech_el, {-1, 1, true}, "\033[0;1;41m\033[H\033[J"},
+      {kind::nothing, {7, -1}, "\033[0;37m\033[H\033[J"},
+  };
+  for (const blank_case &c : cases) {
+    caps = caps_of(c.k);
+    state = paint_state{};
+    term = model{};
+    term.bce = erases_in_colour(c.k);
+    want.assign(want.size(), screen_cell{U' ', c.p});
+    EXPECT_EQ(update(), c.bytes);
+    expect_shows(term, want);
+    EXPECT_EQ(update(3, 4), "\033[4;5H") << "drawn once";
+  }
+}
+
 // A refresh that changes no cell sends the cursor move alone: paint would
 // send exactly that for the same screen, whatever it holds (wide glyphs,
 // the bottom-right cell that is never drawn where it would scroll, blanks
