@@ -162,6 +162,55 @@ TEST(ViewerBox, RoomFromTheTerminal) {
   EXPECT_EQ(tall.bottom, 9);
 }
 
+TEST(ViewerBox, ButtonsAndTextFitANarrowTerminal) {
+  const std::vector<std::string> yes_no = {"< Yes >", "< No >"}, ok_cancel = {"< OK >", "<Cancel>"};
+  struct {
+    int cols;
+    const std::vector<std::string> &given;
+    std::vector<std::string> fitted;
+  } cases[] = {
+      {80, yes_no, yes_no},
+      {24, yes_no, yes_no},  // 18 columns: room enough
+      {20, yes_no, {"<Yes>", "<No>"}},
+      {24, ok_cancel, {"<OK>", "<Cancel>"}},
+      {20, ok_cancel, {"OK", "Cancel"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cols);
+    EXPECT_EQ(vistrel::fitting_buttons(c.given, vistrel::default_room(c.cols, 5)), c.fitted);
+  }
+  // At 20 x 5 the question wraps at the width the buttons give the box, and
+  // the blank row before the buttons goes to the text: all of it shows, in
+  // a box that fits the terminal.
+  const vistrel::box_room room = vistrel::default_room(20, 5);
+  box_content c;
+  c.buttons = vistrel::fitting_buttons(yes_no, room);
+  const std::vector<std::string> lines =
+      wrap_text("Delete the old logs?", vistrel::text_wrap_width(room, c.buttons));
+  EXPECT_EQ(joined(lines), "Delete the old|logs?|");
+  c.text_lines = lines.size();
+  c.text_width = 14;
+  const box_layout l = lay_out(c, room);
+  EXPECT_EQ(l.text_rows, 2u);
+  EXPECT_FALSE(l.gaps);
+  EXPECT_EQ(l.button_row, 3);
+  EXPECT_LE(l.right - l.left + 1, 20);
+  EXPECT_LE(l.bottom - l.top + 1, 5);
+  // An input box keeps its field and buttons in five rows too.
+  box_content input;
+  input.text_lines = 1;
+  input.text_width = 10;
+  input.field = true;
+  input.buttons = vistrel::fitting_buttons(ok_cancel, room);
+  const box_layout in = lay_out(input, room);
+  EXPECT_EQ(in.bottom - in.top + 1, 5);
+  EXPECT_LE(in.right - in.left + 1, 20);
+  EXPECT_EQ(in.field_row, 2);
+  // A field never cuts the text it holds, whatever the room.
+  input.field_least = 30;
+  EXPECT_EQ(lay_out(input, room).inner, 30u);
+}
+
 class ViewerBoxPanelTest : public test::LibraryTest {};
 
 TEST_F(ViewerBoxPanelTest, DefinitionDrawsTheBoxWithItsFields) {

@@ -190,6 +190,52 @@ TEST_F(ViewerDialogTest, InitLongerThanTheFieldIsRefused) {
   EXPECT_EQ(vistrel::run_box_dialog(s).out, std::string(66, 'x') + "\n");
 }
 
+// A resize places the box afresh, centred for the new size, with the focus,
+// the value typed and the answer kept.
+TEST_F(ViewerDialogTest, AResizePlacesTheBoxAfresh) {
+  mem::set_size(20, 60);
+  const rect at_60x20 = {7, 17, 11, 42};  // 26 x 5, its margins counted
+  EXPECT_EQ(run(dialog(dialog_kind::yesno, "Delete the old logs?"), {enter}).status, 0);
+  EXPECT_EQ(std::vector<int16_t>({lib.active.area.top, lib.active.area.left}),
+            std::vector<int16_t>({at_60x20.top, at_60x20.left}));
+  struct {
+    int rows, cols;
+    int16_t top, left;
+  } sizes[] = {{24, 80, 9, 27}, {40, 120, 10, 27}, {20, 60, 7, 17}};
+  for (const auto &c : sizes) {
+    SCOPED_TRACE(c.cols);
+    test::reset_library();
+    mem::set_size(20, 60);
+    mem::push_keys({tab});
+    mem::push_resize(c.rows, c.cols);
+    const dialog_result r = run(dialog(dialog_kind::yesno, "Delete the old logs?"), {enter});
+    EXPECT_EQ(r.status, 1) << "No kept the focus";
+    EXPECT_EQ(lib.active.area.top, c.top);
+    EXPECT_EQ(lib.active.area.left, c.left);
+  }
+  test::reset_library();
+  mem::set_size(24, 80);
+  mem::push_text("Ada");
+  mem::push_resize(5, 20);
+  mem::push_text(" L");
+  const dialog_result typed = run(dialog(dialog_kind::input, "Name:"), {enter});
+  EXPECT_EQ(typed.out, "Ada L\n");
+  EXPECT_LE(lib.active.area.right - lib.active.area.left + 1, 20);
+  EXPECT_LE(lib.active.area.bottom - lib.active.area.top + 1, 5);
+}
+
+// An --init that no terminal's field could hold: refused from the settings alone.
+TEST_F(ViewerDialogTest, InitWiderThanAnyFieldIsAMistakeWithoutATerminal) {
+  settings s = dialog(dialog_kind::input, "Name:");
+  s.has_init = true;
+  s.init = std::string(100, 'x');
+  EXPECT_EQ(vistrel::box_mistake(s), "--init holds 100 characters; the field holds at most 72");
+  s.init.resize(72);
+  EXPECT_EQ(vistrel::box_mistake(s), "");
+  s.width = 30;
+  EXPECT_EQ(vistrel::box_mistake(s), "--init holds 72 characters; the field holds 26");
+}
+
 // What the terminal would show of the screen: the render of the active
 // panel, masked cells as '*'.
 std::string shown() { return render_panel(PAN_RENDER_TEXT, "x"); }
@@ -379,6 +425,44 @@ TEST_F(ViewerListTest, PickWithTitleDefaultAndTypeAhead) {
   r = run_list(s, {});
   EXPECT_EQ(r.status, vistrel::status_error);
   EXPECT_EQ(r.error, "--default names no item: item 99");
+}
+
+TEST_F(ViewerListTest, AResizeGivesTheListTheRowsOfTheNewSize) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 50; ++i) texts.push_back(std::to_string(i));
+  std::vector<const char *> ptrs;
+  for (const auto &t : texts) ptrs.push_back(t.c_str());
+  add(ptrs);
+  const settings s = dialog(dialog_kind::pick, "");
+  EXPECT_EQ(vistrel::list_mistake(s, list_, items_), "");
+  mem::set_size(20, 60);
+  mem::push_keys({PAN_KEY_DOWN, PAN_KEY_DOWN});
+  mem::push_resize(40, 120);
+  mem::set_on_empty([] {
+    // As tall as the screen allows, centred on the larger terminal's screen.
+    EXPECT_EQ(lib.active.area.bottom - lib.active.area.top + 1, 25);
+    mem::push_keys({PAN_KEY_DOWN});
+    mem::push_resize(5, 20);
+    mem::set_on_empty([] {
+      EXPECT_EQ(lib.active.area.bottom - lib.active.area.top + 1, 5);
+      mem::push_keys({enter});
+    });
+  });
+  const dialog_result r = vistrel::run_list_box(s, list_, items_, marks_);
+  mem::set_on_empty(nullptr);
+  EXPECT_EQ(r.out, "4\n");
+}
+
+TEST_F(ViewerListTest, MistakesAreFoundWithoutATerminal) {
+  settings s = dialog(dialog_kind::pick, "");
+  EXPECT_EQ(vistrel::list_mistake(s, list_, items_), "no items to pick from");
+  add({"a", "b"});
+  s.has_default = true;
+  s.default_item = "c";
+  EXPECT_EQ(vistrel::list_mistake(s, list_, items_), "--default names no item: c");
+  s = dialog(dialog_kind::checklist, "");
+  s.on = {"b", "z"};
+  EXPECT_EQ(vistrel::list_mistake(s, list_, items_), "--on names no item: z");
 }
 
 TEST_F(ViewerListTest, ChecklistTicksAndPrintsInListOrder) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "panel/cp437.h"
 #include "panel/unicode.h"
@@ -157,14 +158,43 @@ std::size_t wrap_width(box_room room) {
   return std::clamp<std::size_t>(room.width, frame_and_pads + 1, widest_box) - frame_and_pads;
 }
 
+namespace {
+
+// The widest content a box can have in the room's columns: the frame, the
+// pads and a margin either side take six.
+std::size_t columns_inner(const box_room &room) {
+  const std::size_t cols = std::min<std::size_t>(room.cols, 80);
+  return std::clamp<std::size_t>(cols > frame_and_pads + 2 ? cols - frame_and_pads - 2 : 1, 1,
+                                 widest_inner);
+}
+
+}  // namespace
+
+std::vector<std::string> fitting_buttons(std::vector<std::string> labels, const box_room &room) {
+  const std::size_t room_inner = columns_inner(room);
+  for (const char *drop : {" ", "<>"}) {
+    if (buttons_width(labels) <= room_inner) break;
+    for (std::string &l : labels)
+      if (l.size() > 2) std::erase_if(l, [&](char ch) { return std::strchr(drop, ch) != nullptr; });
+  }
+  return labels;
+}
+
+std::size_t text_wrap_width(const box_room &room, const std::vector<std::string> &buttons) {
+  return std::min(std::max(wrap_width(room), buttons_width(buttons)), columns_inner(room));
+}
+
 box_layout lay_out(const box_content &c, box_room room) {
   box_layout l;
   const std::size_t room_inner = wrap_width(room);
   const bool list = c.list_items > 0;
   std::size_t inner = std::max(c.text_width, list ? std::max(c.list_width, narrowest_list) : 0);
   if (c.title_width > 0) inner = std::max(inner, c.title_width + 2);
-  if (c.field) inner = room_inner;
-  inner = std::max(std::min(inner, room_inner), buttons_width(c.buttons));
+  if (c.field) inner = std::max(room_inner, c.field_least);
+  inner = std::max(std::min(inner, std::max(room_inner, c.field ? c.field_least : 0)),
+                   buttons_width(c.buttons));
+  // Within the terminal, but never cutting the field's text.
+  inner = std::min(inner, std::max(columns_inner(room), c.field ? c.field_least : 0));
   l.inner = std::clamp<std::size_t>(inner, 1, widest_inner);
   l.title_shown = l.inner >= 3 ? std::min(c.title_width, l.inner - 2) : 0;
 
@@ -173,9 +203,16 @@ box_layout lay_out(const box_content &c, box_room room) {
   const bool text = c.text_lines > 0;
   const bool buttons = !c.buttons.empty();
   const std::size_t parts = text + c.field + list + buttons;
-  const std::size_t fixed = 2 + c.field + buttons + (parts > 0 ? parts - 1 : 0);
   const std::size_t rows = std::clamp<std::size_t>(room.rows, 5, 25);
-  const std::size_t left = rows > fixed + text + list ? rows - fixed : text + list;
+  auto fixed = [&] { return 2 + c.field + buttons + (l.gaps && parts > 0 ? parts - 1 : 0); };
+  auto rows_left = [&] { return rows > fixed() + text + list ? rows - fixed() : text + list; };
+  std::size_t left = rows_left();
+  // Too few rows for the box, or for a few lines of its text: the blank
+  // rows go first.
+  if (fixed() + text + list > rows || (text && !list && left < std::min<std::size_t>(c.text_lines, 3))) {
+    l.gaps = false;
+    left = rows_left();
+  }
   if (text && list) {
     // The list keeps a few rows however long the text.
     const std::size_t list_least = std::min<std::size_t>(c.list_items, 3);
@@ -192,7 +229,7 @@ box_layout lay_out(const box_content &c, box_room room) {
   int row = 1;
   auto place = [&](bool present, std::size_t height, int &at) {
     if (!present) return;
-    if (row > 1) ++row;
+    if (row > 1 && l.gaps) ++row;
     at = row;
     row += static_cast<int>(height);
   };
@@ -261,7 +298,7 @@ std::string box_definition(const box_content &c, const box_layout &l, int backgr
   };
   bool first = true;
   auto part = [&] {
-    if (!first) blank_row();
+    if (!first && l.gaps) blank_row();
     first = false;
   };
   if (l.text_rows > 0) {

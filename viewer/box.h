@@ -36,6 +36,7 @@ struct box_content {
   std::size_t list_items = 0;        // items of a list (pick, checklist)
   std::size_t list_width = 0;        // the widest item as shown
   std::vector<std::string> buttons;  // the buttons' labels, ASCII
+  std::size_t field_least = 0;       // the input field at least this wide (its text)
 };
 
 // Room on the screen: the box at most `width` columns wide frame included,
@@ -69,14 +70,27 @@ struct box_layout {
   int top = 0, left = 0, bottom = 0, right = 0;
   // Panel rows, counted from the top, where each part starts.
   int text_row = 0, field_row = 0, list_row = 0, button_row = 0;
+  bool gaps = true;  // a blank row between two parts; gone where rows are scarce
 };
 
 // The columns a line of text may take in a box within the room.
 std::size_t wrap_width(box_room room);
 
+// The labels as they fit a box within the room's columns: as given, or on a
+// narrow terminal without their inner blanks ("<Yes>"), then bare ("Yes").
+std::vector<std::string> fitting_buttons(std::vector<std::string> labels, const box_room &room);
+
+// The columns the text of a box with these buttons wraps at: the room's
+// usual width, or the buttons' where they make the box wider, never more
+// than the room's columns hold.
+std::size_t text_wrap_width(const box_room &room, const std::vector<std::string> &buttons);
+
 // Sizes a box for the content within the room. Lists and boxes with an
 // input field take the room's whole width (a list only what its items
-// need); the buttons and at least one row of each part always fit.
+// need); the buttons and at least one row of each part always fit, and the
+// box never takes more columns than the room has. Where the room's rows
+// cannot hold the box, or fewer than three rows of its text would show,
+// the blank rows between the parts go.
 box_layout lay_out(const box_content &content, box_room room);
 
 // The definition of the box: fields TITLE (in the top frame line), LINE

@@ -126,41 +126,100 @@ box_layout show_box(const box_content &content, const box_room &room, const std:
   return layout;
 }
 
+namespace {
+
+// A box dialog's box, measured for the terminal's size as it is now: the
+// buttons that fit it, the text wrapped to the box's real width.
+struct box_dialog {
+  box_dialog(const settings &given, const std::vector<std::string> &l) : s(given), labels(l) {}
+  const settings &s;
+  std::vector<std::string> labels;  // as given, before fitting
+  box_room room{};
+  std::vector<std::string> lines;
+  box_content content;
+
+  // field_least: the input field at least as wide as the text it holds.
+  box_layout measure(const box_room &in, std::size_t field_least) {
+    room = in;
+    content = box_content{};
+    content.buttons = fitting_buttons(labels, room);
+    lines = wrap_text(s.text, text_wrap_width(room, content.buttons));
+    content.title_width = text_width(s.title);
+    content.text_lines = lines.size();
+    for (const auto &line : lines)
+      content.text_width = std::max(content.text_width, text_width(line));
+    content.field = s.dialog == dialog_kind::input || s.dialog == dialog_kind::password;
+    content.field_least = field_least;
+    return lay_out(content, room);
+  }
+};
+
+const std::vector<std::string> &labels_of(dialog_kind kind) {
+  if (kind == dialog_kind::yesno) return yes_no;
+  return kind == dialog_kind::input || kind == dialog_kind::password ? ok_cancel : ok_only;
+}
+
+std::string init_refusal(const settings &s, std::size_t field, const char *most) {
+  return "--init holds " + std::to_string(text_width(s.init)) + " characters; the field holds " +
+         most + std::to_string(field);
+}
+
+}  // namespace
+
+std::string box_mistake(const settings &s) {
+  const bool input = s.dialog == dialog_kind::input || s.dialog == dialog_kind::password;
+  if (!input || !s.has_init) return "";
+  // The field on the widest terminal there is.
+  box_dialog d{s, labels_of(s.dialog)};
+  box_room widest = default_room(1000, 25);
+  if (s.width > 0) widest.width = static_cast<std::size_t>(s.width);
+  const std::size_t field = d.measure(widest, 0).inner;
+  // Without --width the field is narrower on a narrower terminal.
+  return text_width(s.init) > field ? init_refusal(s, field, s.width > 0 ? "" : "at most ") : "";
+}
+
 dialog_result run_box_dialog(const settings &s) {
   using kind = dialog_kind;
-  const box_room room = room_for(s);
-  const std::size_t wrap_at = wrap_width(room);
-  const std::vector<std::string> lines = wrap_text(s.text, wrap_at);
-  box_content content;
-  content.title_width = text_width(s.title);
-  content.text_lines = lines.size();
-  for (const auto &line : lines)
-    content.text_width = std::max(content.text_width, text_width(line));
   const bool password = s.dialog == kind::password;
   const bool input = s.dialog == kind::input || password;
-  content.field = input;
-  content.buttons = s.dialog == kind::yesno ? yes_no : input ? ok_cancel : ok_only;
-  if (input && s.has_init && text_width(s.init) > wrap_at) {
-    return {status_error, "",
-            "--init holds " + std::to_string(text_width(s.init)) + " characters; the field holds " +
-                std::to_string(wrap_at)};
-  }
+  box_dialog d{s, labels_of(s.dialog)};
+  box_layout layout = d.measure(room_for(s), 0);
+  if (input && s.has_init && text_width(s.init) > layout.inner)
+    return {status_error, "", init_refusal(s, layout.inner, "")};
 
-  const box_layout layout = show_box(content, room, s.title, password);
-  text_view text{lines, layout.text_rows};
+  layout = show_box(d.content, d.room, s.title, password);
+  text_view text{d.lines, layout.text_rows};
   text.show();
   const box_look look = current_look();
-  button_row buttons{static_cast<int>(content.buttons.size()), 0, look};
+  button_row buttons{static_cast<int>(d.content.buttons.size()), 0, look};
   if (input) {
     if (s.has_init) put_text("value", 1, s.init);
     buttons.focus = -1;
   } else {
     buttons.set(0);
   }
+  // Placed afresh for a new size, as the library places panel files: the
+  // text, the value typed and the focus kept.
+  auto place_again = [&] {
+    const std::string value = input ? field_text("value", layout.inner) : "";
+    const std::size_t top = text.top;
+    pan_destroy();
+    d.measure(room_for(s), text_width(value));
+    layout = show_box(d.content, d.room, s.title, password);
+    text.rows = layout.text_rows;
+    const std::size_t last = d.lines.size() > text.rows ? d.lines.size() - text.rows : 0;
+    text.top = std::min(top, last);
+    text.show();
+    if (input) put_text("value", 1, value);
+    const int focus = buttons.focus;
+    buttons.focus = -1;
+    buttons.set(focus);
+  };
 
   static const uint16_t field_keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER,  PAN_KEY_ESC,
                                         PAN_KEY_TAB,   PAN_KEY_SHIFT_TAB, 0};
   pan_resp_keys(field_keys);
+  pan_resize_key(1);
   // The button pressed: 0 accepts (Yes, OK), any other refuses.
   int pressed = -1;
   while (pressed < 0) {
@@ -169,7 +228,9 @@ dialog_result run_box_dialog(const settings &s) {
       pan_line_editing(1);
       const uint16_t key = pan_execute("value", 1, 0);
       pan_line_editing(0);
-      if (key == PAN_KEY_ESC)
+      if (key == PAN_KEY_RESIZE)
+        place_again();
+      else if (key == PAN_KEY_ESC)
         pressed = 1;
       else if (key == PAN_KEY_TAB)
         buttons.set(0);
@@ -188,6 +249,9 @@ dialog_result run_box_dialog(const settings &s) {
       buttons.set(to == n ? -1 : to);
     };
     switch (key) {
+      case PAN_KEY_RESIZE:
+        place_again();
+        break;
       case PAN_KEY_ENTER:
       case PAN_KEY_KP_ENTER:
       case ' ':
@@ -218,6 +282,7 @@ dialog_result run_box_dialog(const settings &s) {
         break;
     }
   }
+  pan_resize_key(0);
   pan_resp_keys(nullptr);
   dialog_result result{pressed == 0 ? status_accepted : status_refused, "", "", true};
   if (pressed == 0 && input) result.out = field_text("value", layout.inner) + "\n";
@@ -226,6 +291,9 @@ dialog_result run_box_dialog(const settings &s) {
 
 int run_dialog(const settings &s) {
   if (s.dialog == dialog_kind::pick || s.dialog == dialog_kind::checklist) return run_list(s);
+  // What needs no terminal is refused before one is looked for.
+  if (const std::string mistake = box_mistake(s); !mistake.empty())
+    return finish({status_error, "", mistake}, "answer");
   pan_init();
   const dialog_result r = run_box_dialog(s);
   // The last panel gone, the terminal is given back: the answer lands on

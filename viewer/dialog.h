@@ -47,6 +47,11 @@ struct dialog_result {
   bool shown = false;  // the box is on the screen
 };
 
+// A mistake in the settings of --yesno, --msgbox, --input or --password
+// that any terminal would refuse (an --init wider than the widest field);
+// empty for none. Needs no pan_init.
+std::string box_mistake(const settings &s);
+
 // Runs --yesno, --msgbox, --input or --password after pan_init, and leaves
 // the box on the screen (none when the settings cannot be shown).
 dialog_result run_box_dialog(const settings &s);

@@ -302,57 +302,72 @@ pan_list_item *find_given(pan_list *list, const pick_items &items, std::string_v
 
 }  // namespace
 
+std::string list_mistake(const settings &s, pan_list *list, const pick_items &items) {
+  const bool checklist = s.dialog == dialog_kind::checklist;
+  if (items.count == 0) return checklist ? "no items to tick" : "no items to pick from";
+  if (s.has_default && find_given(list, items, s.default_item) == nullptr)
+    return "--default names no item: " + s.default_item;
+  if (checklist)
+    for (const std::string &on : s.on)
+      if (find_given(list, items, on) == nullptr) return "--on names no item: " + on;
+  return "";
+}
+
 dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &items,
                            check_marks &marks) {
   const bool checklist = s.dialog == dialog_kind::checklist;
-  if (items.count == 0)
-    return {status_error, "", checklist ? "no items to tick" : "no items to pick from"};
-  const pan_list_item *start = list->head;
-  if (s.has_default && (start = find_given(list, items, s.default_item)) == nullptr)
-    return {status_error, "", "--default names no item: " + s.default_item};
+  if (const std::string mistake = list_mistake(s, list, items); !mistake.empty())
+    return {status_error, "", mistake};
+  const pan_list_item *start = s.has_default ? find_given(list, items, s.default_item) : list->head;
   if (checklist) {
     add_marks(list, marks);
-    for (const std::string &on : s.on) {
-      bool found = false;
+    for (const std::string &on : s.on)
       for_each_item(list, items, [&](pan_list_item *p, std::string_view given) {
-        if (given != on) return;
-        if (!check_marks::ticked(p)) check_marks::toggle(p);
-        found = true;
+        if (given == on && !check_marks::ticked(p)) check_marks::toggle(p);
       });
-      if (!found) return {status_error, "", "--on names no item: " + on};
-    }
   }
-
-  const box_room room = room_for(s);
-  const std::vector<std::string> lines = wrap_text(s.text, wrap_width(room));
-  box_content content;
-  content.title_width = text_width(s.title);
-  content.text_lines = lines.size();
-  for (const auto &line : lines)
-    content.text_width = std::max(content.text_width, text_width(line));
-  content.list_items = items.count;
-  content.list_width = items.width + (checklist ? 4 : 0);
-  // A list is as wide as its items need, as far as the screen or --width goes.
-  box_room list_room = room;
-  if (s.width == 0) list_room.width = widest_list(room);
-  const box_layout layout = show_box(content, list_room, s.title);
-  for (std::size_t i = 0; i < layout.text_rows; ++i)
-    put_text("line", static_cast<int>(i + 1), lines[i]);
 
   const box_look look = current_look();
   std::strcpy(list->item_attr, look.letters);
   std::strcpy(list->select_attr, look.focused);
-  const int rows = static_cast<int>(layout.list_rows);
-  list->height = static_cast<int16_t>(rows);
   list->top = list->head;
-  bring_into_view(list, const_cast<pan_list_item *>(start), rows);
+  int rows = 0;
+  // The box for the terminal's size as it is now, the bar on item.
+  auto place = [&](const pan_list_item *item) {
+    const box_room room = room_for(s);
+    const std::vector<std::string> lines = wrap_text(s.text, wrap_width(room));
+    box_content content;
+    content.title_width = text_width(s.title);
+    content.text_lines = lines.size();
+    for (const auto &line : lines)
+      content.text_width = std::max(content.text_width, text_width(line));
+    content.list_items = items.count;
+    content.list_width = items.width + (checklist ? 4 : 0);
+    // A list is as wide as its items need, as far as the screen or --width goes.
+    box_room list_room = room;
+    if (s.width == 0) list_room.width = widest_list(room);
+    const box_layout layout = show_box(content, list_room, s.title);
+    for (std::size_t i = 0; i < layout.text_rows; ++i)
+      put_text("line", static_cast<int>(i + 1), lines[i]);
+    rows = static_cast<int>(layout.list_rows);
+    list->height = static_cast<int16_t>(rows);
+    bring_into_view(list, const_cast<pan_list_item *>(item), rows);
+  };
+  place(start);
 
   pan_resp_keys(list_keys());
+  pan_resize_key(1);
   type_ahead typing;
   uint16_t key = 0;
   for (;;) {
     key = pan_lexec(list);
     if (key == PAN_KEY_ENTER || key == PAN_KEY_KP_ENTER || key == PAN_KEY_ESC) break;
+    if (key == PAN_KEY_RESIZE) {
+      // Placed afresh, as tall as the terminal now allows, the bar kept.
+      pan_destroy();
+      place(list->current);
+      continue;
+    }
     if (key == ' ' && checklist) {
       check_marks::toggle(list->current);
       typing.typed.clear();
@@ -367,6 +382,7 @@ dialog_result run_list_box(const settings &s, pan_list *list, const pick_items &
     else
       pan_sound(100, 0);
   }
+  pan_resize_key(0);
   pan_resp_keys(nullptr);
 
   dialog_result result{key == PAN_KEY_ESC ? status_refused : status_accepted, "", "", true};
@@ -390,6 +406,8 @@ int run_list(const settings &s) {
   dialog_result r{status_error, "", ""};
   if (!read_items(list, items, s.operands.data(), s.operands.size(), error)) {
     r.error = error;
+  } else if (const std::string mistake = list_mistake(s, list, items); !mistake.empty()) {
+    r.error = mistake;  // found before a terminal is looked for
   } else {
     pan_init();
     r = run_list_box(s, list, items, marks);

@@ -77,6 +77,10 @@ struct check_marks {
 };
 void add_marks(pan_list *list, check_marks &marks);
 
+// A mistake in the settings for these items: none to pick, a --default or
+// --on naming no item; empty for none. Needs no pan_init.
+std::string list_mistake(const settings &s, pan_list *list, const pick_items &items);
+
 // Runs the box of --pick or --checklist for the items after pan_init, and
 // leaves it on the screen (none when the settings cannot be shown).
 struct dialog_result;

@@ -280,6 +280,72 @@ class PickTest(DialogTest):
         self.assertEqual(pane.stdout(), b"99999\n")
 
 
+class TerminalSizeTest(DialogTest):
+    """Boxes placed for the terminal as it is: afresh on every resize, and
+    whole on the smallest terminal served."""
+
+    def assert_centred(self, pane, width, height):
+        def centred():
+            lines = pane.lines()
+            if len(lines) != height or not any("┘" in l for l in lines):
+                return False
+            top, left, bottom, right = box_of(lines)
+            # Rounded twice on a larger terminal: the screen, then the box on it.
+            return (abs(top - (height - 1 - bottom)) <= (2 if height > 25 else 1)
+                    and abs(left - (width - 1 - right)) <= (2 if width > 80 else 1))
+        pane.wait_for(centred, f"the box centred in {width} x {height}")
+
+    def test_a_resize_centres_the_box_again_with_its_focus(self):
+        pane = self.start(["--yesno", "Delete the old logs?"], "< Yes >", width=60, height=20)
+        self.assert_centred(pane, 60, 20)
+        pane.keys("Tab")
+        for width, height in ((80, 24), (120, 40), (60, 20)):
+            with self.subTest(size=(width, height)):
+                pane.tmux("resize-window", "-x", str(width), "-y", str(height))
+                self.assert_centred(pane, width, height)
+                cells = harness.cells(pane)
+                row = next(i for i, l in enumerate(pane.lines()) if "< No >" in l)
+                col = pane.lines()[row].index("< No >")
+                self.assertTrue(cells[row][col + 2].reverse or cells[row][col + 2].bg == 47,
+                                "No keeps the focus")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 1)
+
+    def test_the_pick_list_grows_with_the_terminal(self):
+        items = [str(i) for i in range(1, 51)]
+        pane = self.start(["--pick", *items], "│ 1 ", width=80, height=24)
+        self.assertEqual(sum("│" in l for l in pane.lines()), 22)
+        pane.keys("Down", "Down")
+        pane.tmux("resize-window", "-x", "120", "-y", "40")
+        # The screen's 25 rows, all of them the list's, centred in the 40.
+        pane.wait_for(lambda: sum("│" in l for l in pane.lines()) == 23, "the list grown")
+        top, left, bottom, right = box_of(pane.lines())
+        self.assertEqual((top, bottom), (7, 31))
+        self.assertLessEqual(abs(left - (120 - 1 - right)), 1)
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), b"3\n")
+
+    def test_at_20_by_5_the_whole_question_shows_in_the_box(self):
+        pane = self.start(["--yesno", "Delete the old logs?"], "Yes", width=20, height=5)
+        self.assertEqual(pane.lines(), [" ┌────────────────┐",
+                                        " │ Delete the old │",
+                                        " │ logs?          │",
+                                        " │  <Yes>   <No>  │",
+                                        " └────────────────┘"])
+        pane.keys("n")
+        self.assertEqual(pane.wait_exit(), 1)
+        pane = self.start(["--input", "Name:"], "Cancel", width=20, height=5)
+        lines = pane.lines()
+        self.assertEqual(len(lines), 5)
+        self.assertTrue(all(len(l) <= 20 for l in lines), lines)
+        self.assertIn("OK", lines[3])
+        pane.literal("Ada")
+        pane.keys("Enter")
+        self.assertEqual(pane.wait_exit(), 0)
+        self.assertEqual(pane.stdout(), b"Ada\n")
+
+
 class ErrorStatusTest(DialogTest):
     def run_to_end(self, cmd, **kw):
         pane = harness.Pane(["sh", "-c", cmd], **kw)
@@ -331,9 +397,10 @@ class ErrorStatusTest(DialogTest):
 
     def test_init_longer_than_the_field(self):
         v = shlex.quote(self.vistrel)
-        status, out, err = self.run_to_end(f"{v} --width 20 --init {'x' * 17} --input Name:")
+        # The buttons make the box 23 columns wide, its field 19.
+        status, out, err = self.run_to_end(f"{v} --width 20 --init {'x' * 20} --input Name:")
         self.assertEqual((status, out), (255, b""))
-        self.assertEqual(err, b"vistrel: --init holds 17 characters; the field holds 16\n")
+        self.assertEqual(err, b"vistrel: --init holds 20 characters; the field holds 19\n")
 
 
 if __name__ == "__main__":

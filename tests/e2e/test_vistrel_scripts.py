@@ -292,6 +292,12 @@ class WithoutATerminalTest(unittest.TestCase):
             (["nowhere"], 1, b"PAN006 Panel file not found\nnowhere\n"),
             (["-p", "--prefix", "F_", "pathform"], 255, no_tty),
             (["--cut", "-s", "url=" + URL, "form"], 255, no_tty),
+            (["--init", "x" * 100, "--input", "Name:"], 255,
+             b"vistrel: --init holds 100 characters; the field holds at most 72\n"),
+            (["--pick"], 255, b"vistrel: no items to pick from\n"),
+            (["--default", "kiwi", "--pick", "apple"], 255,
+             b"vistrel: --default names no item: kiwi\n"),
+            (["--yesno", "Fine?"], 255, no_tty),
         ]
         for args, status, err in cases:
             with self.subTest(args=args):
