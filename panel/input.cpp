@@ -514,6 +514,8 @@ int16_t pan_field_sub = 0;
 
 void pan_line_editing(int on) { lib.line_editing = on != 0; }
 
+void pan_resize_key(int on) { lib.resize_key = on != 0; }
+
 void pan_resp_keys(const uint16_t *keys) {
   lib.resp_keys = keys != nullptr ? keys : default_resp_keys;
 }
@@ -574,6 +576,10 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
       continue;
     }
     const uint16_t key = in.key;
+    if (key == PAN_KEY_RESIZE) {
+      report_leaving(at);
+      return key;
+    }
     if (is_response_key(key)) {
       check_failure failure;
       if (!skips_checks(key) && run_checks(failure) != 0) {
