@@ -106,6 +106,8 @@ struct library_state {
   int16_t insert_mode = 0;
   // pan_line_editing: pan_execute takes the editing keys of readline.
   bool line_editing = false;
+  // pan_resize_key: a resize ends the wait for a key as PAN_KEY_RESIZE.
+  bool resize_key = false;
   int error_status = 1;  // pan_error_status: how pan_error ends the program
   cursor_state cursor{};
   const char *read_pos = nullptr;  // where pan_activate reads a string definition

@@ -160,6 +160,10 @@ input_event get_input(const char *call) {
                     : key_no_cp437;
       }
     }
+    if (e.key == key_resize_event) {
+      if (lib.resize_key) return {PAN_KEY_RESIZE, false, {}};
+      continue;
+    }
     if (e.key != key_mouse_event) return e;
     e.is_mouse = display_take_mouse(e.mouse);
     if (e.is_mouse) return e;
