@@ -252,6 +252,10 @@ int field_chars_from_utf8(const char *text, char32_t *out, int max) {
       out[n++] = cp;
     } else if (n > 0 && compose(out[n - 1], cp) != 0) {
       out[n - 1] = compose(out[n - 1], cp);
+    } else {
+      // No cell of its own (zero-width, C1 control, a mark with no
+      // precomposed form): shown as lost, never dropped without a trace.
+      out[n++] = U'\uFFFD';
     }
   }
   return n;
@@ -510,6 +514,8 @@ int16_t pan_field_sub = 0;
 
 void pan_line_editing(int on) { lib.line_editing = on != 0; }
 
+void pan_resize_key(int on) { lib.resize_key = on != 0; }
+
 void pan_resp_keys(const uint16_t *keys) {
   lib.resp_keys = keys != nullptr ? keys : default_resp_keys;
 }
@@ -570,6 +576,10 @@ uint16_t pan_execute(const char *name, int subscript, int sound) {
       continue;
     }
     const uint16_t key = in.key;
+    if (key == PAN_KEY_RESIZE) {
+      report_leaving(at);
+      return key;
+    }
     if (is_response_key(key)) {
       check_failure failure;
       if (!skips_checks(key) && run_checks(failure) != 0) {

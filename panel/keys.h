@@ -73,6 +73,9 @@ constexpr uint16_t key_paste_line_end = PAN_KEY_PASTE_LINE_END;
 // Never returned by pan_get_key: the display's sign that a mouse event is
 // next in the input (display_take_mouse).
 constexpr uint16_t key_mouse_event = 0xFD00;
+// The display's sign that the terminal changed size and has been drawn
+// again; pan_get_key gives it on as PAN_KEY_RESIZE when asked to.
+constexpr uint16_t key_resize_event = 0xFDFF;
 
 // Decodes the key that begins with first. Further events of the same key
 // (the byte after ESC, the rest of a sequence) are taken from more, waiting

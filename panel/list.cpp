@@ -393,7 +393,7 @@ uint16_t pan_lexec(pan_list *list) {
         list->current = rows[sel - 1];
         return choose;
       }
-    } else if (is_response_key(key)) {
+    } else if (is_response_key(key) || key == PAN_KEY_RESIZE) {
       list->current = h > 0 ? rows[sel - 1] : nullptr;
       return key;
     }

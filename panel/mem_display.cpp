@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <deque>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "panel/cp437.h"
 #include "panel/display.h"
@@ -21,6 +23,7 @@ struct state {
   std::deque<uint16_t> keys;
   std::deque<mouse_report> mice;  // one for each key_mouse_event in keys
   std::deque<char32_t> chars;     // one for each PAN_KEY_CHAR in keys
+  std::deque<std::pair<int, int>> sizes;  // one for each key_resize_event in keys
   char32_t key_char = 0;
   int bells = 0;
   int rows = 25, cols = 80;
@@ -56,6 +59,10 @@ uint16_t display_read_key() {
   }
   uint16_t k = st().keys.front();
   st().keys.pop_front();
+  if (k == key_resize_event && !st().sizes.empty()) {
+    std::tie(st().rows, st().cols) = st().sizes.front();
+    st().sizes.pop_front();
+  }
   if (k == PAN_KEY_CHAR && !st().chars.empty()) {
     st().key_char = st().chars.front();
     st().chars.pop_front();
@@ -121,6 +128,11 @@ void push_mouse(mouse_report::kind kind, int row, int col, int button) {
       {kind, static_cast<uint8_t>(button), static_cast<int16_t>(row), static_cast<int16_t>(col)});
 }
 
+void push_resize(int rows, int cols) {
+  st().keys.push_back(key_resize_event);
+  st().sizes.emplace_back(rows, cols);
+}
+
 void push_paste(const std::string &utf8) {
   std::u32string text;
   for (std::string_view rest(utf8); !rest.empty();) {
@@ -146,6 +158,7 @@ void clear_keys() {
   st().keys.clear();
   st().mice.clear();
   st().chars.clear();
+  st().sizes.clear();
 }
 int bells() { return st().bells; }
 void reset_bells() { st().bells = 0; }

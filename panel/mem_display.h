@@ -31,6 +31,9 @@ inline void push_click(int row, int col) {
 // Each character of the UTF-8 text as the terminal display gives it in
 // UTF-8 text mode: ASCII as its key code, others as PAN_KEY_CHAR.
 void push_chars(const std::string &utf8);
+// A change of the terminal's size, queued in order with the keys: the size
+// becomes rows x cols when it is read.
+void push_resize(int rows, int cols);
 // UTF-8 text as the terminal display gives a bracketed paste of it.
 void push_paste(const std::string &utf8);
 std::size_t keys_left();

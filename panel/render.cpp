@@ -204,6 +204,12 @@ extern "C" {
 
 void pan_no_terminal(void) { without_terminal = true; }
 
+void pan_use_terminal(void) {
+  // The panels in memory have no terminal to go on showing on.
+  if (lib.depth > 0) pan_error(err_abort, 0, "pan_use_terminal: a panel is active");
+  without_terminal = false;
+}
+
 void pan_render(FILE *out, int format, const char *title) {
   require(out, "pan_render: out");
   std::string s = render_panel(format, title);

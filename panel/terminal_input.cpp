@@ -284,7 +284,7 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
         case decoded_key::kind::resize:
           handle_resize();
           display_refresh();
-          break;
+          return key_resize_event;
         case decoded_key::kind::paste_start:
           display_state.in_paste = true;
           display_state.paste_seen_ms = now_ms();

@@ -448,10 +448,11 @@ const char *const checked_pan =
 std::string check_lines_shown() {
   std::string s;
   for (int i = 1; i <= 3; ++i) {
-    char text[panel::line_size] = "";
-    pan_get_field("check", i, text);
+    // The dialog runs in UTF-8 text: up to 4 bytes a cell.
+    std::string text(pan_field_size("check", i), '\0');
+    pan_get_field("check", i, text.data());
     if (i > 1) s += '|';
-    s += std::string(without_trailing_blanks(text));
+    s += std::string(without_trailing_blanks(text.c_str()));
   }
   return s;
 }
@@ -495,6 +496,40 @@ TEST_F(FieldCommandsTest, TheCheckLinesShowAndEditTheFieldsRules) {
   EXPECT_EQ(lib.active.checks->rules.back().other, 1);
   command(PAN_KEY_F7, 5, 30, {PAN_KEY_ESC});
   EXPECT_EQ(shots.back(), "same AGE||");
+}
+
+// The dialog ran in code page 437 text: Ł could not be typed into a rule,
+// and a rule holding it showed as '?' and was saved so.
+TEST_F(FieldCommandsTest, RulesBeyondCodePage437AreTypedShownAndSavedAsUtf8) {
+  shoot = check_lines_shown;
+  start(checked_pan);
+  state.edit_row = 5;
+  state.edit_col = 30;
+  const std::vector<uint16_t> to_line = rule_on_line(1, "");
+  mem::push_keys({PAN_KEY_F7});
+  mem::push_keys(to_line);
+  mem::push_chars("chars a-zął-ż東");
+  mem::push_keys({PAN_KEY_ENTER});
+  ASSERT_TRUE(edit_step());
+  EXPECT_EQ(mem::bells(), 0);
+  EXPECT_EQ(rules_of(3), (std::vector<std::string>{"chars a-zął-ż東"}));
+  command(PAN_KEY_F7, 5, 30, {PAN_KEY_ESC});
+  EXPECT_EQ(shots.back(), "chars a-zął-ż東||");
+  // Saved in UTF-8 (code page 437 has no Ł), and loaded back the same.
+  shoot = [] { return std::string(); };
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  const std::string saved = file("work.pan");
+  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF", 0), 0U);
+  EXPECT_NE(saved.find("check CITY chars a-zął-ż東\n"), std::string::npos) << saved;
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_activate(saved.c_str());
+  pan_put_field("age", 1, "20");
+  pan_put_field("city", 1, "łódź");
+  EXPECT_EQ(pan_validate(), 4);  // ó and d are not in the set
+  pan_put_field("city", 1, "żal東");
+  EXPECT_EQ(pan_validate(), 0);
+  pan_destroy();
+  pan_text_encoding(PAN_TEXT_CP437);
 }
 
 TEST_F(FieldCommandsTest, ARuleTheLoaderWouldRefuseKeepsTheDialogOnItsLine) {

@@ -59,6 +59,37 @@ TEST_F(InputTest, AbcdEditing) {
   }
 }
 
+// A resize reaches the program only when it asked: then it ends the wait
+// for a key and the input loop, whatever the checks say.
+TEST_F(InputTest, AResizeIsAKeyOnlyAfterPanResizeKey) {
+  pan_activate(def("tag $ p\ntag # u name\ncheck name required\n$ Name:#     $\n").c_str());
+  int rows = 0, cols = 0;
+  mem::push_resize(24, 80);
+  mem::push_keys({'x'});
+  EXPECT_EQ(pan_get_key(), 'x');
+  pan_terminal_size(&rows, &cols);
+  EXPECT_EQ(std::make_pair(rows, cols), std::make_pair(24, 80));
+
+  pan_resize_key(1);
+  mem::push_resize(20, 60);
+  EXPECT_EQ(pan_get_key(), PAN_KEY_RESIZE);
+  pan_terminal_size(&rows, &cols);
+  EXPECT_EQ(std::make_pair(rows, cols), std::make_pair(20, 60));
+  // The empty required field does not hold it: nothing was answered.
+  mem::push_keys({PAN_KEY_RIGHT});
+  mem::push_resize(40, 120);
+  EXPECT_EQ(pan_execute("name", 1, 0), PAN_KEY_RESIZE);
+  EXPECT_EQ(mem::bells(), 0);
+  EXPECT_EQ(pan_row, 0);
+  EXPECT_EQ(pan_col, 9);
+
+  pan_resize_key(0);
+  mem::push_resize(25, 80);
+  mem::push_keys({esc});
+  EXPECT_EQ(pan_execute("name", 1, 0), esc);
+  EXPECT_EQ(mem::keys_left(), 0u);
+}
+
 TEST_F(InputTest, InsertModeShapesAndIsNotCarriedIntoNextCall) {
   load(abcd);
   mem::set_on_empty([] {

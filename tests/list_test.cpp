@@ -138,6 +138,18 @@ TEST_F(ListTest, DefaultsOfANewList) {
 
 // Empty letters mean the default attribute, not a shifted tag line whose
 // name "opt" is read as letters.
+TEST_F(ListTest, AResizeEndsTheListWithTheBarKept) {
+  pan_list *l = make(5);
+  pan_lact(l);
+  pan_resize_key(1);
+  mem::push_keys({PAN_KEY_DOWN});
+  mem::push_resize(20, 60);
+  EXPECT_EQ(pan_lexec(l), PAN_KEY_RESIZE);
+  EXPECT_EQ(l->current, item(2));
+  pan_resize_key(0);
+  pan_destroy();
+}
+
 TEST_F(ListTest, EmptyLettersGiveTheDefaultAttribute) {
   for (const char *which : {"item", "select", "both"}) {
     SCOPED_TRACE(which);

@@ -178,6 +178,12 @@ TEST_F(RenderTest, Errors) {
        err_abort, "Unknown render format"},
       {"a key without a terminal", [] { no_terminal_key(); }, err_video,
        "No terminal: panels can only be rendered"},
+      {"the terminal asked for under a panel in memory",
+       [] {
+         pan_activate("tag $\n$\n");
+         pan_use_terminal();
+       },
+       err_abort, "pan_use_terminal: a panel is active"},
   };
   for (const auto &c : cases) {
     auto r = run_fatal(c.call);
@@ -185,6 +191,13 @@ TEST_F(RenderTest, Errors) {
     EXPECT_EQ(r.err, report(c.number, 0, c.detail)) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
   }
+}
+
+TEST(NoTerminal, PanUseTerminalUndoesTheChoice) {
+  pan_no_terminal();
+  EXPECT_TRUE(no_terminal_chosen());
+  pan_use_terminal();
+  EXPECT_FALSE(no_terminal_chosen());
 }
 
 TEST(NoTerminal, ColourUnlessNoColorIsSetAndNotEmpty) {

@@ -86,10 +86,14 @@ TEST_F(TextTest, CharactersOfOneToFourBytesGoInAndComeOut) {
 
 TEST_F(TextTest, PutFieldComposesMarksAndReplacesBrokenText) {
   pan_activate(form);
+  // What cannot stand in a cell shows as U+FFFD, as broken UTF-8 does; it was
+  // dropped without a trace, so "1\u200B0" became "10".
   pan_put_field("six", 1, "e\u0301o\u0308\u0301");  // é, then ö with a mark left over
-  EXPECT_EQ(get("six"), "éö    ");
-  pan_put_field("six", 1, "a\xFF" "b\u200Bc");  // broken byte; zero-width space left out
-  EXPECT_EQ(get("six"), "a\uFFFDbc  ");
+  EXPECT_EQ(get("six"), "éö\uFFFD   ");
+  pan_put_field("six", 1, "a\xFF" "b\u200Bc");  // broken byte, zero-width space
+  EXPECT_EQ(get("six"), "a\uFFFDb\uFFFDc ");
+  pan_put_field("six", 1, "\uFEFFx\u0085y\u200D");  // a mark of order, a C1 control, a joiner
+  EXPECT_EQ(get("six"), "\uFFFDx\uFFFDy\uFFFD ");
 }
 
 TEST_F(TextTest, AWideCharacterNeverSplitsOverARowEnd) {

@@ -42,17 +42,37 @@ int report_refusal(const std::string &message, const vistrel::settings &s) {
   return s.error_status();
 }
 
+// The refusal of a name --print would set unsafely, else of a --set value;
+// empty when there is none. The values are put in.
+std::string refusal(const vistrel::settings &s) {
+  std::string refused;
+  if (s.print && s.prefix.empty()) refused = vistrel::unsafe_name(vistrel::named_fields());
+  if (refused.empty()) refused = vistrel::apply_sets(s.sets, s.cut);
+  return refused;
+}
+
 // The panel loaded without a terminal and the --set values put in; false,
 // the panel gone and the refusal reported, when a value is refused.
 bool load_in_memory(const std::string &name, const vistrel::settings &s) {
   pan_no_terminal();
   pan_init();
   pan_activate(name.c_str());
-  const std::string refused = vistrel::apply_sets(s.sets, s.cut);
+  const std::string refused = refusal(s);
   if (refused.empty()) return true;
   pan_destroy();
   report_refusal(refused, s);
   return false;
+}
+
+// Every mistake that needs no terminal, found in memory first: the panel
+// file, a refused name or value, a bad --check. Without a terminal (cron,
+// CI) they are what gets reported, not the missing terminal.
+bool passes_in_memory(const std::string &name, const vistrel::settings &s) {
+  if (!load_in_memory(name, s)) return false;
+  vistrel::apply_checks(s);
+  pan_destroy();
+  pan_use_terminal();
+  return true;
 }
 
 // --render: the panel after the --set values, on standard output.
@@ -121,16 +141,15 @@ int main(int argc, char **argv) {
   const std::string name = panel_name(s.operands[0]);
   if (s.render >= 0) return render(name, s);
   if (s.validate) return validate(name, s);
+  if (!passes_in_memory(name, s)) return s.error_status();
   pan_init();
   if (s.line_editing) pan_line_editing(1);
   // In place while the panel runs.
   const std::vector<uint16_t> keys = vistrel::response_keys(s);
   if (!keys.empty()) pan_resp_keys(keys.data());
   pan_activate(name.c_str());
-  std::string refused;
-  if (s.print && s.prefix.empty()) refused = vistrel::unsafe_name(vistrel::named_fields());
-  if (refused.empty()) refused = vistrel::apply_sets(s.sets, s.cut);
-  if (!refused.empty()) {
+  // Passed in memory; checked again, as the file may have changed since.
+  if (const std::string refused = refusal(s); !refused.empty()) {
     pan_destroy();
     return report_refusal(refused, s);
   }

@@ -266,5 +266,40 @@ class VistrelScriptsTest(unittest.TestCase):
             self.assertEqual(f.read(), b"PAN006 Panel file not found\nnowhere\n")
 
 
+class WithoutATerminalTest(unittest.TestCase):
+    """With no terminal at all (cron, CI), the mistake in the command is
+    what gets reported, as in a terminal; only a command that would work
+    ends with error 1 for the missing terminal."""
+
+    def setUp(self):
+        self.vistrel = harness.build_path("viewer", "vistrel")
+        self.dir = harness.scratch_dir(self, "vistrel-no-tty-e2e-",
+                                       {"form.pan": PANEL, "pathform.pan": PATH_PANEL})
+
+    def run_vistrel(self, *args):
+        return subprocess.run([self.vistrel, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=10, start_new_session=True)
+
+    def test_the_mistake_comes_before_the_missing_terminal(self):
+        no_tty = b"PAN001 Video must be in 80 column text mode\n"
+        cases = [
+            (["-p", "pathform"], 1, b"vistrel: field path would set $PATH; use --prefix\n"),
+            (["-a", "F10", "-p", "pathform"], 255,
+             b"vistrel: field path would set $PATH; use --prefix\n"),
+            (["-s", "url=" + URL, "form"], 1,
+             b"vistrel: --set url: the value has 88 characters, the field holds 45 (--cut cuts it)\n"),
+            (["-c", "nobody=required", "form"], 1, b"PAN011 Undefined field name\nnobody\n"),
+            (["nowhere"], 1, b"PAN006 Panel file not found\nnowhere\n"),
+            (["-p", "--prefix", "F_", "pathform"], 255, no_tty),
+            (["--cut", "-s", "url=" + URL, "form"], 255, no_tty),
+        ]
+        for args, status, err in cases:
+            with self.subTest(args=args):
+                r = self.run_vistrel(*args)
+                self.assertEqual(r.returncode, status)
+                self.assertTrue(r.stderr.startswith(err), r.stderr)
+                self.assertEqual(r.stdout, b"")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -62,6 +62,12 @@ extern "C" {
 /* In UTF-8 text mode, a typed character other than ASCII: pan_key_char
  * gives its code point. */
 #define PAN_KEY_CHAR 0xFC00
+/* After pan_resize_key(1), a change of the terminal's size: the view is
+ * placed afresh and the screen drawn again, then pan_get_key returns this
+ * key and pan_execute and pan_lexec end with it (checks not run), so a
+ * program can place its panels for the new size. Off by default. */
+#define PAN_KEY_RESIZE 0xFB00
+void pan_resize_key(int on);
 
 /* Text encoding of every string crossing this interface (field values in
  * and out, list item texts, names): code page 437, the default, or UTF-8.
@@ -170,6 +176,10 @@ size_t pan_check_message(int index, char *buffer, size_t size);
 #define PAN_RENDER_ANSI 1
 #define PAN_RENDER_HTML 2
 void pan_no_terminal(void);
+/* Undoes pan_no_terminal, with no panel active: the next pan_init takes the
+ * terminal. So a program can load and check a panel in memory, where no
+ * terminal is needed, before it shows it. */
+void pan_use_terminal(void);
 void pan_render(FILE *out, int format, const char *title);
 
 /* List panels. */

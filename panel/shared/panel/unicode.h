@@ -21,8 +21,9 @@ char32_t compose(char32_t base, char32_t mark);
 int cells_of(char32_t ch);
 
 // UTF-8 text as the characters a field can hold, at most max: marks
-// composed with the character before them, broken UTF-8 as U+FFFD,
-// characters without a cell of their own left out. Returns the count.
+// composed with the character before them; broken UTF-8, and a character
+// without a cell of its own that composes with nothing, as U+FFFD, so that
+// what a field cannot keep shows. Returns the count.
 int field_chars_from_utf8(const char *text, char32_t *out, int max);
 
 }  // namespace panel
