@@ -161,7 +161,9 @@ void build_utf8_body(const std::vector<std::string> &checks) {
         ch = U' ';
       }
       // Tabs and line feeds would move the row's rest, as in code page 437.
-      if (ch == cp437_unicode['\n'] || ch == cp437_unicode['\t']) ch = U' ';
+      if (ch == cp437_unicode[static_cast<unsigned char>('\n')] ||
+          ch == cp437_unicode[static_cast<unsigned char>('\t')])
+        ch = U' ';
       append_utf8(line, ch);
     }
     line += '\n';
