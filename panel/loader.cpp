@@ -123,7 +123,7 @@ bool read_utf8_string_line(const char *&text, char32_t *line) {
 void project_line(const char32_t *wide, char *line) {
   int i = 0;
   for (; wide[i] != 0; ++i) {
-    const int b = unicode_to_cp437(wide[i]);
+    const int b = wide[i] < 0x80 ? static_cast<int>(wide[i]) : unicode_to_cp437(wide[i]);
     line[i] = static_cast<char>(b > 0 ? b : 0xFE);
   }
   line[i] = '\0';
@@ -131,12 +131,11 @@ void project_line(const char32_t *wide, char *line) {
 
 // Tabs to blanks on eight-column stops, columns counted in cells.
 void expand_wide_tabs(char32_t *line) {
+  if (std::u32string_view(line).find(U'\t') == std::u32string_view::npos) return;
   char32_t scratch[line_size];
   int out = 0, column = 0;
-  bool any = false;
   for (const char32_t *p = line; *p != 0 && out < line_size - 1; ++p) {
     if (*p == '\t') {
-      any = true;
       do scratch[out++] = ' ', ++column;
       while (column % 8 != 0 && out < line_size - 1);
     } else {
@@ -144,7 +143,6 @@ void expand_wide_tabs(char32_t *line) {
       column += cells_of(*p);
     }
   }
-  if (!any) return;
   scratch[out] = 0;
   std::memcpy(line, scratch, (static_cast<std::size_t>(out) + 1) * sizeof(char32_t));
 }

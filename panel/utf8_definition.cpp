@@ -2,6 +2,8 @@
 // byte-order mark, or by being valid UTF-8 throughout), preparing them as a
 // whole before the loader reads a line, and the conversions to and from
 // code page 437 the designer and the tests use.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,6 +18,18 @@ namespace panel {
 namespace {
 
 constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
+// The bytes before the first that is not ASCII, eight at a time.
+std::size_t ascii_length(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+  return i;
+}
 
 // Error 20, naming where the offending character stands (1-based line and
 // character, the mark not counted); from a file, the line it stands in
@@ -81,6 +95,19 @@ struct utf8_reader {
       what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
     encoding_error(line_text, line, character, what + why);
   }
+  // Past n ASCII characters.
+  void step_ascii(std::size_t n) {
+    const std::string_view run = text.substr(0, n);
+    const std::size_t end = run.rfind('\n');
+    if (end == std::string_view::npos) {
+      character += static_cast<int>(n);
+    } else {
+      line += static_cast<int>(std::count(run.begin(), run.end(), '\n'));
+      character = static_cast<int>(n - end);
+      line_text = text.substr(end + 1);
+    }
+    text.remove_prefix(n);
+  }
   // Past the character cp of length bytes.
   void step(char32_t cp, int length) {
     text.remove_prefix(static_cast<std::size_t>(length));
@@ -93,18 +120,6 @@ struct utf8_reader {
     }
   }
 };
-
-// The bytes before the first that is not ASCII, eight at a time.
-std::size_t ascii_length(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) break;
-  }
-  while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
-  return i;
-}
 
 }  // namespace
 
@@ -178,6 +193,15 @@ std::string prepare_utf8_definition(std::string_view text) {
   char32_t last = 0;
   std::size_t last_at = 0;  // where the last character's bytes begin in out
   while (!in.done()) {
+    // ASCII, most of any definition, goes across a run at a time.
+    if (const std::size_t ascii = ascii_length(in.text); ascii > 0) {
+      out.append(in.text.substr(0, ascii));
+      const auto b = static_cast<uint8_t>(in.text[ascii - 1]);
+      last = b < 0x20 || b == 0x7F ? 0 : b;
+      last_at = out.size() - 1;
+      in.step_ascii(ascii);
+      continue;
+    }
     char32_t cp = 0;
     const int length = in.next(cp);
     const bool control = cp < 0x20 || cp == 0x7F;  // shown as code page 437 glyphs
