@@ -147,31 +147,10 @@ std::size_t read_piece(bool utf8) {
 }
 
 // The length of the valid UTF-8 character at p (at most n bytes there),
-// 0 when the bytes there are none: a stray or missing continuation byte, an
-// overlong form, a surrogate, a value past U+10FFFF.
+// 0 when the bytes there are none.
 std::size_t valid_utf8_length(const char *p, std::size_t n) {
-  const auto b = static_cast<unsigned char>(p[0]);
-  std::size_t extra = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
-  if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    extra = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n <= extra) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto c = static_cast<unsigned char>(p[k]);
-    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
-  }
-  return extra + 1;
+  char32_t cp = 0;
+  return static_cast<std::size_t>(panel::decode_utf8_char(std::string_view(p, n), cp));
 }
 
 // The rest of the file once read whole, which source then reads from.

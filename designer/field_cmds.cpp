@@ -111,9 +111,7 @@ void edit_field(int16_t row, int16_t col) {
   const std::vector<std::string> rules_before = rule_texts(k);
   bool rules_editable = rules_before.size() <= check_line_count;
   for (const auto &t : rules_before) {
-    std::size_t chars = 0;  // UTF-8: the continuation bytes are not counted
-    for (char c : t) chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
-    rules_editable = rules_editable && chars <= check_line_cells;
+    rules_editable = rules_editable && utf8_char_count(t) <= check_line_cells;
   }
 
   const auto fill = [&] {

@@ -31,12 +31,6 @@ struct kept_checks {
   int dropped = 0;
 };
 
-std::size_t utf8_chars(std::string_view s) {
-  std::size_t n = 0;
-  for (char c : s) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
-
 // Whether UTF-8 text has a code page 437 form throughout.
 bool fits_cp437(std::string_view s) {
   while (!s.empty()) {
@@ -103,7 +97,7 @@ kept_checks check_lines(int height, int width, bool grouped) {
       const std::string rule = r.other >= 0 ? "same " + name_of(r.other) : r.text;
       std::string line = "check " + name_of(r.field) + " " + rule;
       // Characters, not bytes: the rule is UTF-8.
-      if (utf8_chars(line) > 80) {
+      if (utf8_char_count(line) > 80) {
         ++out.dropped;
         continue;
       }
@@ -167,7 +161,9 @@ void build_utf8_body(const std::vector<std::string> &checks) {
         ch = U' ';
       }
       // Tabs and line feeds would move the row's rest, as in code page 437.
-      if (ch == cp437_unicode['\n'] || ch == cp437_unicode['\t']) ch = U' ';
+      if (ch == cp437_unicode[static_cast<unsigned char>('\n')] ||
+          ch == cp437_unicode[static_cast<unsigned char>('\t')])
+        ch = U' ';
       append_utf8(line, ch);
     }
     line += '\n';

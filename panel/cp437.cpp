@@ -71,72 +71,10 @@ uint8_t cp437_byte(char32_t cp) {
   return b < 0 ? static_cast<uint8_t>('?') : static_cast<uint8_t>(b);
 }
 
-int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken) {
-  std::size_t taken = text.empty() ? 0 : 1;
-  auto fail = [&] {
-    if (broken != nullptr) *broken = taken;
-    return 0;
-  };
-  if (text.empty()) return fail();
-  const auto b = static_cast<uint8_t>(text[0]);
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  int extra;
-  char32_t value;
-  // The range allowed for the second byte: narrower after E0, ED, F0 and F4,
-  // which rules out overlong forms, surrogates and values past U+10FFFF.
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1;
-    value = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    extra = 2;
-    value = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3;
-    value = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return fail();
-  }
-  for (int k = 1; k <= extra; ++k) {
-    if (static_cast<std::size_t>(k) >= text.size()) return fail();
-    const auto c = static_cast<uint8_t>(text[static_cast<std::size_t>(k)]);
-    if (k == 1 ? c < lo || c > hi : (c & 0xC0) != 0x80) return fail();
-    value = (value << 6) | (c & 0x3F);
-    taken = static_cast<std::size_t>(k) + 1;
-  }
-  cp = value;
-  return extra + 1;
-}
-
-namespace {
-
-// Each character of text in turn: its bytes, whether it is valid UTF-8 and
-// its code point; a broken piece comes whole, as decode_utf8_char spans it.
-template <typename Each>
-void for_each_char(std::string_view text, Each each) {
-  while (!text.empty()) {
-    char32_t cp = 0;
-    std::size_t broken = 1;
-    const int length = decode_utf8_char(text, cp, &broken);
-    const std::size_t n = length == 0 ? broken : static_cast<std::size_t>(length);
-    each(text.substr(0, n), length != 0, cp);
-    text.remove_prefix(n);
-  }
-}
-
-}  // namespace
-
 std::string cp437_from_utf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for_each_char(utf8, [&](std::string_view, bool valid, char32_t cp) {
+  for_each_utf8_char(utf8, [&](std::string_view, bool valid, char32_t cp) {
     const int ch = valid ? unicode_to_cp437(cp) : -1;
     out += ch < 0 ? '?' : static_cast<char>(ch);
   });
@@ -161,7 +99,7 @@ std::string utf8_from_cp437(std::string_view cp437, bool glyphs) {
 std::string printable_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for_each_char(text, [&](std::string_view bytes, bool valid, char32_t cp) {
+  for_each_utf8_char(text, [&](std::string_view bytes, bool valid, char32_t cp) {
     const bool control = (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp < 0xA0);
     if (!valid || control)
       out += '?';
@@ -200,17 +138,12 @@ size_t pan_cp437_to_utf8(const char *text, char *buffer, size_t size) {
 size_t pan_utf8_to_cp437(const char *text, char *buffer, size_t size) {
   if (size > 0) panel::require(buffer, "pan_utf8_to_cp437: buffer");
   if (text == nullptr) text = "";
-  std::string_view rest(text);
   std::size_t needed = 0;
-  while (!rest.empty()) {
-    char32_t cp = 0;
-    std::size_t broken = 0;
-    const int length = panel::decode_utf8_char(rest, cp, &broken);
-    const int ch = length == 0 ? -1 : panel::unicode_to_cp437(cp);
+  panel::for_each_utf8_char(text, [&](std::string_view, bool valid, char32_t cp) {
+    const int ch = valid ? panel::unicode_to_cp437(cp) : -1;
     if (needed + 1 < size) buffer[needed] = ch < 0 ? '?' : static_cast<char>(ch);
     ++needed;
-    rest.remove_prefix(length == 0 ? broken : static_cast<std::size_t>(length));
-  }
+  });
   if (size > 0) buffer[needed < size ? needed : size - 1] = '\0';
   return needed;
 }

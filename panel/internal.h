@@ -206,14 +206,6 @@ std::string prepare_utf8_definition(std::string_view text);
 std::string definition_from_utf8(std::string_view text);
 // definition_to_utf8 (table.h) writes control bytes other than tab, CR and
 // LF as their PC glyphs, so that definition_from_utf8 gives the same bytes.
-// A file that begins with the mark is read whole and converted into
-// converted, and file becomes a stream over it; any other file is left as
-// it is, at its start. Returns whether the file was UTF-8.
-bool open_as_cp437(file_ptr &file, std::string &converted);
-// A UTF-8 panel file (is_utf8_definition) is read whole, prepared into
-// prepared, and file becomes a stream over that; any other file is left at
-// its start. Returns whether the file was UTF-8.
-bool open_utf8(file_ptr &file, std::string &prepared);
 
 // Panel stack.
 // Whether the panel of that id is on the screen: active or covered.

@@ -50,46 +50,57 @@ int read_number(const char *word) {
   return static_cast<int>(negative ? -value : value);
 }
 
-// One line as a DOS text-mode fgets with an 82-character buffer reads it: at
-// most 81 characters including the line end, a CR before an LF dropped, a
-// 1Ah the end of the file (end_mark: a converted UTF-8 file had its own cut).
-bool read_file_line(FILE *f, char *line, bool end_mark) {
-  int n = 0;
-  while (n < line_size - 1) {
-    const int c = text_mode_getc(f, end_mark);
-    if (c == EOF) break;
-    line[n++] = static_cast<char>(c);
-    if (c == '\n') break;
+// A panel file's text, read whole (the UTF-8 detection needs all of it), up
+// to the 1Ah that ends a file in DOS text mode.
+std::string read_panel_text(FILE *f) {
+  std::string text;
+  try {
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  } catch (const std::bad_alloc &) {
+    pan_error(err_memory, 0, "");
   }
-  line[n] = '\0';
-  return n > 0;
+  if (std::size_t end = text.find(static_cast<char>(dos_end_of_file)); end != std::string::npos)
+    text.resize(end);
+  return text;
 }
 
-// The same for a UTF-8 file, counting characters: the next UTF-8 character
-// of f (already checked whole), or EOF.
-int32_t utf8_getc(FILE *f) {
-  const int b = text_mode_getc(f);
-  if (b == EOF || b < 0x80) return b;
-  const int extra = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-  int32_t cp = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    const int c = std::getc(f);
-    if (c == EOF) return EOF;
-    cp = cp << 6 | (c & 0x3F);
-  }
-  return cp;
-}
-
-bool read_utf8_file_line(FILE *f, char32_t *line) {
+// One line of a file's text as a DOS text-mode fgets with an 82-character
+// buffer reads it: at most 81 characters including the line end, a CR
+// before an LF dropped. take gives the next character (a byte in code page
+// 437, a whole UTF-8 character otherwise) and steps past it.
+template <typename Char, typename Take>
+bool read_file_line(std::string_view &rest, Char *line, Take take) {
   int n = 0;
-  while (n < line_size - 1) {
-    const int32_t c = utf8_getc(f);
-    if (c == EOF) break;
-    line[n++] = static_cast<char32_t>(c);
+  while (n < line_size - 1 && !rest.empty()) {
+    Char c;
+    if (rest[0] == '\r' && rest.size() > 1 && rest[1] == '\n') {
+      c = '\n';
+      rest.remove_prefix(2);
+    } else {
+      c = take(rest);
+    }
+    line[n++] = c;
     if (c == '\n') break;
   }
   line[n] = 0;
   return n > 0;
+}
+
+char take_byte(std::string_view &rest) {
+  const char c = rest[0];
+  rest.remove_prefix(1);
+  return c;
+}
+
+// The next character of text that is valid UTF-8 (prepared already).
+char32_t take_utf8_char(std::string_view &rest) {
+  char32_t cp = 0;
+  int length = decode_utf8_char(rest, cp);
+  if (length == 0) length = 1, cp = U'?';  // checked already; never met
+  rest.remove_prefix(static_cast<std::size_t>(length));
+  return cp;
 }
 
 // A line of a UTF-8 definition string as pan_gets cuts one: up to the line
@@ -99,11 +110,8 @@ bool read_utf8_string_line(const char *&text, char32_t *line) {
   std::string_view rest = text;
   int n = 0;
   while (!rest.empty() && rest.front() != '\n') {
-    char32_t cp = 0;
-    int length = decode_utf8_char(rest, cp);
-    if (length == 0) length = 1, cp = U'?';  // checked already; never met
+    const char32_t cp = take_utf8_char(rest);
     if (n < line_size - 1) line[n++] = cp;
-    rest.remove_prefix(static_cast<std::size_t>(length));
   }
   line[n] = 0;
   text = rest.empty() ? rest.data() : rest.data() + 1;
@@ -115,7 +123,7 @@ bool read_utf8_string_line(const char *&text, char32_t *line) {
 void project_line(const char32_t *wide, char *line) {
   int i = 0;
   for (; wide[i] != 0; ++i) {
-    const int b = unicode_to_cp437(wide[i]);
+    const int b = wide[i] < 0x80 ? static_cast<int>(wide[i]) : unicode_to_cp437(wide[i]);
     line[i] = static_cast<char>(b > 0 ? b : 0xFE);
   }
   line[i] = '\0';
@@ -123,12 +131,11 @@ void project_line(const char32_t *wide, char *line) {
 
 // Tabs to blanks on eight-column stops, columns counted in cells.
 void expand_wide_tabs(char32_t *line) {
+  if (std::u32string_view(line).find(U'\t') == std::u32string_view::npos) return;
   char32_t scratch[line_size];
   int out = 0, column = 0;
-  bool any = false;
   for (const char32_t *p = line; *p != 0 && out < line_size - 1; ++p) {
     if (*p == '\t') {
-      any = true;
       do scratch[out++] = ' ', ++column;
       while (column % 8 != 0 && out < line_size - 1);
     } else {
@@ -136,7 +143,6 @@ void expand_wide_tabs(char32_t *line) {
       column += cells_of(*p);
     }
   }
-  if (!any) return;
   scratch[out] = 0;
   std::memcpy(line, scratch, (static_cast<std::size_t>(out) + 1) * sizeof(char32_t));
 }
@@ -436,10 +442,12 @@ void enter_new_panel() {
 struct definition_lines {
   const bool in_memory;
   const char *text;
-  std::string converted;
-  // Closed on every way out, the error paths included.
+  // Closed once its text is read, or on an error path.
   file_ptr file{nullptr, std::fclose};
   std::string path;  // of the file, empty for a definition in memory
+  // A file's text (a UTF-8 one prepared), or a UTF-8 string prepared.
+  std::string held;
+  std::string_view rest;  // what is left of a file's text to read
   bool first_read = true;
   bool line_ended = true;
   char line[line_size];
@@ -457,16 +465,21 @@ struct definition_lines {
     path = std::move(found.path);
   }
 
-  // A UTF-8 definition is converted to code page 437 before anything is
-  // read; from then on it reads as that code page 437 text would.
+  // Reads a file whole and tells whether the definition is UTF-8, which is
+  // prepared (marks composed) before anything is read; from then on it
+  // reads line by line as code page 437 text would.
   bool convert() {
     if (!in_memory) {
-      utf8 = open_utf8(file, converted);
+      held = read_panel_text(file.get());
+      file.reset();
+      utf8 = is_utf8_definition(held);
+      if (utf8) held = prepare_utf8_definition(held);
+      rest = held;
       return utf8;
     }
     if (!is_utf8_definition(text)) return false;
-    converted = prepare_utf8_definition(text);
-    text = converted.c_str();
+    held = prepare_utf8_definition(text);
+    text = held.c_str();
     utf8 = true;
     return true;
   }
@@ -482,8 +495,8 @@ struct definition_lines {
       first_read = false;
       return ok;
     }
-    bool ok = utf8 ? read_utf8_file_line(file.get(), wide_line)
-                   : read_file_line(file.get(), line, converted.empty());
+    const bool ok = utf8 ? read_file_line(rest, wide_line, take_utf8_char)
+                         : read_file_line(rest, line, take_byte);
     if (utf8 && ok) project_line(wide_line, line);
     if (lib.loading.path != nullptr) {
       // The file's own lines, as an editor numbers them, not the
@@ -499,8 +512,6 @@ struct definition_lines {
   void next_or_empty() {
     if (!next()) pan_error(err_empty, 0, "");
   }
-
-  void close() { file.reset(); }
 };
 
 // "size top left bottom right": a panel must lie on the screen, as well as
@@ -615,7 +626,8 @@ uint8_t read_header(definition_lines &lines, tag_entry *tags, std::vector<pendin
 
 // The body of a UTF-8 definition: the same, with a wide character in two
 // cells (dropped, as anything past the panel's edge, where one is left).
-void paint_utf8_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel) {
+void paint_utf8_body(definition_lines &lines, tag_entry *tags, const int8_t *tag_of,
+                     uint8_t attr_of_panel) {
   bool end_of_definition = false;
   uint8_t current = attr_of_panel;
   const int width = lib.active.area.right - lib.active.area.left + 1;
@@ -626,7 +638,7 @@ void paint_utf8_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_p
       expand_wide_tabs(lines.wide_line);
       for (const char32_t *p = lines.wide_line; *p != 0 && *p != '\n' && j < width; ++p) {
         const char32_t ch = *p;
-        const int t = ch < 0x80 ? find_tag(static_cast<char>(ch), tags) : -1;
+        const int t = ch < 0x80 ? tag_of[ch] : -1;
         if (t >= 0) {
           cell[j] = {0, attr_of_panel};
           add_field(tags[t], row, lib.active.area.left + j);
@@ -658,28 +670,28 @@ void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel)
     tag_of[c] = static_cast<int8_t>(
         is_tag_punct(static_cast<uint8_t>(c)) ? find_tag(static_cast<char>(c), tags) : -1);
 
-  if (lines.utf8) return paint_utf8_body(lines, tags, attr_of_panel);
+  if (lines.utf8) return paint_utf8_body(lines, tags, tag_of, attr_of_panel);
   char *line = lines.line;
   bool end_of_definition = false;
   uint8_t current = attr_of_panel;
   const int width = lib.active.area.right - lib.active.area.left + 1;
   for (int row = lib.active.area.top; row <= lib.active.area.bottom; ++row) {
     // The line's characters, then blanks in the attribute reached.
+    video_cell *cell = video_base + row * screen_cols + lib.active.area.left;
     int n = 0;
     if (!end_of_definition) {
       expand_tabs(line);
-      while (n < width && line[n] != '\0' && line[n] != '\n') ++n;
-    }
-    video_cell *cell = video_base + row * screen_cols + lib.active.area.left;
-    for (int j = 0; j < n; ++j, ++cell) {
-      auto ch = static_cast<uint8_t>(line[j]);
-      int t = tag_of[ch];
-      if (t >= 0) {
-        *cell = {0, attr_of_panel};
-        add_field(tags[t], row, lib.active.area.left + j);
-        current = tags[t].attr;
-      } else {
-        *cell = {cp437_code(ch), current};
+      for (; n < width; ++n, ++cell) {
+        const auto ch = static_cast<uint8_t>(line[n]);
+        if (ch == '\0' || ch == '\n') break;
+        const int t = tag_of[ch];
+        if (t >= 0) {
+          *cell = {0, attr_of_panel};
+          add_field(tags[t], row, lib.active.area.left + n);
+          current = tags[t].attr;
+        } else {
+          *cell = {cp437_code(ch), current};
+        }
       }
     }
     for (int j = n; j < width; ++j, ++cell) *cell = {U' ', current};
@@ -737,7 +749,6 @@ void pan_activate(const char *definition) {
   paint_body(lines, tags, attr_of_panel);
   apply_check_lines(pending);
 
-  lines.close();
   lib.read_pos = nullptr;
   set_cursor(-1, -1);
 }

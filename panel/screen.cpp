@@ -102,10 +102,12 @@ void set_cursor_shape(int shape) { lib.cursor.shape = static_cast<int16_t>(shape
 void fill_window(int top, int left, int bottom, int right, uint8_t attr) {
   if (top > bottom || left > right) return;
   const std::size_t n = static_cast<std::size_t>(right - left + 1);
-  for (int r = top; r <= bottom; ++r) {
-    std::fill_n(cell(r, left), n, video_cell{U' ', attr});
-    std::memset(cell_marks + r * screen_cols + left, 0, n);
-  }
+  // One row filled, the others copied from it: a whole-screen fill is part
+  // of every panel's activation.
+  video_cell *first = cell(top, left);
+  std::fill_n(first, n, video_cell{U' ', attr});
+  for (int r = top + 1; r <= bottom; ++r) std::memcpy(cell(r, left), first, n * sizeof *first);
+  for (int r = top; r <= bottom; ++r) std::memset(cell_marks + r * screen_cols + left, 0, n);
 }
 
 shown_on_return::~shown_on_return() {

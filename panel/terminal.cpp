@@ -65,6 +65,9 @@ void build_reset_seq() {
   append_cap(s, tigetstr("sgr0"));
   if (display_state.cursor_style != nullptr) append_cap(s, tiparm(display_state.cursor_style, 0));
   append_cap(s, tigetstr("cnorm"));
+  // Without an alternate screen the panels are on the one screen: blanked
+  // here as display_release blanks them, so a signal leaves none behind.
+  if (!valid_cap(tigetstr("rmcup"))) append_cap(s, tigetstr("clear"));
   const char *cup = tigetstr("cup");
   if (valid_cap(cup)) append_cap(s, tiparm(cup, display_state.caps.rows - 1, 0));
   append_cap(s, tigetstr("rmkx"));

@@ -3,6 +3,8 @@
 #include "panel/unicode.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace panel {
@@ -456,6 +458,24 @@ constexpr composition compositions[] = {
     {0x1FFE, 0x342, 0x1FDF},
 };
 
+// The width every character of a block of 64 code points below U+10000
+// has, 0 where the block is not all of one width and the tables decide:
+// most text lies in blocks a single range covers or none touches.
+constexpr int block_bits = 6;
+constexpr std::array<uint8_t, (0x10000 >> block_bits)> block_widths = [] {
+  std::array<uint8_t, (0x10000 >> block_bits)> width{};
+  for (auto &w : width) w = 1;
+  for (const auto &r : wide_ranges)
+    for (char32_t b = r[0] >> block_bits; b <= (r[1] >> block_bits) && b < width.size(); ++b) {
+      const bool whole = r[0] <= b << block_bits && ((b + 1) << block_bits) - 1 <= r[1];
+      width[b] = whole ? 2 : 0;
+    }
+  for (const auto &r : no_cell_ranges)
+    for (char32_t b = r[0] >> block_bits; b <= (r[1] >> block_bits) && b < width.size(); ++b)
+      width[b] = 0;
+  return width;
+}();
+
 bool in_ranges(const char32_t (*first)[2], const char32_t (*last)[2], char32_t ch) {
   auto it = std::upper_bound(first, last, ch,
                              [](char32_t c, const char32_t(&r)[2]) { return c < r[0]; });
@@ -468,6 +488,7 @@ int char_width(char32_t ch) {
   if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return 0;
   if (ch < 0x300) return 1;  // Latin-1 and the Latin extensions: all one column
   if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  if (ch < 0x10000 && block_widths[ch >> block_bits] != 0) return block_widths[ch >> block_bits];
   if (in_ranges(std::begin(no_cell_ranges), std::end(no_cell_ranges), ch)) return 0;
   return in_ranges(std::begin(wide_ranges), std::end(wide_ranges), ch) ? 2 : 1;
 }

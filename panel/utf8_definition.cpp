@@ -1,6 +1,9 @@
-// UTF-8 panel definitions: the byte-order mark that marks them, and their
-// conversion to code page 437 as a whole before the loader reads a line, so
-// that every rule of the format counts characters as it does in code page 437.
+// UTF-8 panel definitions: telling them from code page 437 ones (by the
+// byte-order mark, or by being valid UTF-8 throughout), preparing them as a
+// whole before the loader reads a line, and the conversions to and from
+// code page 437 the designer and the tests use.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,6 +18,18 @@ namespace panel {
 namespace {
 
 constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
+// The bytes before the first that is not ASCII, eight at a time.
+std::size_t ascii_length(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < text.size() && static_cast<uint8_t>(text[i]) < 0x80) ++i;
+  return i;
+}
 
 // Error 20, naming where the offending character stands (1-based line and
 // character, the mark not counted); from a file, the line it stands in
@@ -80,6 +95,19 @@ struct utf8_reader {
       what += "\"" + std::string(text.substr(0, static_cast<std::size_t>(length))) + "\" ";
     encoding_error(line_text, line, character, what + why);
   }
+  // Past n ASCII characters.
+  void step_ascii(std::size_t n) {
+    const std::string_view run = text.substr(0, n);
+    const std::size_t end = run.rfind('\n');
+    if (end == std::string_view::npos) {
+      character += static_cast<int>(n);
+    } else {
+      line += static_cast<int>(std::count(run.begin(), run.end(), '\n'));
+      character = static_cast<int>(n - end);
+      line_text = text.substr(end + 1);
+    }
+    text.remove_prefix(n);
+  }
   // Past the character cp of length bytes.
   void step(char32_t cp, int length) {
     text.remove_prefix(static_cast<std::size_t>(length));
@@ -132,15 +160,20 @@ bool is_utf8_definition(std::string_view text) {
   if (text.substr(0, utf8_mark.size()) == utf8_mark) return true;
   bool multibyte = false;
   char32_t last = 0;
-  while (!text.empty()) {
+  for (;;) {
+    // Most of any definition is ASCII, which needs no decoding: only the
+    // character before a multibyte one matters.
+    const std::size_t ascii = ascii_length(text);
+    if (ascii == text.size()) return multibyte;
+    if (ascii > 0) {
+      const auto b = static_cast<uint8_t>(text[ascii - 1]);
+      last = b < 0x20 || b == 0x7F ? 0 : b;
+      text.remove_prefix(ascii);
+    }
     char32_t cp = 0;
-    int length = decode_utf8_char(text, cp);
+    const int length = decode_utf8_char(text, cp);
     if (length == 0) return false;
     text.remove_prefix(static_cast<std::size_t>(length));
-    if (length == 1) {
-      last = cp < 0x20 || cp == 0x7F ? 0 : cp;
-      continue;
-    }
     multibyte = true;
     // Without the mark, text that would not load as UTF-8 (a mark after
     // nothing it composes with, a C1 control) is code page 437 art.
@@ -151,7 +184,6 @@ bool is_utf8_definition(std::string_view text) {
       last = cp;
     }
   }
-  return multibyte;
 }
 
 std::string prepare_utf8_definition(std::string_view text) {
@@ -161,6 +193,15 @@ std::string prepare_utf8_definition(std::string_view text) {
   char32_t last = 0;
   std::size_t last_at = 0;  // where the last character's bytes begin in out
   while (!in.done()) {
+    // ASCII, most of any definition, goes across a run at a time.
+    if (const std::size_t ascii = ascii_length(in.text); ascii > 0) {
+      out.append(in.text.substr(0, ascii));
+      const auto b = static_cast<uint8_t>(in.text[ascii - 1]);
+      last = b < 0x20 || b == 0x7F ? 0 : b;
+      last_at = out.size() - 1;
+      in.step_ascii(ascii);
+      continue;
+    }
     char32_t cp = 0;
     const int length = in.next(cp);
     const bool control = cp < 0x20 || cp == 0x7F;  // shown as code page 437 glyphs
@@ -180,60 +221,6 @@ std::string prepare_utf8_definition(std::string_view text) {
     in.step(cp, length);
   }
   return out;
-}
-
-bool open_utf8(file_ptr &file, std::string &prepared) {
-  std::string text;
-  try {
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, n);
-  } catch (const std::bad_alloc &) {
-    pan_error(err_memory, 0, "");
-  }
-  // DOS text mode ends the file at a 1Ah byte, which no UTF-8 sequence holds.
-  if (std::size_t end = text.find(static_cast<char>(dos_end_of_file)); end != std::string::npos)
-    text.resize(end);
-  if (!is_utf8_definition(text)) {
-    std::rewind(file.get());
-    return false;
-  }
-  file.reset();
-  prepared = prepare_utf8_definition(text);
-  // Read through a stream of its own, so that lines split and line ends
-  // drop exactly as in a code page 437 file.
-  file.reset(fmemopen(prepared.data(), prepared.size(), "r"));
-  if (file == nullptr) pan_error(err_memory, 0, "");
-  return true;
-}
-
-bool open_as_cp437(file_ptr &file, std::string &converted) {
-  char head[3];
-  std::size_t n = std::fread(head, 1, sizeof head, file.get());
-  if (std::string_view(head, n) != utf8_mark) {
-    std::rewind(file.get());
-    return false;
-  }
-  // The mark stays on the text, so that only it is taken off, as from a
-  // string: a second one is a character like any other.
-  std::string text(utf8_mark);
-  try {
-    char chunk[4096];
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, n);
-  } catch (const std::bad_alloc &) {
-    pan_error(err_memory, 0, "");
-  }
-  file.reset();
-  // DOS text mode ends the file at a 1Ah byte; the arrow U+2192 it converts
-  // to from UTF-8 is text.
-  if (std::size_t end = text.find(static_cast<char>(dos_end_of_file)); end != std::string::npos)
-    text.resize(end);
-  converted = definition_from_utf8(text);
-  // Read through a stream of its own, so that lines split and line ends
-  // drop exactly as in a code page 437 file.
-  file.reset(fmemopen(converted.data(), converted.size(), "r"));
-  if (file == nullptr) pan_error(err_memory, 0, "");
-  return true;
 }
 
 }  // namespace panel

@@ -392,8 +392,6 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
       {"", "YYYYY7Y", "P_HDBR7", 1, 0x88},
       {"P_HDBR7", "NNNNN N", "U", 0, 0x07},
       {"", "yNyNN4y", "PHR4", 1, 0x48},
-      {"", "NNNNNxN", "U", 0, 0x07},
-      {"", "NNNNN8N", "U", 0, 0x07},
       // Neither P nor U shows "N" and writes U; no digit shows 7, kept.
       {"h", "", "UH7", 0, 0x0F},
       {"P1", "", "P1", 1, 0x01},
@@ -411,6 +409,43 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
     for (int col = 15; col <= 21; ++col) EXPECT_EQ(get_attr(5, col), 0x03) << col;
     EXPECT_EQ(screen_text(5, 10, 6, 21), "♦abc♦def    \n            ");
   }
+}
+
+struct typo_case {
+  int tabs;           // from Protected to the field, in reading order
+  const char *typed;  // refused keys, then the one taken
+  const char *letters;
+};
+
+// A typo in a switch or the colour is refused with a click and the field
+// keeps what it held, so the next key still lands there: read as "No", a
+// slip would drop the attribute (a password field saved unmasked).
+TEST_F(FieldCommandsTest, SwitchesTakeOnlyYesOrNoAndTheColourOnlyADigit0To7) {
+  const typo_case cases[] = {
+      {0, "xy", "P7"},   {1, "tY", "U_7"},  {2, "1y", "UH7"}, {3, "-y", "UD7"},
+      {4, "by", "UB7"},  {6, "ty", "UR7"},  {8, "ry", "UM7"}, {5, "z8-3", "U3"},
+      {5, "9 ", "U"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.tabs) + " " + c.typed);
+    start(letters_pan(""));
+    mem::reset_bells();
+    std::vector<uint16_t> keys(static_cast<std::size_t>(c.tabs), PAN_KEY_TAB);
+    for (const char *t = c.typed; *t != '\0'; ++t) keys.push_back(static_cast<uint8_t>(*t));
+    keys.push_back(PAN_KEY_ENTER);
+    command(PAN_KEY_F7, 5, 12, keys);
+    EXPECT_EQ(mem::bells(), static_cast<int>(std::strlen(c.typed)) - 1);
+    EXPECT_STREQ(lib.active.table[0].attr_letters, c.letters);
+  }
+  // What they were stays when a typo is all that was typed.
+  start(letters_pan("pm2"));
+  mem::reset_bells();
+  std::vector<uint16_t> keys(8, PAN_KEY_TAB);
+  keys.push_back('r');
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 12, keys);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "PM2");
 }
 
 TEST_F(FieldCommandsTest, TheMaskedSwitchShowsAndSetsTheLetterM) {
@@ -448,10 +483,11 @@ const char *const checked_pan =
 std::string check_lines_shown() {
   std::string s;
   for (int i = 1; i <= 3; ++i) {
-    char text[panel::line_size] = "";
-    pan_get_field("check", i, text);
+    // The dialog runs in UTF-8 text: up to 4 bytes a cell.
+    std::string text(pan_field_size("check", i), '\0');
+    pan_get_field("check", i, text.data());
     if (i > 1) s += '|';
-    s += std::string(without_trailing_blanks(text));
+    s += std::string(without_trailing_blanks(text.c_str()));
   }
   return s;
 }
@@ -495,6 +531,40 @@ TEST_F(FieldCommandsTest, TheCheckLinesShowAndEditTheFieldsRules) {
   EXPECT_EQ(lib.active.checks->rules.back().other, 1);
   command(PAN_KEY_F7, 5, 30, {PAN_KEY_ESC});
   EXPECT_EQ(shots.back(), "same AGE||");
+}
+
+// The dialog ran in code page 437 text: Ł could not be typed into a rule,
+// and a rule holding it showed as '?' and was saved so.
+TEST_F(FieldCommandsTest, RulesBeyondCodePage437AreTypedShownAndSavedAsUtf8) {
+  shoot = check_lines_shown;
+  start(checked_pan);
+  state.edit_row = 5;
+  state.edit_col = 30;
+  const std::vector<uint16_t> to_line = rule_on_line(1, "");
+  mem::push_keys({PAN_KEY_F7});
+  mem::push_keys(to_line);
+  mem::push_chars("chars a-zął-ż東");
+  mem::push_keys({PAN_KEY_ENTER});
+  ASSERT_TRUE(edit_step());
+  EXPECT_EQ(mem::bells(), 0);
+  EXPECT_EQ(rules_of(3), (std::vector<std::string>{"chars a-zął-ż東"}));
+  command(PAN_KEY_F7, 5, 30, {PAN_KEY_ESC});
+  EXPECT_EQ(shots.back(), "chars a-zął-ż東||");
+  // Saved in UTF-8 (code page 437 has no Ł), and loaded back the same.
+  shoot = [] { return std::string(); };
+  run({PAN_KEY_F3}, {PAN_KEY_ENTER});
+  const std::string saved = file("work.pan");
+  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF", 0), 0U);
+  EXPECT_NE(saved.find("check CITY chars a-zął-ż東\n"), std::string::npos) << saved;
+  pan_text_encoding(PAN_TEXT_UTF8);
+  pan_activate(saved.c_str());
+  pan_put_field("age", 1, "20");
+  pan_put_field("city", 1, "łódź");
+  EXPECT_EQ(pan_validate(), 4);  // ó and d are not in the set
+  pan_put_field("city", 1, "żal東");
+  EXPECT_EQ(pan_validate(), 0);
+  pan_destroy();
+  pan_text_encoding(PAN_TEXT_CP437);
 }
 
 TEST_F(FieldCommandsTest, ARuleTheLoaderWouldRefuseKeepsTheDialogOnItsLine) {

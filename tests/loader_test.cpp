@@ -339,6 +339,27 @@ TEST_F(LoaderFileTest, CrLfFileReadsLikeLfFile) {
   EXPECT_EQ(crlf, " ab       \ncd        \n          ");
 }
 
+// Only a CR directly before an LF is dropped, in either encoding; another is
+// a character, drawn as its glyph.
+TEST_F(LoaderFileTest, LoneCarriageReturnInFileIsACharacter) {
+  const struct {
+    const char *name;
+    const char *bytes;
+    const char *rows;
+  } cases[] = {
+      {"code page 437", "size 0 0 1 9\ntag $ p\n$a\rb\r\r\ncd\r", " a♪b♪     \ncd♪       "},
+      {"UTF-8", "size 0 0 1 9\ntag $ p\n$é\rb\r\r\ncd\r", " é♪b♪     \ncd♪       "},
+  };
+  test::scoped_env env(dir.path(), "");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("cr.pan", c.bytes);
+    pan_activate("cr");
+    EXPECT_EQ(screen_text(0, 0, 1, 9), c.rows);
+    pan_destroy();
+  }
+}
+
 // A 1Ah ends a file as DOS text mode ends it: neither it nor anything after
 // it is part of the definition. In a UTF-8 file the arrow U+2192, the glyph
 // of character 1Ah, is text; a 1Ah byte ends that file too.

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "panel/look.h"
+#include "panel/unicode.h"
+#include "panel/internal.h"
 #include "tests/support.h"
 
 namespace panel {
@@ -61,14 +63,31 @@ struct model {
     }
   }
 
+  // Whether (r, c) holds the first half of a wide glyph.
+  bool wide_at(int r, int c) {
+    const char32_t g = at(r, c).glyph;
+    return g >= 0x1100 && cells_of(g) == 2 && c + 1 < cols && at(r, c + 1).glyph == covered_glyph;
+  }
+  // As xterm and tmux do: writing or erasing either half of a wide glyph
+  // takes the whole glyph away, its other half becoming a blank.
+  void break_wide(int r, int c) {
+    if (at(r, c).glyph == covered_glyph && c > 0 && wide_at(r, c - 1)) at(r, c - 1).glyph = U' ';
+    if (wide_at(r, c)) at(r, c + 1).glyph = U' ';
+  }
+
   void put(char32_t g) {
     if (wrap) {
       wrap = false;
       col = 0;
       ASSERT_LT(++row, rows) << "the screen would scroll";
     }
+    const bool wide = g >= 0x1100 && cells_of(g) == 2;
+    ASSERT_FALSE(wide && col == cols - 1) << "a wide glyph in the last column";
+    break_wide(row, col);
+    if (wide) break_wide(row, col + 1);
     at(row, col) = {g, p};
     ++drawn;
+    if (wide) at(row, ++col) = {covered_glyph, p};
     if (col == cols - 1)
       wrap = true;
     else
@@ -120,6 +139,8 @@ struct model {
           // Terminals differ on erasing while a wrap waits: never sent so.
           EXPECT_FALSE(wrap) << "erase with a wrap pending";
           int end = f == 'K' ? cols : std::min(cols, col + n);
+          break_wide(row, col);
+          if (end < cols) break_wide(row, end - 1);
           for (int c = col; c < end; ++c) at(row, c) = blank();
         } else {
           ADD_FAILURE() << "CSI final " << f;
@@ -513,6 +534,60 @@ TEST_F(Paint, RandomUpdatesOfAnAreaOfTheTerminalShowItThereAndLeaveTheRestBlank)
               << "round " << round;
         }
       }
+    }
+  }
+}
+
+// A terminal narrower than the screen shows columns first_col.. of it: a
+// view that starts on the second half of a wide character, or ends on the
+// first half of one, shows a blank in that cell, and every other glyph in
+// its own column, while the view moves over the rows column by column.
+TEST_F(Paint, AViewCuttingWideCharactersShowsBlanksAndKeepsTheGrid) {
+  // Rows of wide characters, each after 0, 1 or 2 narrow ones, so that both
+  // parities of column meet a first and a second half.
+  video_cell screen[3][paint_cols];
+  for (int r = 0; r < 3; ++r) {
+    int c = 0;
+    for (; c < r; ++c) screen[r][c] = {static_cast<char32_t>('a' + c), 0x17};
+    for (int k = 0; c + 1 < paint_cols; c += 2, ++k) {
+      screen[r][c] = {k % 3 == 0 ? U'東' : k % 3 == 1 ? U'京' : U'😀', 0x1E};
+      screen[r][c + 1] = {wide_tail, 0x1E};
+    }
+    for (; c < paint_cols; ++c) screen[r][c] = {U'z', 0x17};
+  }
+  for (int term_cols : {61, 60, 33}) {
+    caps = ansi_caps();
+    caps.rows = 3;
+    caps.cols = term_cols;
+    state = paint_state{};
+    term = model(3, term_cols);
+    std::vector<int> firsts;
+    for (int f = 0; f + term_cols <= paint_cols; ++f) firsts.push_back(f);
+    for (int f = paint_cols - term_cols; f >= 0; f -= 3) firsts.push_back(f);
+    for (int first_col : firsts) {
+      // As the terminal display hands a view over: the cells from the
+      // view's corner, then wide glyphs whole or not at all.
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < term_cols; ++c) {
+          const video_cell &v = screen[r][first_col + c];
+          want[static_cast<std::size_t>(r * paint_cols + c)] =
+              shown_cell(v.ch, v.attr, colour_depth::sixteen);
+        }
+        fix_wide_glyphs(want.data() + r * paint_cols, term_cols, false);
+      }
+      out.clear();
+      paint(caps, state, want.data(), 3, term_cols, -1, 0, out);
+      term.feed(out);
+      expect_shows(term, want, 3, term_cols);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < term_cols; ++c) {
+          const char32_t ch = screen[r][first_col + c].ch;
+          const bool cut = (c == 0 && ch == wide_tail) ||
+                           (c == term_cols - 1 && ch != wide_tail && cells_of(ch) == 2);
+          const char32_t expected = cut ? U' ' : ch == wide_tail ? covered_glyph : ch;
+          ASSERT_EQ(term.at(r, c).glyph, expected)
+              << term_cols << " columns from " << first_col << ": cell " << r << "," << c;
+        }
     }
   }
 }

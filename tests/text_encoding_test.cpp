@@ -279,6 +279,9 @@ TEST(TextTables, WidthsAndCompositions) {
   } widths[] = {
       {U'a', 1}, {U'é', 1}, {U'Ω', 1}, {U'Ж', 1},   {U'€', 1},     {U'東', 2}, {U'한', 2},
       {U'Ａ', 2}, {U'😀', 2}, {0x0301, 0}, {0x200B, 0}, {0x0085, 0}, {0x0007, 0}, {0xE000, 1},
+      // Either side of a range's edge, inside a block of mixed widths.
+      {0x25FC, 1}, {0x25FD, 2}, {0x3029, 2}, {0x302A, 0}, {0xA48C, 2}, {0xA48D, 0},
+      {0xD7A3, 2}, {0xD7A4, 0}, {0xFF00, 0}, {0xFF01, 2}, {0xFF60, 2}, {0xFF61, 1},
   };
   for (const auto &w : widths) EXPECT_EQ(char_width(w.ch), w.width) << std::hex << static_cast<unsigned>(w.ch);
   // Every code page 437 glyph takes one cell.

@@ -459,6 +459,12 @@ TEST_F(ViewerFieldsTest, SetsRefuseWhatTheFieldCannotHoldWhole) {
       {"name", "日本", true, ""},
       {"opt_1", "日本", false, "--set opt_1: the value has 4 characters, the field holds 3 (--cut cuts it)"},
       {"name", "a\u200Bb", false, "--set name: the field cannot keep the character U+200B"},
+      // Broken UTF-8: each broken piece is one character, which the field
+      // would hold as U+FFFD; the refusal names the piece, not its neighbour.
+      {"name", "ab\x80", false, "--set name: the field cannot keep the character '\x80'"},
+      {"name", "\xE2\x82!", false, "--set name: the field cannot keep the character '\xE2\x82'"},
+      {"opt_1", "ab\x80\x80", false,
+       "--set opt_1: the value has 4 characters, the field holds 3 (--cut cuts it)"},
       {"opt_2", "abc    ", false, ""},  // blanks at the end are no loss
       {"name", url, true, ""},
   };

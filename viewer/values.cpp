@@ -47,15 +47,12 @@ std::size_t cells_of(const std::vector<std::string> &chars) {
   return n;
 }
 
-// The UTF-8 characters of a text, each as its bytes.
+// The UTF-8 characters of a text, each as its bytes; a broken piece is one,
+// as the field takes it (one U+FFFD).
 std::vector<std::string> characters(const std::string &utf8) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t n = 1;
-    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-    out.push_back(utf8.substr(i, n));
-    i += n;
-  }
+  panel::for_each_utf8_char(
+      utf8, [&](std::string_view bytes, bool, char32_t) { out.emplace_back(bytes); });
   return out;
 }
 

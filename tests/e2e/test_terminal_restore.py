@@ -70,6 +70,27 @@ class Restore(unittest.TestCase):
                 self.assert_clean(p)
                 self.assertEqual(p.release(), 128 + sig)
 
+    def test_without_an_alternate_screen_every_way_out_clears_the_panel(self):
+        # TERM=linux has no smcup: the panel was drawn on the one screen, so
+        # a signal's restore must blank it as the normal end does.
+        ways = (("F10", None, 0), ("C-c", None, 128 + signal.SIGINT),
+                ("C-\\", None, 128 + signal.SIGQUIT), (None, signal.SIGTERM, 128 + signal.SIGTERM))
+        for key, sig, status in ways:
+            with self.subTest(key=key, signal=sig), \
+                    harness.Pane(keyecho("--pidfile", "{dir}/pid"), term="linux", hold=True,
+                                 prelude="ulimit -c 0; trap : INT QUIT; ") as p:
+                p.wait_text("KEY n=0 ")
+                if key:
+                    p.keys(key)
+                else:
+                    os.kill(int(p.read(os.path.join(p.dir, "pid"))), sig)
+                p.wait_held()
+                self.assertEqual([l for l in p.lines() if l.strip()], [], "panel left on the screen")
+                self.assertEqual(p.fmt("cursor_flag"), "1", "cursor left hidden")
+                before, after = p.stty_modes()
+                self.assertEqual(before, after, "tty modes changed")
+                self.assertEqual(p.release(), status)
+
     def test_signal_the_program_handles_itself_is_left_alone(self):
         with harness.Pane(keyecho("--pidfile", "{dir}/pid", "--own", str(int(signal.SIGUSR1))),
                           hold=True) as p:

@@ -36,15 +36,6 @@ std::string cp437_from_utf8(std::string_view utf8);
 // controls stay themselves, so line ends survive.
 std::string utf8_from_cp437(std::string_view cp437, bool glyphs = false);
 
-// Decodes the UTF-8 character at the start of text into cp and returns its
-// length in bytes (1-4); 0 when the bytes there are not valid UTF-8 (a stray
-// or missing continuation byte, an overlong form, a surrogate, a value past
-// U+10FFFF) or text is empty. Then broken, when given, is set to the bytes
-// the broken piece spans: the longest start of a sequence that could still
-// have become valid, at least 1 (0 for empty text), so that each broken
-// piece counts as one character.
-int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken = nullptr);
-
 // text as it may safely reach a terminal or a page: valid UTF-8 stays,
 // control characters (C0 but the line feed, DEL, C1) and bytes that are no
 // UTF-8 become '?', so a name cannot carry an escape sequence.

@@ -81,11 +81,10 @@ constexpr int dos_end_of_file = 0x1A;
 // The next byte of f as a DOS text-mode read gives it: a CR directly before
 // an LF is dropped (files from DOS end their lines with CR LF), and a 1Ah
 // ends the file (it stays unread, so every later read ends there too);
-// every other byte passes. EOF at the end or on an error. Without end_mark
-// a 1Ah is an ordinary byte: a converted UTF-8 file holds it for U+2192.
-inline int text_mode_getc(std::FILE *f, bool end_mark = true) {
+// every other byte passes. EOF at the end or on an error.
+inline int text_mode_getc(std::FILE *f) {
   int c = std::getc(f);
-  if (c == dos_end_of_file && end_mark) {
+  if (c == dos_end_of_file) {
     std::ungetc(c, f);
     return EOF;
   }
@@ -97,6 +96,79 @@ inline int text_mode_getc(std::FILE *f, bool end_mark = true) {
       std::ungetc(next, f);
   }
   return c;
+}
+
+// Decodes the UTF-8 character at the start of text into cp and returns its
+// length in bytes (1-4); 0 when the bytes there are not valid UTF-8 (a stray
+// or missing continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF) or text is empty. Then broken, when given, is set to the bytes
+// the broken piece spans: the longest start of a sequence that could still
+// have become valid, at least 1 (0 for empty text), so that each broken
+// piece counts as one character. The one decoder of the toolkit: header-only
+// so that strafo has it without linking the library.
+inline int decode_utf8_char(std::string_view text, char32_t &cp, std::size_t *broken = nullptr) {
+  if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80) {
+    cp = static_cast<unsigned char>(text[0]);
+    return 1;
+  }
+  std::size_t taken = text.empty() ? 0 : 1;
+  auto fail = [&] {
+    if (broken != nullptr) *broken = taken;
+    return 0;
+  };
+  if (text.empty()) return fail();
+  const auto b = static_cast<unsigned char>(text[0]);
+  int extra;
+  char32_t value;
+  // The range allowed for the second byte: narrower after E0, ED, F0 and F4,
+  // which rules out overlong forms, surrogates and values past U+10FFFF.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1;
+    value = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2;
+    value = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3;
+    value = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return fail();
+  }
+  for (int k = 1; k <= extra; ++k) {
+    if (static_cast<std::size_t>(k) >= text.size()) return fail();
+    const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(k)]);
+    if (k == 1 ? c < lo || c > hi : (c & 0xC0) != 0x80) return fail();
+    value = (value << 6) | (c & 0x3F);
+    taken = static_cast<std::size_t>(k) + 1;
+  }
+  cp = value;
+  return extra + 1;
+}
+
+// Each character of UTF-8 text in turn: its bytes, whether it is valid and
+// its code point; a broken piece comes whole, as decode_utf8_char spans it.
+template <typename Each>
+void for_each_utf8_char(std::string_view text, Each each) {
+  while (!text.empty()) {
+    char32_t cp = 0;
+    std::size_t broken = 1;
+    const int length = decode_utf8_char(text, cp, &broken);
+    const std::size_t n = length == 0 ? broken : static_cast<std::size_t>(length);
+    each(text.substr(0, n), length != 0, cp);
+    text.remove_prefix(n);
+  }
+}
+
+// The characters of UTF-8 text, a broken piece counted as one.
+inline std::size_t utf8_char_count(std::string_view text) {
+  std::size_t n = 0;
+  for_each_utf8_char(text, [&](std::string_view, bool, char32_t) { ++n; });
+  return n;
 }
 
 }  // namespace panel
