@@ -10,6 +10,14 @@ tag @ pr5
 tag ! pr6
 tag + pr7
 tag = ph4 msg
+check prot chars YyNn
+check under chars YyNn
+check high chars YyNn
+check dark chars YyNn
+check blink chars YyNn
+check rev chars YyNn
+check masked chars YyNn
+check color chars 0-7
 $ษออออออออออออออออออออออออออออออออออออออออออออออออออออออป
  บ                                                      บ
  บ    Protected     :~ $(Y/N)    Underline :~ $(Y/N)    บ

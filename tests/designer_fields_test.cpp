@@ -392,8 +392,6 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
       {"", "YYYYY7Y", "P_HDBR7", 1, 0x88},
       {"P_HDBR7", "NNNNN N", "U", 0, 0x07},
       {"", "yNyNN4y", "PHR4", 1, 0x48},
-      {"", "NNNNNxN", "U", 0, 0x07},
-      {"", "NNNNN8N", "U", 0, 0x07},
       // Neither P nor U shows "N" and writes U; no digit shows 7, kept.
       {"h", "", "UH7", 0, 0x0F},
       {"P1", "", "P1", 1, 0x01},
@@ -411,6 +409,43 @@ TEST_F(FieldCommandsTest, NewLettersAreBuiltInTheirFixedOrder) {
     for (int col = 15; col <= 21; ++col) EXPECT_EQ(get_attr(5, col), 0x03) << col;
     EXPECT_EQ(screen_text(5, 10, 6, 21), "♦abc♦def    \n            ");
   }
+}
+
+struct typo_case {
+  int tabs;           // from Protected to the field, in reading order
+  const char *typed;  // refused keys, then the one taken
+  const char *letters;
+};
+
+// A typo in a switch or the colour is refused with a click and the field
+// keeps what it held, so the next key still lands there: read as "No", a
+// slip would drop the attribute (a password field saved unmasked).
+TEST_F(FieldCommandsTest, SwitchesTakeOnlyYesOrNoAndTheColourOnlyADigit0To7) {
+  const typo_case cases[] = {
+      {0, "xy", "P7"},   {1, "tY", "U_7"},  {2, "1y", "UH7"}, {3, "-y", "UD7"},
+      {4, "by", "UB7"},  {6, "ty", "UR7"},  {8, "ry", "UM7"}, {5, "z8-3", "U3"},
+      {5, "9 ", "U"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.tabs) + " " + c.typed);
+    start(letters_pan(""));
+    mem::reset_bells();
+    std::vector<uint16_t> keys(static_cast<std::size_t>(c.tabs), PAN_KEY_TAB);
+    for (const char *t = c.typed; *t != '\0'; ++t) keys.push_back(static_cast<uint8_t>(*t));
+    keys.push_back(PAN_KEY_ENTER);
+    command(PAN_KEY_F7, 5, 12, keys);
+    EXPECT_EQ(mem::bells(), static_cast<int>(std::strlen(c.typed)) - 1);
+    EXPECT_STREQ(lib.active.table[0].attr_letters, c.letters);
+  }
+  // What they were stays when a typo is all that was typed.
+  start(letters_pan("pm2"));
+  mem::reset_bells();
+  std::vector<uint16_t> keys(8, PAN_KEY_TAB);
+  keys.push_back('r');
+  keys.push_back(PAN_KEY_ENTER);
+  command(PAN_KEY_F7, 5, 12, keys);
+  EXPECT_EQ(mem::bells(), 1);
+  EXPECT_STREQ(lib.active.table[0].attr_letters, "PM2");
 }
 
 TEST_F(FieldCommandsTest, TheMaskedSwitchShowsAndSetsTheLetterM) {
