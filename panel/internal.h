@@ -194,18 +194,13 @@ uint8_t panel_attr(int background);
 // would load (code page 437 art, such as C9 CD for a double corner, never
 // is valid UTF-8).
 using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
-bool has_utf8_mark(const char *text);
 bool is_utf8_definition(std::string_view text);
 // A UTF-8 definition ready for the loader: the mark dropped, combining
 // marks composed with the letter before them; error 20 naming the line and
 // character of broken UTF-8 or of a character that has no cell of its own.
 std::string prepare_utf8_definition(std::string_view text);
-// The definition as code page 437 (a leading mark dropped); error 20 naming
-// the line and character of anything that is not valid UTF-8 or has no code
-// page 437 form.
-std::string definition_from_utf8(std::string_view text);
 // definition_to_utf8 (table.h) writes control bytes other than tab, CR and
-// LF as their PC glyphs, so that definition_from_utf8 gives the same bytes.
+// LF as their PC glyphs, so that every byte maps back to itself.
 
 // Panel stack.
 // Whether the panel of that id is on the screen: active or covered.

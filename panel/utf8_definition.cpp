@@ -123,25 +123,6 @@ struct utf8_reader {
 
 }  // namespace
 
-bool has_utf8_mark(const char *text) {
-  return std::strncmp(text, utf8_mark.data(), utf8_mark.size()) == 0;
-}
-
-std::string definition_from_utf8(std::string_view text) {
-  utf8_reader in(text);
-  std::string out;
-  out.reserve(in.text.size());
-  while (!in.done()) {
-    char32_t cp = 0;
-    const int length = in.next(cp);
-    const int ch = unicode_to_cp437(cp);
-    if (ch < 0) in.refuse(cp, length, "has no code page 437 form");
-    out += static_cast<char>(ch);
-    in.step(cp, length);
-  }
-  return out;
-}
-
 std::string definition_to_utf8(std::string_view cp437) {
   std::string out(utf8_mark);
   out.reserve(cp437.size() * 3 / 2 + utf8_mark.size());

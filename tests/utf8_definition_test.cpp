@@ -193,7 +193,18 @@ TEST(Utf8DefinitionText, EveryByteRoundTripsThroughUtf8) {
   for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
   const std::string utf8 = definition_to_utf8(every);
   EXPECT_EQ(utf8.substr(0, 3), mark);
-  EXPECT_EQ(definition_from_utf8(utf8), every);
+  // Read back character by character: each must name its byte again.
+  std::string back;
+  for (std::string_view rest = std::string_view(utf8).substr(mark.size()); !rest.empty();) {
+    char32_t cp = 0;
+    const int length = decode_utf8_char(rest, cp);
+    ASSERT_GT(length, 0) << "broken UTF-8 after " << back.size() << " bytes";
+    const int b = unicode_to_cp437(cp);
+    ASSERT_GE(b, 0) << "U+" << std::hex << static_cast<uint32_t>(cp);
+    back += static_cast<char>(b);
+    rest.remove_prefix(static_cast<std::size_t>(length));
+  }
+  EXPECT_EQ(back, every);
   EXPECT_EQ(definition_to_utf8("\x04\t\x01\r\n\xC9\x7F"), mark + "♦\t☺\r\n╔⌂");
   EXPECT_EQ(definition_to_utf8(""), mark);
 }
