@@ -145,6 +145,8 @@ std::string cap_text(const char *cap) {
 // position.
 void set_up_output(display_caps &dcaps) {
   display_state.caps = term_caps{};
+  display_state.fg_ready = 0;
+  display_state.bg_ready = 0;
   display_state.caps.sgr0 = cap_text(tigetstr("sgr0"));
   display_state.caps.bold = cap_text(tigetstr("bold"));
   display_state.caps.underline = cap_text(tigetstr("smul"));
@@ -194,11 +196,30 @@ void set_up_output(display_caps &dcaps) {
                                          : colour_depth::mono;
   dcaps.colour = display_state.depth != colour_depth::mono;
   if (display_state.depth == colour_depth::mono) return;
-  int fgs = display_state.depth == colour_depth::sixteen ? 16 : 8;
-  for (int i = 0; i < fgs; ++i)
-    display_state.caps.fg[static_cast<std::size_t>(i)] = cap_text(tiparm(setaf, i));
-  for (int i = 0; i < 8; ++i)
-    display_state.caps.bg[static_cast<std::size_t>(i)] = cap_text(tiparm(setab, i));
+  display_state.setaf = setaf;
+  display_state.setab = setab;
+  display_state.fg_count = display_state.depth == colour_depth::sixteen ? 16 : 8;
+}
+
+// A tiparm costs thousands of instructions; start-up would pay 24 of them.
+void ready_colours(const pen &p) {
+  if (display_state.depth == colour_depth::mono) return;
+  if (p.fg >= 0) {
+    const int i = p.fg & 15;
+    if (i < display_state.fg_count && (display_state.fg_ready & (1u << i)) == 0) {
+      display_state.caps.fg[static_cast<std::size_t>(i)] =
+          cap_text(tiparm(display_state.setaf, i));
+      display_state.fg_ready = static_cast<uint16_t>(display_state.fg_ready | (1u << i));
+    }
+  }
+  if (p.bg >= 0) {
+    const int i = p.bg & 7;
+    if ((display_state.bg_ready & (1u << i)) == 0) {
+      display_state.caps.bg[static_cast<std::size_t>(i)] =
+          cap_text(tiparm(display_state.setab, i));
+      display_state.bg_ready = static_cast<uint8_t>(display_state.bg_ready | (1u << i));
+    }
+  }
 }
 
 void drop_curses() {
@@ -524,6 +545,7 @@ void display_refresh() {
       cells_changed = true;
       if (!(cell == last)) {
         last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
+        ready_colours(last_cell.look);
         last = cell;
       }
       display_state.wanted[i] = last_cell;
