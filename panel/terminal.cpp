@@ -141,6 +141,17 @@ std::string cap_text(const char *cap) {
   return s;
 }
 
+std::string numeric_cap(const char *cap, int n) {
+  std::string s;
+  if (format_plain_cap(cap, n, 0, s)) return s;
+  return cap_text(tiparm(cap, n));
+}
+std::string numeric_cap(const char *cap, int row, int col) {
+  std::string s;
+  if (format_plain_cap(cap, row, col, s)) return s;
+  return cap_text(tiparm(cap, row, col));
+}
+
 // The strings the paint encoder sends, formatted once where they take no
 // position.
 void set_up_output(display_caps &dcaps) {
@@ -158,15 +169,15 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps.cub1 = cap_text(tigetstr("cub1"));
   display_state.caps.cud1 = cap_text(tigetstr("cud1"));
   display_state.caps.cup = [](int row, int col) {
-    return cap_text(tiparm(tigetstr("cup"), row, col));
+    return numeric_cap(tigetstr("cup"), row, col);
   };
   display_state.hpa_text.reset(tigetstr("hpa"));
   display_state.cuf_text.reset(tigetstr("cuf"));
   display_state.ech_text.reset(tigetstr("ech"));
   display_state.caps.el = cap_text(tigetstr("el"));
   if (valid_cap(tigetstr("indn")) && valid_cap(tigetstr("rin"))) {
-    display_state.caps.scroll_up = [](int n) { return cap_text(tiparm(tigetstr("indn"), n)); };
-    display_state.caps.scroll_down = [](int n) { return cap_text(tiparm(tigetstr("rin"), n)); };
+    display_state.caps.scroll_up = [](int n) { return numeric_cap(tigetstr("indn"), n); };
+    display_state.caps.scroll_down = [](int n) { return numeric_cap(tigetstr("rin"), n); };
   }
   display_state.caps.bce = tigetflag("bce") > 0;
   if (term_is(std::getenv("TERM"), "tmux")) {
@@ -311,9 +322,9 @@ void cap_by_number::reset(const char *c) {
 }
 
 std::string cap_by_number::operator()(int n) {
-  if (n < 0 || n > screen_cols) return cap_text(tiparm(cap, n));
+  if (n < 0 || n > screen_cols) return numeric_cap(cap, n);
   std::string &s = done[static_cast<std::size_t>(n)];
-  if (s.empty()) s = cap_text(tiparm(cap, n));
+  if (s.empty()) s = numeric_cap(cap, n);
   return s;
 }
 
