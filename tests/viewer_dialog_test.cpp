@@ -163,6 +163,8 @@ TEST_F(ViewerDialogTest, InputPrintsTheTextWithoutItsPadding) {
       {"Ada", {0x15, 'B', 'o', 'b', enter}, 0, "Bob\n"},    // Ctrl+U clears
       {"Ada", {PAN_KEY_HOME, 0x0B, 'E', enter}, 0, "E\n"},  // Ctrl+K clears to the end
       {"Zoë", {tab, right, right, enter}, 0, "Zoë\n"},      // round to the field
+      {"Ada", {PAN_KEY_UP, 'x', enter}, 0, "Adax\n"},     // Up and Down keep to the field
+      {"Ada", {PAN_KEY_DOWN, 'x', enter}, 0, "Adax\n"},
       {"Zoë", {esc}, 1, ""},
       {"Zoë", {tab, esc}, 1, ""},
   };

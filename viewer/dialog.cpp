@@ -216,8 +216,11 @@ dialog_result run_box_dialog(const settings &s) {
     buttons.set(focus);
   };
 
+  // Up and Down end the field too: in a one-row field they would only take the
+  // cursor onto the box's text, where nothing can be typed.
   static const uint16_t field_keys[] = {PAN_KEY_ENTER, PAN_KEY_KP_ENTER,  PAN_KEY_ESC,
-                                        PAN_KEY_TAB,   PAN_KEY_SHIFT_TAB, 0};
+                                        PAN_KEY_TAB,   PAN_KEY_SHIFT_TAB, PAN_KEY_UP,
+                                        PAN_KEY_DOWN,  0};
   pan_resp_keys(field_keys);
   pan_resize_key(1);
   // The button pressed: 0 accepts (Yes, OK), any other refuses.
@@ -236,7 +239,10 @@ dialog_result run_box_dialog(const settings &s) {
         buttons.set(0);
       else if (key == PAN_KEY_SHIFT_TAB)
         buttons.set(buttons.count - 1);
-      else
+      else if (key == PAN_KEY_UP || key == PAN_KEY_DOWN) {
+        // They scroll a text taller than the box, as they do with a button focused.
+        if (!text.move(key)) refuse();
+      } else
         pressed = 0;
       continue;
     }
