@@ -64,6 +64,23 @@ def start_in(test, directory, argv, wait=None, **kw):
     return pane
 
 
+def quit_tarvex(test, pane):
+    """Answers tarvex's quit question with y; it must exit with status 0."""
+    pane.keys("Escape")
+    pane.wait_text("Quit tarvex? (Y/N)")
+    pane.keys("y")
+    test.assertEqual(pane.wait_exit(), 0)
+
+
+def save_and_quit_tarvex(test, pane):
+    """Saves under the name the dialog offers, then quits (quit_tarvex)."""
+    pane.keys("F3")
+    pane.wait_text("Save as:")
+    pane.keys("Enter")
+    pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
+    quit_tarvex(test, pane)
+
+
 def have_terminfo(term):
     return subprocess.run(["infocmp", term], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode == 0

@@ -103,10 +103,7 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "old.pan"])
         pane.keys("Escape")
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
-        pane.keys("Escape")
-        pane.wait_text("Quit tarvex?")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
+        harness.quit_tarvex(self, pane)
 
 
 if __name__ == "__main__":

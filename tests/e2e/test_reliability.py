@@ -181,10 +181,7 @@ class InPlaceSaveOnAFullDisk(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "w.pan", "w2.pan"])
         pane.keys("Escape")
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
-        pane.keys("Escape")
-        pane.wait_text("(Y/N)")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
+        harness.quit_tarvex(self, pane)
 
 
 class ContinueDuringAPaste(unittest.TestCase):
