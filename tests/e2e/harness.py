@@ -48,6 +48,20 @@ def scratch_dir(test, prefix, files=None):
     return path
 
 
+def small_tmpfs(test, size):
+    """A tmpfs of size (as mount's size= takes it) mounted on a fresh
+    directory, unmounted and removed when test ends; skips test where no
+    tmpfs can be mounted."""
+    mount = tempfile.mkdtemp(prefix="panel-full-")
+    test.addCleanup(os.rmdir, mount)
+    r = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", mount],
+                       capture_output=True)
+    if r.returncode != 0:
+        raise unittest.SkipTest("cannot mount a tmpfs here")
+    test.addCleanup(subprocess.run, ["umount", mount])
+    return mount
+
+
 def in_dir(directory, argv):
     """The argv of a Pane running argv from directory."""
     return ["sh", "-c", f"cd {shlex.quote(directory)} && exec " +
