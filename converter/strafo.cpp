@@ -235,7 +235,8 @@ constexpr char help_text[] =
     "as one string for pan_activate.\n"
     "      --name IDENT  the variable's name instead of NAME\n"
     "  -h, --help        print this help and exit\n"
-    "  -V, --version     print the version and exit\n";
+    "  -V, --version     print the version and exit\n"
+    "      --            ends the options\n";
 
 bool in_words(const char *words, const std::string &name) {
   // Each word between blanks; an identifier holds none, so no part of one matches.

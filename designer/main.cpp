@@ -9,9 +9,9 @@ namespace {
 
 constexpr char help_text[] =
     "Usage:  tarvex [--utf8] [--] [panel name]\n"
-    "Designs the panel NAME.pan (current directory, then PATH) on the screen;\n"
-    "without a name, or for a file that does not exist yet, a blank panel\n"
-    "covering the whole screen (saved as NAME.pan).\n"
+    "Designs the panel NAME.pan (current directory, then PANEL_PATH, then PATH)\n"
+    "on the screen; without a name, or for a file that does not exist yet, a\n"
+    "blank panel covering the whole screen (saved as NAME.pan).\n"
     "      --utf8     save in UTF-8 with the byte-order mark (a panel read\n"
     "                 from a UTF-8 file is saved so in any case)\n"
     "  -h, --help     print this help and exit\n"

@@ -201,13 +201,6 @@ void delete_char(int16_t row, int16_t col) {
   lay_out(scratch_run, scratch_chars + 1, n - 1);
 }
 
-void insert_blank(int16_t row, int16_t col) {
-  run_from({row, col}, scratch_run);
-  const int n = chars_of(scratch_run, scratch_chars + 1);
-  scratch_chars[0] = U' ';
-  lay_out(scratch_run, scratch_chars, n + 1);
-}
-
 void run_from(pos at, field_run &run) {
   run.n = 0;
   for (; get_code(at) != 0 && run.n < screen_rows * screen_cols; at = cursor_next(at))

@@ -219,7 +219,6 @@ pos next_field(pos at);
 pos prev_field(pos at);
 pos first_field();
 void delete_char(int16_t row, int16_t col);
-void insert_blank(int16_t row, int16_t col);
 void clear_to_end(int16_t row, int16_t col);
 
 

@@ -48,6 +48,20 @@ def scratch_dir(test, prefix, files=None):
     return path
 
 
+def small_tmpfs(test, size):
+    """A tmpfs of size (as mount's size= takes it) mounted on a fresh
+    directory, unmounted and removed when test ends; skips test where no
+    tmpfs can be mounted."""
+    mount = tempfile.mkdtemp(prefix="panel-full-")
+    test.addCleanup(os.rmdir, mount)
+    r = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", mount],
+                       capture_output=True)
+    if r.returncode != 0:
+        raise unittest.SkipTest("cannot mount a tmpfs here")
+    test.addCleanup(subprocess.run, ["umount", mount])
+    return mount
+
+
 def in_dir(directory, argv):
     """The argv of a Pane running argv from directory."""
     return ["sh", "-c", f"cd {shlex.quote(directory)} && exec " +
@@ -62,6 +76,23 @@ def start_in(test, directory, argv, wait=None, **kw):
     if wait:
         pane.wait_text(wait)
     return pane
+
+
+def quit_tarvex(test, pane):
+    """Answers tarvex's quit question with y; it must exit with status 0."""
+    pane.keys("Escape")
+    pane.wait_text("Quit tarvex? (Y/N)")
+    pane.keys("y")
+    test.assertEqual(pane.wait_exit(), 0)
+
+
+def save_and_quit_tarvex(test, pane):
+    """Saves under the name the dialog offers, then quits (quit_tarvex)."""
+    pane.keys("F3")
+    pane.wait_text("Save as:")
+    pane.keys("Enter")
+    pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
+    quit_tarvex(test, pane)
 
 
 def have_terminfo(term):

@@ -232,14 +232,7 @@ class TarvexChecksTest(unittest.TestCase):
         pane.literal("message From 18 to 130, please")
         pane.keys("Enter")
         pane.wait_for(lambda: not any("Checks, one" in l for l in pane.lines()), "F7 closed")
-        pane.keys("F3")
-        pane.wait_text("Save as:")
-        pane.keys("Enter")
-        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the save")
-        pane.keys("Escape")
-        pane.wait_text("Quit tarvex? (Y/N)")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
+        harness.save_and_quit_tarvex(self, pane)
         with open(os.path.join(self.dir, "signup.pan")) as f:
             saved = f.read()
         self.assertIn("check NAME required\n"

@@ -5,7 +5,6 @@ resized below 80 x 25 and back shows the panel whole again."""
 import os
 import shlex
 import subprocess
-import tempfile
 import sys
 import unittest
 
@@ -66,13 +65,7 @@ class FullDiskTest(unittest.TestCase):
 
     def setUp(self):
         self.tarvex = harness.build_path("designer", "tarvex")
-        self.mount = tempfile.mkdtemp(prefix="panel-full-")
-        self.addCleanup(os.rmdir, self.mount)
-        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", self.mount],
-                           capture_output=True)
-        if r.returncode != 0:
-            raise unittest.SkipTest("cannot mount a tmpfs here")
-        self.addCleanup(subprocess.run, ["umount", self.mount])
+        self.mount = harness.small_tmpfs(self, "16k")
 
     def test_save_reports_in_the_dialog_and_keeps_the_old_file(self):
         old = os.path.join(self.mount, "old.pan")
@@ -103,10 +96,7 @@ class FullDiskTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "old.pan"])
         pane.keys("Escape")
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
-        pane.keys("Escape")
-        pane.wait_text("Quit tarvex?")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
+        harness.quit_tarvex(self, pane)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -143,13 +142,7 @@ class InPlaceSaveOnAFullDisk(unittest.TestCase):
 
     def setUp(self):
         self.tarvex = harness.build_path("designer", "tarvex")
-        self.mount = tempfile.mkdtemp(prefix="panel-full-")
-        self.addCleanup(os.rmdir, self.mount)
-        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", self.mount],
-                           capture_output=True)
-        if r.returncode != 0:
-            raise unittest.SkipTest("cannot mount a tmpfs here")
-        self.addCleanup(subprocess.run, ["umount", self.mount])
+        self.mount = harness.small_tmpfs(self, "64k")
 
     def test_the_old_text_stays_under_both_names(self):
         # A whole screen of code page 437 double lines: under 4 KB as it is,
@@ -181,10 +174,7 @@ class InPlaceSaveOnAFullDisk(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.mount)), ["filler", "w.pan", "w2.pan"])
         pane.keys("Escape")
         pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
-        pane.keys("Escape")
-        pane.wait_text("(Y/N)")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
+        harness.quit_tarvex(self, pane)
 
 
 class ContinueDuringAPaste(unittest.TestCase):

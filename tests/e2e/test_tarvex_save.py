@@ -49,10 +49,7 @@ class TarvexSaveTest(unittest.TestCase):
                       "the save dialog to close")
 
     def quit(self, pane):
-        pane.keys("Escape")
-        pane.wait_text("Quit tarvex? (Y/N)")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
+        harness.quit_tarvex(self, pane)
 
     def test_f2_then_enter_moves_the_panel_to_the_top_left_corner(self):
         pane = self.start("small")

@@ -37,16 +37,6 @@ class TarvexUtf8Test(unittest.TestCase):
         pane = self.run_in_dir([tarvex, *args], "♦")
         return pane
 
-    def save_and_quit(self, pane):
-        pane.keys("F3")
-        pane.wait_text("Save as:")
-        pane.keys("Enter")
-        pane.wait_for(lambda: not any("Save as:" in l for l in pane.lines()), "the dialog to close")
-        pane.keys("Escape")
-        pane.wait_text("Quit tarvex? (Y/N)")
-        pane.keys("y")
-        self.assertEqual(pane.wait_exit(), 0)
-
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()
@@ -62,7 +52,7 @@ class TarvexUtf8Test(unittest.TestCase):
             pane.keys("Right")
         pane.literal("Zoë ♥")
         pane.wait_for(lambda: "♦Zoë ♥   ♦" in pane.line(6), "the typed name")
-        self.save_and_quit(pane)
+        harness.save_and_quit_tarvex(self, pane)
         saved = self.read("form.pan")
         self.assertTrue(saved.startswith(MARK), saved[:8])
         text = saved[3:].decode("utf-8")  # valid UTF-8 throughout
@@ -75,7 +65,7 @@ class TarvexUtf8Test(unittest.TestCase):
     def test_tarvex_utf8_option_saves_a_cp437_panel_as_utf8(self):
         self.write("old.pan", self.FORM.encode("cp437"))
         pane = self.tarvex("--utf8", "old")
-        self.save_and_quit(pane)
+        harness.save_and_quit_tarvex(self, pane)
         saved = self.read("old.pan")
         self.assertTrue(saved.startswith(MARK), saved[:8])
         self.assertIn("└─────────────────────┘", saved[3:].decode("utf-8"))
@@ -83,7 +73,7 @@ class TarvexUtf8Test(unittest.TestCase):
     def test_tarvex_saves_a_cp437_panel_as_cp437(self):
         self.write("old.pan", self.FORM.encode("cp437"))
         pane = self.tarvex("old")
-        self.save_and_quit(pane)
+        harness.save_and_quit_tarvex(self, pane)
         saved = self.read("old.pan")
         self.assertFalse(saved.startswith(MARK))
         self.assertIn("└─────────────────────┘".encode("cp437"), saved)

@@ -213,8 +213,8 @@ void set_entry_grouped(int k, int16_t grouped);
 pos last_cell_of(int k);
 
 // Opens a blank at (row, col): the characters from there up to the next
-// cell holding stop (a start cell: 0 for the library, the designer's
-// marker while it edits) move one cell on, the last of them dropped.
+// cell holding stop (0: a start cell) move one cell on, the last of them
+// dropped.
 void shift_cells_on(int16_t row, int16_t col, uint8_t stop);
 // Closes up (row, col): the characters after it up to the last cell of its
 // field move one cell back over it, and that last cell becomes a blank.
