@@ -182,6 +182,8 @@ const named_field &field_named(const std::vector<named_field> &fields, const std
 }  // namespace
 
 std::string apply_sets(const std::vector<set_value> &sets, bool cut) {
+  // named_fields reads every field back, which nothing needs without a value.
+  if (sets.empty()) return "";
   const std::vector<named_field> fields = named_fields();
   for (const auto &s : sets) {
     const named_field *target = &field_named(fields, s.name);
@@ -233,6 +235,7 @@ std::vector<uint16_t> response_keys(const settings &s) {
 }
 
 void apply_checks(const settings &s) {
+  if (!s.no_checks && s.checks.empty()) return;
   const std::vector<named_field> fields = named_fields();
   if (s.no_checks)
     for (const auto &f : fields) pan_check_clear(f.name.c_str(), f.subscript);
