@@ -223,6 +223,32 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
 
 }  // namespace
 
+bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
+  out.clear();
+  if (cap == nullptr) return false;
+  int params[2] = {p1, p2};
+  for (const char *p = cap; *p != '\0'; ++p) {
+    if (*p == '$') return false;  // perhaps padding
+    if (*p != '%') {
+      out.push_back(*p);
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      out.push_back('%');
+    } else if (*p == 'i') {
+      ++params[0];
+      ++params[1];
+    } else if (*p == 'p' && (p[1] == '1' || p[1] == '2') && p[2] == '%' && p[3] == 'd') {
+      out += std::to_string(params[p[1] - '1']);
+      p += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 term_caps ansi_caps(int rows, int cols) {
   term_caps c;
   c.sgr0 = "\033[m";

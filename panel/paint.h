@@ -70,6 +70,12 @@ struct term_caps {
 // them; for tests and tools.
 term_caps ansi_caps(int rows = paint_rows, int cols = paint_cols);
 
+// A terminfo string taking decimal parameters alone (%i, %p1%d, %p2%d, %%)
+// formatted as tiparm would, into out: tiparm costs thousands of
+// instructions a call. False (out unspecified) for anything else, padding
+// included, which is tiparm's and tputs' to do.
+bool format_plain_cap(const char *cap, int p1, int p2, std::string &out);
+
 // A blank without the attributes that show on blanks.
 inline bool plain_blank(const screen_cell &c) {
   return c.glyph == U' ' && !c.look.underline && !c.look.reverse && !c.look.blink;

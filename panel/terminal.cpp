@@ -141,10 +141,23 @@ std::string cap_text(const char *cap) {
   return s;
 }
 
+std::string numeric_cap(const char *cap, int n) {
+  std::string s;
+  if (format_plain_cap(cap, n, 0, s)) return s;
+  return cap_text(tiparm(cap, n));
+}
+std::string numeric_cap(const char *cap, int row, int col) {
+  std::string s;
+  if (format_plain_cap(cap, row, col, s)) return s;
+  return cap_text(tiparm(cap, row, col));
+}
+
 // The strings the paint encoder sends, formatted once where they take no
 // position.
 void set_up_output(display_caps &dcaps) {
   display_state.caps = term_caps{};
+  display_state.fg_ready = 0;
+  display_state.bg_ready = 0;
   display_state.caps.sgr0 = cap_text(tigetstr("sgr0"));
   display_state.caps.bold = cap_text(tigetstr("bold"));
   display_state.caps.underline = cap_text(tigetstr("smul"));
@@ -156,15 +169,15 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps.cub1 = cap_text(tigetstr("cub1"));
   display_state.caps.cud1 = cap_text(tigetstr("cud1"));
   display_state.caps.cup = [](int row, int col) {
-    return cap_text(tiparm(tigetstr("cup"), row, col));
+    return numeric_cap(tigetstr("cup"), row, col);
   };
   display_state.hpa_text.reset(tigetstr("hpa"));
   display_state.cuf_text.reset(tigetstr("cuf"));
   display_state.ech_text.reset(tigetstr("ech"));
   display_state.caps.el = cap_text(tigetstr("el"));
   if (valid_cap(tigetstr("indn")) && valid_cap(tigetstr("rin"))) {
-    display_state.caps.scroll_up = [](int n) { return cap_text(tiparm(tigetstr("indn"), n)); };
-    display_state.caps.scroll_down = [](int n) { return cap_text(tiparm(tigetstr("rin"), n)); };
+    display_state.caps.scroll_up = [](int n) { return numeric_cap(tigetstr("indn"), n); };
+    display_state.caps.scroll_down = [](int n) { return numeric_cap(tigetstr("rin"), n); };
   }
   display_state.caps.bce = tigetflag("bce") > 0;
   if (term_is(std::getenv("TERM"), "tmux")) {
@@ -194,11 +207,30 @@ void set_up_output(display_caps &dcaps) {
                                          : colour_depth::mono;
   dcaps.colour = display_state.depth != colour_depth::mono;
   if (display_state.depth == colour_depth::mono) return;
-  int fgs = display_state.depth == colour_depth::sixteen ? 16 : 8;
-  for (int i = 0; i < fgs; ++i)
-    display_state.caps.fg[static_cast<std::size_t>(i)] = cap_text(tiparm(setaf, i));
-  for (int i = 0; i < 8; ++i)
-    display_state.caps.bg[static_cast<std::size_t>(i)] = cap_text(tiparm(setab, i));
+  display_state.setaf = setaf;
+  display_state.setab = setab;
+  display_state.fg_count = display_state.depth == colour_depth::sixteen ? 16 : 8;
+}
+
+// A tiparm costs thousands of instructions; start-up would pay 24 of them.
+void ready_colours(const pen &p) {
+  if (display_state.depth == colour_depth::mono) return;
+  if (p.fg >= 0) {
+    const int i = p.fg & 15;
+    if (i < display_state.fg_count && (display_state.fg_ready & (1u << i)) == 0) {
+      display_state.caps.fg[static_cast<std::size_t>(i)] =
+          cap_text(tiparm(display_state.setaf, i));
+      display_state.fg_ready = static_cast<uint16_t>(display_state.fg_ready | (1u << i));
+    }
+  }
+  if (p.bg >= 0) {
+    const int i = p.bg & 7;
+    if ((display_state.bg_ready & (1u << i)) == 0) {
+      display_state.caps.bg[static_cast<std::size_t>(i)] =
+          cap_text(tiparm(display_state.setab, i));
+      display_state.bg_ready = static_cast<uint8_t>(display_state.bg_ready | (1u << i));
+    }
+  }
 }
 
 void drop_curses() {
@@ -290,9 +322,9 @@ void cap_by_number::reset(const char *c) {
 }
 
 std::string cap_by_number::operator()(int n) {
-  if (n < 0 || n > screen_cols) return cap_text(tiparm(cap, n));
+  if (n < 0 || n > screen_cols) return numeric_cap(cap, n);
   std::string &s = done[static_cast<std::size_t>(n)];
-  if (s.empty()) s = cap_text(tiparm(cap, n));
+  if (s.empty()) s = numeric_cap(cap, n);
   return s;
 }
 
@@ -524,6 +556,7 @@ void display_refresh() {
       cells_changed = true;
       if (!(cell == last)) {
         last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
+        ready_colours(last_cell.look);
         last = cell;
       }
       display_state.wanted[i] = last_cell;

@@ -37,6 +37,13 @@ struct terminal_state {
   FILE *tty_file = nullptr;
   colour_depth depth = colour_depth::mono;
   const char *cursor_style = nullptr;  // the Ss capability, when the terminal has it
+  // setaf and setab, formatted into caps.fg and caps.bg the first time a
+  // colour is drawn (most forms use a few of the 24); a set bit is formatted.
+  const char *setaf = nullptr;
+  const char *setab = nullptr;
+  int fg_count = 0;
+  uint16_t fg_ready = 0;
+  uint8_t bg_ready = 0;
   // Modes asked for on top of curses' own (modified-key reporting, bracketed
   // paste, the mouse): sent whenever the terminal is taken, and undone by
   // the reset sequence on every way out.

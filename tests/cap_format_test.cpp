@@ -1,0 +1,44 @@
+// Terminfo strings formatted without tiparm must come out as tiparm's.
+#include <curses.h>
+#include <term.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "panel/paint.h"
+
+namespace {
+
+TEST(PlainCap, FormatsAsTiparmDoes) {
+  // cup, hpa, vpa, cuf, ech, indn and rin as xterm, tmux, screen, linux,
+  // rxvt and PuTTY have them, and literal percent signs.
+  const char *const caps[] = {
+      "\033[%i%p1%d;%p2%dH", "\033[%i%p1%dG", "\033[%i%p1%dd", "\033[%p1%dC",
+      "\033[%p1%dX",         "\033[%p1%dS",   "\033[%p1%dT",   "%%[%p2%d;%p1%d%%",
+      "\033[%p2%d;%p1%dH",   "plain",         "",
+  };
+  for (const char *cap : caps)
+    for (int a : {0, 1, 9, 10, 79, 99, 100, 255})
+      for (int b : {0, 7, 24, 199}) {
+        std::string got;
+        ASSERT_TRUE(panel::format_plain_cap(cap, a, b, got)) << cap;
+        EXPECT_EQ(got, std::string(tiparm(cap, a, b))) << cap << " " << a << " " << b;
+      }
+}
+
+TEST(PlainCap, LeavesEverythingElseToTiparm) {
+  const char *const caps[] = {
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",  // setaf
+      "\033[%p1%02dH", "\033[%p1%c", "\033[%p3%dH", "\033[%i%p1%d;%p2%dH$<5>", "\033[%p1%",
+      "\033[%p1%s", "%",
+  };
+  for (const char *cap : caps) {
+    std::string got;
+    EXPECT_FALSE(panel::format_plain_cap(cap, 3, 4, got)) << cap;
+  }
+  std::string got;
+  EXPECT_FALSE(panel::format_plain_cap(nullptr, 0, 0, got));
+}
+
+}  // namespace
