@@ -1,5 +1,5 @@
 // The look of a cell: PC attribute bytes as terminal colours and
-// attributes, and CP437 bytes as glyphs.
+// attributes, and a cell's character as the glyph drawn.
 #include "panel/look.h"
 
 #include "panel/cp437.h"

@@ -14,7 +14,7 @@ namespace panel {
 // 7Fh; entry 0 is 0.
 extern const char32_t cp437_unicode[256];
 
-// What the screen shows for a cell byte: character 0 is a blank.
+// What the screen shows for a CP437 byte: character 0 is a blank.
 inline char32_t cp437_glyph(uint8_t ch) { return ch == 0 ? U' ' : cp437_unicode[ch]; }
 
 // The code point a cell holds for a CP437 byte: its glyph, 0 staying 0.
