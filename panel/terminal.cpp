@@ -195,6 +195,8 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps.margins_wrap = tigetflag("am") > 0;
   display_state.caps.wrap_waits = tigetflag("xenl") > 0;
   display_size(display_state.caps.rows, display_state.caps.cols);
+  display_state.reported_rows = display_state.caps.rows;
+  display_state.reported_cols = display_state.caps.cols;
 
   const char *no_colour = std::getenv("NO_COLOR");
   const char *setaf = tigetstr("setaf");

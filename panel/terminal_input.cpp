@@ -165,8 +165,25 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
   // sent itself for a reported Ctrl+Z).
   while (restore.continued == 0) {
     int left = ms_left(timeout_ms, deadline);
+    // A size change signalled outside the wait would interrupt no poll:
+    // SIGWINCH stays blocked from the size check until ppoll lets it in.
+    sigset_t winch, before;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &winch, &before);
+    int rows = 0, cols = 0;
+    display_size(rows, cols);
+    if (rows != display_state.reported_rows || cols != display_state.reported_cols) {
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+      event = code_event(display_state.codes.resize);
+      return false;
+    }
     pollfd p{restore.tty_fd, POLLIN, 0};
-    int n = poll(&p, 1, left);
+    timespec wait_for{left / 1000, (left % 1000) * 1000000L};
+    int n = ppoll(&p, 1, left < 0 ? nullptr : &wait_for, &before);
+    const int poll_errno = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = poll_errno;
     if (n > 0) {
       if ((p.revents & POLLIN) == 0) check_terminal_alive(true);
       return true;
@@ -283,6 +300,8 @@ std::optional<uint16_t> wait_key(int timeout_ms) {
           return key_mouse_event;
         case decoded_key::kind::resize:
           handle_resize();
+          display_state.reported_rows = display_state.caps.rows;
+          display_state.reported_cols = display_state.caps.cols;
           display_refresh();
           return key_resize_event;
         case decoded_key::kind::paste_start:

@@ -71,6 +71,9 @@ struct terminal_state {
   // Curses may hold input it read ahead while matching a sequence; until it
   // reports nothing left, it is asked before the terminal is waited on.
   bool curses_input_clear = true;
+  // The size the program last heard of as a resize event: a size change
+  // that a refresh found first still reaches the key loop.
+  int reported_rows = 0, reported_cols = 0;
 
   // Output.
   term_caps caps;

@@ -3,7 +3,7 @@
  * works without calling the library (sleeping, or waiting for a file the
  * test creates), so what the screen holds meanwhile is what the calls left.
  *
- *   showprobe busy|progress|dialog|after|idle DIR
+ *   showprobe busy|progress|dialog|after|idle|resize DIR
  *
  * DIR receives the probe's progress as empty files (NAME written before a
  * step, NAME.done after it); the test creates goN files to let it go on.
@@ -164,9 +164,26 @@ static int idle(void) {
   return 0;
 }
 
+/* The window resized while the program works (the signal comes outside any
+ * wait): the next key read still reports it. */
+static int resize(void) {
+  uint16_t key;
+  int rows, cols;
+  pan_init();
+  pan_activate(form_panel);
+  pan_resize_key(1);
+  mark("work");
+  wait_for("go1");
+  key = pan_get_key();
+  pan_terminal_size(&rows, &cols);
+  pan_destroy();
+  printf("key %04X %dx%d\n", (unsigned)key, cols, rows);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fputs("usage: showprobe busy|progress|dialog|after|idle DIR\n", stderr);
+    fputs("usage: showprobe busy|progress|dialog|after|idle|resize DIR\n", stderr);
     return 2;
   }
   dir = argv[2];
@@ -175,6 +192,7 @@ int main(int argc, char **argv) {
   if (strcmp(argv[1], "dialog") == 0) return dialog();
   if (strcmp(argv[1], "after") == 0) return after();
   if (strcmp(argv[1], "idle") == 0) return idle();
+  if (strcmp(argv[1], "resize") == 0) return resize();
   fprintf(stderr, "showprobe: unknown mode %s\n", argv[1]);
   return 2;
 }

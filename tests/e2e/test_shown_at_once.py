@@ -3,7 +3,8 @@ waits: a busy panel during a sleep, a progress field updated while the
 program works, a dialog gone once destroyed. After the last panel the
 terminal is left alone: a message printed then stays visible while
 pan_sound, pan_delay and pan_get_key run, and a later fgets echoes. An idle
-function may open a panel over a running form: the loop goes on over it."""
+function may open a panel over a running form: the loop goes on over it.
+A window resized while the program works reaches its next key read."""
 
 import os
 import unittest
@@ -106,6 +107,15 @@ class ShownAtOnce(unittest.TestCase):
             self.assertEqual(p.wait_exit(), 0)
             self.assertEqual(p.stdout(), b"key 001B\n")
             self.assertEqual(p.stderr(), b"")
+
+    def test_a_resize_while_the_program_works_reaches_the_next_key_read(self):
+        with harness.Pane(probe("resize")) as p:
+            self.wait_marked(p, "work")
+            p.tmux("resize-window", "-x", "60", "-y", "20")
+            p.wait_for(lambda: p.fmt("pane_width") == "60", "the pane resized")
+            self.go(p, "go1")
+            self.assertEqual(p.wait_exit(), 0)
+            self.assertEqual(p.stdout(), b"key FB00 60x20\n")
 
 
 if __name__ == "__main__":
