@@ -62,6 +62,18 @@ def small_tmpfs(test, size):
     return mount
 
 
+def fill_file_system(directory):
+    """Writes directory/filler until the file system holding it is full."""
+    fd = os.open(os.path.join(directory, "filler"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(fd, b"x" * 512) > 0:
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
 def in_dir(directory, argv):
     """The argv of a Pane running argv from directory."""
     return ["sh", "-c", f"cd {shlex.quote(directory)} && exec " +

@@ -73,19 +73,8 @@ class FullDiskTest(unittest.TestCase):
             f.write("size 2 2 6 40\ntag $ p\ntag # r\n$Text:#          $\n")
         with open(old, "rb") as f:
             before = f.read()
-        # Fill what is left.
-        fd = os.open(os.path.join(self.mount, "filler"), os.O_WRONLY | os.O_CREAT)
-        try:
-            while os.write(fd, b"x" * 512) > 0:
-                pass
-        except OSError:
-            pass
-        finally:
-            os.close(fd)
-        cmd = f"cd {shlex.quote(self.mount)} && exec {shlex.quote(self.tarvex)} old"
-        pane = harness.Pane(["sh", "-c", cmd])
-        self.addCleanup(pane.close)
-        pane.wait_text("Text:")
+        harness.fill_file_system(self.mount)
+        pane = harness.start_in(self, self.mount, [self.tarvex, "old"], wait="Text:")
         pane.keys("F3")
         pane.wait_text("Save as:")
         pane.keys("Enter")

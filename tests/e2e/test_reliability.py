@@ -152,18 +152,8 @@ class InPlaceSaveOnAFullDisk(unittest.TestCase):
         with open(first, "wb") as f:
             f.write(old)
         os.link(first, second)
-        fd = os.open(os.path.join(self.mount, "filler"), os.O_WRONLY | os.O_CREAT)
-        try:
-            while os.write(fd, b"x" * 512) > 0:
-                pass
-        except OSError:
-            pass
-        finally:
-            os.close(fd)
-        cmd = f"cd {shlex.quote(self.mount)} && exec {shlex.quote(self.tarvex)} --utf8 w"
-        pane = harness.Pane(["sh", "-c", cmd])
-        self.addCleanup(pane.close)
-        pane.wait_text("═" * 40)
+        harness.fill_file_system(self.mount)
+        pane = harness.start_in(self, self.mount, [self.tarvex, "--utf8", "w"], wait="═" * 40)
         pane.keys("F3")
         pane.wait_text("Save as:")
         pane.keys("Enter")

@@ -79,32 +79,25 @@ class TarvexUtf8Test(unittest.TestCase):
         self.assertIn("└─────────────────────┘".encode("cp437"), saved)
 
     def test_file_names_are_utf8_in_the_save_dialog(self):
-        # `tarvex café` showed caf├⌐ there, and a typed é named the file
-        # with the byte 82h.
-        self.write("café.pan", self.FORM.encode("cp437"))
-        pane = self.tarvex("café")
-        pane.keys("F3")
-        pane.wait_for(lambda: "Save as: café " in pane.line(22), "the name as given")
-        pane.keys("C-End")
-        pane.literal("thé")
-        pane.wait_for(lambda: "Save as: thé " in pane.line(22), "the name typed")
-        pane.keys("Enter")
-        pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, "thé.pan")), "thé.pan")
-        self.assertEqual(sorted(os.listdir(self.dir)), ["café.pan", "thé.pan"])
-
-    def test_names_beyond_code_page_437_are_typed_and_shown(self):
-        # The dialog read keys as code page 437, so Ł and 東 were refused
-        # with a click, and `tarvex łódź` showed ??ód? there.
-        self.write("łódź.pan", self.FORM.encode("cp437"))
-        pane = self.tarvex("łódź")
-        pane.keys("F3")
-        pane.wait_for(lambda: "Save as: łódź " in pane.line(22), "the name as given")
-        pane.keys("C-End")
-        pane.literal("東京")
-        pane.wait_for(lambda: "Save as: 東京 " in pane.line(22), "the wide name typed")
-        pane.keys("Enter")
-        pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, "東京.pan")), "東京.pan")
-        self.assertEqual(sorted(os.listdir(self.dir)), ["łódź.pan", "東京.pan"])
+        # `tarvex café` showed caf├⌐ there and a typed é named the file with
+        # the byte 82h; the dialog read keys as code page 437, so Ł and 東
+        # were refused with a click.
+        names = []
+        for given, typed in (("café", "thé"), ("łódź", "東京")):
+            with self.subTest(given=given, typed=typed):
+                self.write(given + ".pan", self.FORM.encode("cp437"))
+                pane = self.tarvex(given)
+                pane.keys("F3")
+                pane.wait_for(lambda: f"Save as: {given} " in pane.line(22), "the name as given")
+                pane.keys("C-End")
+                pane.literal(typed)
+                pane.wait_for(lambda: f"Save as: {typed} " in pane.line(22), "the name typed")
+                pane.keys("Enter")
+                pane.wait_for(lambda: os.path.exists(os.path.join(self.dir, typed + ".pan")),
+                              typed + ".pan")
+                names += [given + ".pan", typed + ".pan"]
+                self.assertEqual(sorted(os.listdir(self.dir)), sorted(names))
+                pane.close()
 
     def test_a_long_name_scrolls_and_is_saved_whole(self):
         # A name past the field's 39 cells was cut there and saved to
