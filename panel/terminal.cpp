@@ -539,16 +539,34 @@ void display_refresh() {
   // Neighbouring cells mostly hold the same: the last one converted is kept.
   video_cell last{wide_tail + 1, 0};
   screen_cell last_cell;
+  bool last_to_fix = false;
+  const bool cp437_only = !display_state.utf8_locale;
+  const bool every_cell = !display_state.shown_valid;
   // What is compared and kept in shown is the character as drawn, so a
   // masked cell's real character never reaches the terminal.
   static cell_mask masked;
   const bool masking = find_masked_cells(masked);
+  static const uint8_t no_marks[screen_cols] = {};
+  // The rows of wanted that changed, which alone are fixed for drawing again.
+  bool row_changed[screen_rows] = {};
   bool cells_changed = false;
   for (int r = 0; r < v.rows; ++r) {
+    const std::size_t row_m = static_cast<std::size_t>((v.first_row + r) * screen_cols + v.first_col);
+    const std::size_t row_i = static_cast<std::size_t>(r * screen_cols);
+    // A row as it was, without marks or masking, costs one memcmp. A false
+    // difference (the cells' padding) only costs the cell by cell test.
+    if (display_state.shown_valid && !masking &&
+        std::memcmp(cell_marks + row_m, no_marks, static_cast<std::size_t>(v.cols)) == 0 &&
+        std::memcmp(video_base + row_m, display_state.shown + row_i,
+                    static_cast<std::size_t>(v.cols) * sizeof(video_cell)) == 0)
+      continue;
+    // Where only some cells change the row keeps the others: its flag stays
+    // set until the whole row is converted again.
+    if (every_cell) display_state.row_to_fix[r] = false;
     for (int c = 0; c < v.cols; ++c) {
       const int sr = v.first_row + r, sc = v.first_col + c;
-      std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      std::size_t m = static_cast<std::size_t>(sr * screen_cols + sc);
+      std::size_t i = row_i + static_cast<std::size_t>(c);
+      std::size_t m = row_m + static_cast<std::size_t>(c);
       video_cell cell = video_base[m];
       if (cell_marks[m] != 0)
         cell.ch = shown_code(sr, sc);
@@ -556,11 +574,14 @@ void display_refresh() {
         cell.ch = masked_glyph;
       if (display_state.shown_valid && display_state.shown[i] == cell) continue;
       cells_changed = true;
+      row_changed[r] = true;
       if (!(cell == last)) {
         last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
+        last_to_fix = needs_fixing(last_cell.glyph, cp437_only);
         ready_colours(last_cell.look);
         last = cell;
       }
+      display_state.row_to_fix[r] = display_state.row_to_fix[r] || last_to_fix;
       display_state.wanted[i] = last_cell;
       display_state.shown[i] = cell;
     }
@@ -581,10 +602,16 @@ void display_refresh() {
   } else {
     // Wide glyphs whole or not at all, and under a locale that is not UTF-8
     // only what the terminal can show; video memory keeps the characters.
-    static std::array<screen_cell, screen_cells> drawn;
-    drawn = display_state.wanted;
-    for (int r = 0; r < v.rows; ++r)
-      fix_wide_glyphs(drawn.data() + r * screen_cols, v.cols, !display_state.utf8_locale);
+    // Only changed rows are copied and fixed: the others are as the last
+    // refresh left them (a new view or locale changes every row).
+    auto &drawn = display_state.drawn;
+    for (int r = 0; r < v.rows; ++r) {
+      if (!row_changed[r]) continue;
+      const std::size_t first = static_cast<std::size_t>(r * screen_cols);
+      std::memcpy(drawn.data() + first, display_state.wanted.data() + first,
+                  static_cast<std::size_t>(v.cols) * sizeof(screen_cell));
+      if (display_state.row_to_fix[r]) fix_wide_glyphs(drawn.data() + first, v.cols, cp437_only);
+    }
     // A hidden cursor still goes to a list's bar, where screen readers look.
     paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
           cursor_col, display_state.out_bytes);
