@@ -538,7 +538,7 @@ void display_refresh() {
   }
   // Neighbouring cells mostly hold the same: the last one converted is kept.
   video_cell last{wide_tail + 1, 0};
-  screen_cell last_cell;
+  const screen_cell *last_cell = nullptr;  // in wanted, once one is converted
   bool last_to_fix = false;
   const bool cp437_only = !display_state.utf8_locale;
   const bool every_cell = !display_state.shown_valid;
@@ -551,40 +551,47 @@ void display_refresh() {
   bool row_changed[screen_rows] = {};
   bool cells_changed = false;
   for (int r = 0; r < v.rows; ++r) {
-    const std::size_t row_m = static_cast<std::size_t>((v.first_row + r) * screen_cols + v.first_col);
-    const std::size_t row_i = static_cast<std::size_t>(r * screen_cols);
-    // A row as it was, without marks or masking, costs one memcmp. A false
-    // difference (the cells' padding) only costs the cell by cell test.
-    if (display_state.shown_valid && !masking &&
-        std::memcmp(cell_marks + row_m, no_marks, static_cast<std::size_t>(v.cols)) == 0 &&
-        std::memcmp(video_base + row_m, display_state.shown + row_i,
-                    static_cast<std::size_t>(v.cols) * sizeof(video_cell)) == 0)
+    const int sr = v.first_row + r;
+    const std::size_t row_m = static_cast<std::size_t>(sr * screen_cols + v.first_col);
+    const video_cell *video = video_base + row_m;
+    video_cell *shown = display_state.shown + r * screen_cols;
+    screen_cell *wanted = display_state.wanted.data() + r * screen_cols;
+    const bool plain = !masking && std::memcmp(cell_marks + row_m, no_marks,
+                                               static_cast<std::size_t>(v.cols)) == 0;
+    // A row as it was costs one memcmp. A false difference (the cells'
+    // padding) only costs the cell by cell test.
+    if (!every_cell && plain &&
+        std::memcmp(video, shown, static_cast<std::size_t>(v.cols) * sizeof(video_cell)) == 0)
       continue;
-    // Where only some cells change the row keeps the others: its flag stays
-    // set until the whole row is converted again.
-    if (every_cell) display_state.row_to_fix[r] = false;
+    bool changed = false, to_fix = false;
     for (int c = 0; c < v.cols; ++c) {
-      const int sr = v.first_row + r, sc = v.first_col + c;
-      std::size_t i = row_i + static_cast<std::size_t>(c);
-      std::size_t m = row_m + static_cast<std::size_t>(c);
-      video_cell cell = video_base[m];
-      if (cell_marks[m] != 0)
-        cell.ch = shown_code(sr, sc);
-      else if (masking && masked[m])
-        cell.ch = masked_glyph;
-      if (display_state.shown_valid && display_state.shown[i] == cell) continue;
-      cells_changed = true;
-      row_changed[r] = true;
-      if (!(cell == last)) {
-        last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
-        last_to_fix = needs_fixing(last_cell.glyph, cp437_only);
-        ready_colours(last_cell.look);
-        last = cell;
+      video_cell cell = video[c];
+      if (!plain) {
+        const std::size_t m = row_m + static_cast<std::size_t>(c);
+        if (cell_marks[m] != 0)
+          cell.ch = shown_code(sr, v.first_col + c);
+        else if (masking && masked[m])
+          cell.ch = masked_glyph;
       }
-      display_state.row_to_fix[r] = display_state.row_to_fix[r] || last_to_fix;
-      display_state.wanted[i] = last_cell;
-      display_state.shown[i] = cell;
+      if (!every_cell && shown[c] == cell) continue;
+      changed = true;
+      if (!(cell == last)) {
+        wanted[c] = shown_cell(cell.ch, cell.attr, display_state.depth);
+        last_cell = wanted + c;
+        last_to_fix = needs_fixing(last_cell->glyph, cp437_only);
+        ready_colours(last_cell->look);
+        last = cell;
+      } else {
+        wanted[c] = *last_cell;  // copied whole, not rebuilt field by field
+      }
+      to_fix = to_fix || last_to_fix;
+      shown[c] = cell;
     }
+    if (!changed) continue;
+    cells_changed = row_changed[r] = true;
+    // Where only some cells changed the row keeps the others: its flag stays
+    // set until the whole row is converted again.
+    display_state.row_to_fix[r] = to_fix || (!every_cell && display_state.row_to_fix[r]);
   }
   display_state.shown_valid = true;
 
