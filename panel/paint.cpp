@@ -6,6 +6,7 @@
 #include "panel/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -237,7 +238,9 @@ bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
   for (const char *p = cap; *p != '\0'; ++p) {
     if (*p == '$') return false;  // perhaps padding
     if (*p != '%') {
-      out.push_back(*p);
+      const char *run = p;  // the plain characters up to the next % at once
+      while (p[1] != '\0' && p[1] != '%' && p[1] != '$') ++p;
+      out.append(run, static_cast<std::size_t>(p + 1 - run));
       continue;
     }
     ++p;
@@ -247,7 +250,9 @@ bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
       ++params[0];
       ++params[1];
     } else if (*p == 'p' && (p[1] == '1' || p[1] == '2') && p[2] == '%' && p[3] == 'd') {
-      out += std::to_string(params[p[1] - '1']);
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, params[p[1] - '1']).ptr;
+      out.append(digits, static_cast<std::size_t>(end - digits));
       p += 3;
     } else {
       return false;
@@ -320,23 +325,31 @@ survey survey_screen(const term_caps &caps, const paint_state &s, const screen_c
   };
   tally seen[8];
   int kinds = 0, last = -1;  // neighbours mostly share their look
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const screen_cell &w = want[r * paint_cols + c];
-      if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
-        ++seen[last].n;
-        continue;
-      }
-      if (!erasable(caps, w)) continue;
-      int k = 0;
-      while (k < kinds && seen[k].p != w.look) ++k;
-      if (k == kinds) {
-        if (kinds == 8) continue;  // uncounted: the clear is only weighed low
-        seen[kinds++] = {w.look, 0};
-      }
-      ++seen[k].n;
-      last = k;
+  // n cells alike w, counted as n visits of w would count them.
+  auto count = [&](const screen_cell &w, int n) {
+    if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
+      seen[last].n += n;
+      return;
     }
+    if (!erasable(caps, w)) return;
+    int k = 0;
+    while (k < kinds && seen[k].p != w.look) ++k;
+    if (k == kinds) {
+      if (kinds == 8) return;  // uncounted: the clear is only weighed low
+      seen[kinds++] = {w.look, 0};
+    }
+    seen[k].n += n;
+    last = k;
+  };
+  for (int r = 0; r < rows; ++r) {
+    const screen_cell *row = want + r * paint_cols;
+    // A row of one cell throughout (each the same as the one after it).
+    if (cols > 1 && same_row(row + 1, row, cols - 1)) {
+      count(row[0], cols);
+      continue;
+    }
+    for (int c = 0; c < cols; ++c) count(row[c], 1);
+  }
   for (int k = 0, most = 0; k < kinds; ++k)
     if (seen[k].n > most) v.base = seen[k].p, most = seen[k].n;
   // Every erasable blank the cleared screen shows alike is one of these.

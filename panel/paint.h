@@ -38,7 +38,7 @@ struct screen_cell {
   pen look;
   // Always zero: a row of cells compares bytewise (memcmp) with another.
   uint8_t spare[2] = {};
-  bool operator==(const screen_cell &) const = default;
+  bool operator==(const screen_cell &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
 
 static_assert(std::has_unique_object_representations_v<screen_cell>);

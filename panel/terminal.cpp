@@ -168,8 +168,9 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps.cuf1 = cap_text(tigetstr("cuf1"));
   display_state.caps.cub1 = cap_text(tigetstr("cub1"));
   display_state.caps.cud1 = cap_text(tigetstr("cud1"));
-  display_state.caps.cup = [](int row, int col) {
-    return numeric_cap(tigetstr("cup"), row, col);
+  // The encoder weighs a cup for nearly every move: looked up once.
+  display_state.caps.cup = [cup = tigetstr("cup")](int row, int col) {
+    return numeric_cap(cup, row, col);
   };
   display_state.hpa_text.reset(tigetstr("hpa"));
   display_state.cuf_text.reset(tigetstr("cuf"));
@@ -536,11 +537,23 @@ void display_refresh() {
     display_state.caps.left = v.left;
     display_state.shown_valid = false;
   }
-  // Neighbouring cells mostly hold the same: the last one converted is kept.
-  video_cell last{wide_tail + 1, 0};
+  // Neighbouring cells mostly hold the same: the last one converted is
+  // copied whole (not rebuilt field by field).
+  video_cell last{};
   const screen_cell *last_cell = nullptr;  // in wanted, once one is converted
   bool last_to_fix = false;
   const bool cp437_only = !display_state.utf8_locale;
+  auto convert = [&](const video_cell &cell, screen_cell *at) {
+    if (last_cell != nullptr && cell == last) {
+      *at = *last_cell;
+    } else {
+      *at = shown_cell(cell.ch, cell.attr, display_state.depth);
+      last_to_fix = needs_fixing(at->glyph, cp437_only);
+      ready_colours(at->look);
+      last = cell;
+    }
+    last_cell = at;
+  };
   const bool every_cell = !display_state.shown_valid;
   // What is compared and kept in shown is the character as drawn, so a
   // masked cell's real character never reaches the terminal.
@@ -564,6 +577,18 @@ void display_refresh() {
         std::memcmp(video, shown, static_cast<std::size_t>(v.cols) * sizeof(video_cell)) == 0)
       continue;
     bool changed = false, to_fix = false;
+    // A row of one cell throughout, as a cleared screen has them, converted
+    // once; a false difference here only costs the cell by cell way.
+    if (every_cell && plain && v.cols > 1 &&
+        std::memcmp(video + 1, video, static_cast<std::size_t>(v.cols - 1) * sizeof(video_cell)) ==
+            0) {
+      convert(video[0], wanted);
+      std::fill(wanted + 1, wanted + v.cols, wanted[0]);
+      std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
+      cells_changed = row_changed[r] = true;
+      display_state.row_to_fix[r] = last_to_fix;
+      continue;
+    }
     for (int c = 0; c < v.cols; ++c) {
       video_cell cell = video[c];
       if (!plain) {
@@ -575,15 +600,7 @@ void display_refresh() {
       }
       if (!every_cell && shown[c] == cell) continue;
       changed = true;
-      if (!(cell == last)) {
-        wanted[c] = shown_cell(cell.ch, cell.attr, display_state.depth);
-        last_cell = wanted + c;
-        last_to_fix = needs_fixing(last_cell->glyph, cp437_only);
-        ready_colours(last_cell->look);
-        last = cell;
-      } else {
-        wanted[c] = *last_cell;  // copied whole, not rebuilt field by field
-      }
+      convert(cell, wanted + c);
       to_fix = to_fix || last_to_fix;
       shown[c] = cell;
     }
