@@ -6,12 +6,10 @@
 #include "panel/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -131,17 +129,25 @@ void choose_terminal_modes() {
   }
 }
 
-bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-
-// Wide input stalls and non-ASCII cells draw blank without a UTF-8 codeset.
-// Only the character type is taken from the environment: number formats of
-// the program stay as they were.
-void set_locale() {
-  std::setlocale(LC_CTYPE, "");
-  display_state.utf8_locale = utf8_codeset();
-  if (display_state.utf8_locale) return;
-  for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-    if (std::setlocale(LC_CTYPE, name) != nullptr && utf8_codeset()) return;
+// Whether the user's terminal takes UTF-8, as the locale the environment
+// names says (LC_ALL, else LC_CTYPE, else LANG): its character set, read
+// from the name. Nothing of the C library's locale is loaded or changed;
+// the display decodes and encodes UTF-8 itself.
+bool utf8_locale_named() {
+  const char *name = nullptr;
+  for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char *v = std::getenv(variable);
+    if (v != nullptr && v[0] != '\0') {
+      name = v;
+      break;
+    }
+  }
+  const char *dot = name != nullptr ? std::strchr(name, '.') : nullptr;
+  if (dot == nullptr) return false;
+  std::string set;
+  for (const char *c = dot + 1; *c != '\0' && *c != '@'; ++c)
+    if (*c != '-' && *c != '_') set += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+  return set == "utf8";
 }
 
 std::string cap_text(const char *cap) {
@@ -365,7 +371,7 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            "; at least " + std::to_string(least_cols) + " x " + std::to_string(least_rows) +
            " is needed";
   };
-  set_locale();
+  display_state.utf8_locale = utf8_locale_named();
   // Opened again after display_close: the terminal of the last time is let go.
   if (restore.tty_fd >= 0) close(restore.tty_fd);
   if (cur_term != nullptr) del_curterm(cur_term);

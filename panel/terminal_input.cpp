@@ -69,7 +69,7 @@ struct key_string {
   std::string seq;
   int code;
 };
-// The terminal's key strings; the first of two alike wins.
+// The terminal's key strings, matched in order: the first of two alike wins.
 std::vector<key_string> key_strings;
 
 // Bytes read from the terminal and not yet delivered.
@@ -90,6 +90,7 @@ struct input_bytes {
 // without its end marker is over, so later keys are keys again.
 constexpr int paste_gap_ms = 500;
 
+// A key string the entry may hold already.
 void add_key(std::string_view seq, int code) {
   if (seq.empty()) return;
   for (const key_string &k : key_strings)
@@ -97,14 +98,11 @@ void add_key(std::string_view seq, int code) {
   key_strings.push_back({std::string(seq), code});
 }
 
-void add_cap(const char *s, int code) {
-  if (valid_cap(s)) add_key(s, code);
-}
-
 // The code of an extended key capability, or of the xterm form where the
 // terminal lacks it.
 int extended_key(const char *cap, const char *xterm_form, int code) {
-  add_cap(tigetstr(cap), code);
+  const char *s = tigetstr(cap);
+  if (valid_cap(s)) add_key(s, code);
   add_key(xterm_form, code);
   return code;
 }
@@ -134,28 +132,41 @@ void set_up_keys() {
   codes.c1 = code_c1;
   codes.c3 = code_c3;
 
+  // Straight from the entry's strings: a lookup by name costs a hash search
+  // each. The keys with codes first, so that they win over another key
+  // with the same string.
   static constexpr struct {
     const char *cap;
     int code;
   } named[] = {
-      {"kcuu1", code_up},   {"kcud1", code_down},      {"kcub1", code_left}, {"kcuf1", code_right},
-      {"khome", code_home}, {"kend", code_end},        {"kpp", code_page_up}, {"knp", code_page_down},
-      {"kich1", code_insert}, {"kdch1", code_del},     {"kcbt", code_shift_tab}, {"kent", code_enter},
-      {"kbs", code_backspace}, {"ka1", code_a1},       {"ka3", code_a3},     {"kb2", code_b2},
-      {"kc1", code_c1},     {"kc3", code_c3},
+      {"kcuu1", code_up},      {"kcud1", code_down},       {"kcub1", code_left},
+      {"kcuf1", code_right},   {"khome", code_home},       {"kend", code_end},
+      {"kpp", code_page_up},   {"knp", code_page_down},    {"kich1", code_insert},
+      {"kdch1", code_del},     {"kcbt", code_shift_tab},   {"kent", code_enter},
+      {"kbs", code_backspace}, {"ka1", code_a1},           {"ka3", code_a3},
+      {"kb2", code_b2},        {"kc1", code_c1},           {"kc3", code_c3},
   };
-  for (const auto &n : named) add_cap(tigetstr(n.cap), n.code);
-  for (int i = 0; i <= 63; ++i) {
-    char cap[8];
-    std::snprintf(cap, sizeof cap, "kf%d", i);
-    add_cap(tigetstr(cap), code_f0 + i);
-  }
-  // The terminal's other keys are keys still, without a PC code. Mouse
-  // reports are the decoder's, which reads them whole.
+  auto code_of = [](const char *name) -> int {
+    if (name[1] == 'f' && name[2] >= '0' && name[2] <= '9') {
+      const int n = std::atoi(name + 2);
+      return n <= 63 ? code_f0 + n : code_other;
+    }
+    for (const auto &n : named)
+      if (std::strcmp(n.cap, name) == 0) return n.code;
+    return code_other;
+  };
+  std::vector<key_string> others;
   for (int i = 0; i < STRCOUNT; ++i) {
     const char *name = strnames[i];
-    if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) add_cap(CUR Strings[i], code_other);
+    const char *value = CUR Strings[i];
+    // Mouse reports are the decoder's, which reads them whole.
+    if (name[0] != 'k' || !valid_cap(value) || value[0] == '\0' || std::strcmp(name, "kmous") == 0)
+      continue;
+    const int code = code_of(name);
+    // The terminal's other keys are keys still, without a PC code.
+    (code == code_other ? others : key_strings).push_back({value, code});
   }
+  key_strings.insert(key_strings.end(), others.begin(), others.end());
 
   const char *kf13 = tigetstr("kf13");
   const char *term = std::getenv("TERM");
@@ -490,7 +501,7 @@ void open_input() {
   set_up_keys();
   std::memset(key_start, 0, sizeof key_start);
   for (const key_string &k : key_strings) key_start[static_cast<unsigned char>(k.seq[0])] = true;
-  input = input_bytes{};
+  input.start = input.end = 0;
   display_state.pushback.reset();
   display_state.ready_key.reset();
   display_state.mouse_waiting.reset();
@@ -499,7 +510,7 @@ void open_input() {
 
 void close_input() {
   key_strings.clear();
-  input = input_bytes{};
+  input.start = input.end = 0;
 }
 
 bool display_key_ready(int timeout_ms) {
