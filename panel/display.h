@@ -1,6 +1,6 @@
 // The seam between the library and the outside world. Two implementations
 // exist, chosen at link time: the terminal display (terminal*.cpp, on
-// ncursesw) for programs, which runs without a terminal when pan_no_terminal
+// terminfo) for programs, which runs without a terminal when pan_no_terminal
 // chose so (render.cpp), and the in-memory display for unit tests.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The key decoder: curses events and undecoded escape sequences become the
-// BIOS key codes of an enhanced PC keyboard.
+// The key decoder: characters, key strings' codes and the escape sequences
+// no key string covers become the BIOS key codes of an enhanced PC keyboard.
 #include "panel/keys.h"
 
 #include "panel/cp437.h"
@@ -40,7 +40,7 @@ decoded_key decode_code(int c, const key_codes &k) {
     return no_pc_code;
   }
   struct pair {
-    int curses;
+    int code;
     uint16_t bios;
   };
   const pair table[] = {
@@ -69,10 +69,10 @@ decoded_key decode_code(int c, const key_codes &k) {
       {k.ctrl_page_up, scan(0x84)},
       {k.ctrl_page_down, scan(0x76)},
   };
-  // Codes a terminal lacks are 0, which curses never delivers as a key.
+  // Codes a terminal lacks are 0, which the display never gives a key.
   for (const pair &p : table)
-    if (p.curses != 0 && p.curses == c) return key(p.bios);
-  // Curses' key codes start above the bytes; 0 is the code of no key.
+    if (p.code != 0 && p.code == c) return key(p.bios);
+  // Key string codes start above the bytes; 0 is the code of no key.
   return c > 0xFF ? no_pc_code : ignored;
 }
 
@@ -188,7 +188,7 @@ decoded_key modified_function_key(int n, modifiers m) {
 
 // A cursor or editing key with modifiers: plain, or the Ctrl forms the PC
 // has codes for (ctrl_code 0 where it has none). Other combinations have no
-// PC code, as when curses decodes them.
+// PC code, as when a key string names them.
 decoded_key modified_cursor_key(uint16_t plain, uint16_t ctrl_code, modifiers m) {
   if (!m.shift && !m.alt && !m.ctrl && !m.other) return key(plain);
   if (m.ctrl && !m.shift && !m.alt && !m.other && ctrl_code != 0) return key(ctrl_code);
@@ -367,7 +367,7 @@ decoded_key decode_csi(const csi_sequence &seq, const key_source &more,
       if (seq.count < 1 || seq.count > 2) return ignored;
       return tilde_key(seq.params[0], modifiers_of(seq.param(1, 1)));
     default:
-      // Without modifiers these forms are curses' to decode.
+      // Without modifiers these forms are the key strings' to match.
       if (seq.count != 2 || seq.params[0] != 1) return ignored;
       return letter_key(seq.final, modifiers_of(seq.params[1]));
   }
@@ -417,7 +417,7 @@ decoded_key decode_key(const key_event &first, const key_codes &codes, const key
                        std::optional<key_event> &pushback, int seq_timeout_ms, bool in_paste) {
   if (first.type == key_event::kind::code) {
     decoded_key d = decode_code(static_cast<int>(first.value), codes);
-    // A sequence in pasted text that curses took for a key is no key.
+    // A sequence in pasted text that matched a key string is no key.
     return in_paste && d.type == decoded_key::kind::key ? ignored : d;
   }
   if (first.value != 0x1B)

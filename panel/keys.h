@@ -1,5 +1,6 @@
-// The key decoder: turns what curses delivers (wide characters, curses key
-// codes, escape sequences curses left undecoded) into BIOS key codes. Pure
+// The key decoder: turns what the terminal display reads (characters, the
+// codes of the terminal's key strings, escape sequences no key string
+// covers) into BIOS key codes. Pure
 // functions over plain ints, so it runs without a terminal.
 #pragma once
 
@@ -12,8 +13,8 @@
 
 namespace panel {
 
-// The curses key codes the decoder needs, filled in by the terminal display
-// (the curses headers stay out of everything but the terminal display).
+// The codes the terminal display gives the keys it knows by their strings
+// (terminfo stays out of everything but the terminal display).
 struct key_codes {
   int f0 = 0;  // KEY_F0: function key n is f0 + n
   int up = 0, down = 0, left = 0, right = 0;
@@ -30,7 +31,7 @@ struct key_codes {
   int ctrl_page_up = 0, ctrl_page_down = 0;
 };
 
-// One thing get_wch delivered: a character, or a curses key code.
+// One thing read from the terminal: a character, or a key string's code.
 struct key_event {
   enum class kind : uint8_t { character, code } type;
   uint32_t value;

@@ -259,7 +259,7 @@ found_file open_panel_file(const std::string &path) {
     close(fd);
     return found;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   found.file = fdopen(fd, "r");
   if (found.file == nullptr) {
     close(fd);

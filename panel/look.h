@@ -1,6 +1,6 @@
 // How a cell looks on the terminal: the PC attribute byte as terminal
 // colours and attributes for 16 or more colours, for 8, and for monochrome,
-// and the glyph drawn for a cell's character. Pure functions, no curses.
+// and the glyph drawn for a cell's character. Pure functions, no terminfo.
 #pragma once
 
 #include <cstdint>

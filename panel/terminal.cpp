@@ -1,16 +1,15 @@
 // The terminal display's set-up, modes and output: the controlling terminal
-// opened through curses (terminfo, tty modes), video memory and the hardware
-// cursor mirrored to it by the paint encoder, the terminal given and taken.
+// opened with its terminfo entry and set to raw input, video memory and the
+// hardware cursor mirrored to it by the paint encoder, the terminal given
+// and taken.
 // Keys are read in terminal_input.cpp, the way back is terminal_restore.cpp.
 #include "panel/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -25,17 +24,15 @@
 #include "panel/terminal_restore.h"
 #include "panel/terminal_state.h"
 
-// Last, and in this file and terminal_input.cpp only: curses and term.h
-// define macros (clear_screen, lines, ...) that would mangle the library's
+// Last, and in this file and terminal_input.cpp only: terminfo's header
+// defines macros (clear_screen, lines, ...) that would mangle the library's
 // own declarations.
-#include <curses.h>
 #include <term.h>
 
 namespace panel {
 
 namespace {
 
-SCREEN *screen = nullptr;
 // Below this the panels' frames and prompts could not be read at all.
 constexpr int least_rows = 5, least_cols = 20;
 
@@ -74,6 +71,20 @@ void build_reset_seq() {
   append_cap(s, tigetstr("rmcup"));
   restore.reset_len = s.size() < sizeof restore.reset_seq ? s.size() : sizeof restore.reset_seq;
   std::memcpy(restore.reset_seq, s.data(), restore.reset_len);
+}
+
+// What takes the terminal: the panel screen, the whole screen to scroll in
+// (a region left behind by another program would hold the scrolled rows),
+// insert mode off, keypad mode, and the program's modes.
+std::string start_sequence() {
+  std::string s;
+  append_cap(s, tigetstr("smcup"));
+  const char *csr = tigetstr("csr");
+  if (valid_cap(csr)) append_cap(s, tiparm(csr, 0, display_state.caps.rows - 1));
+  append_cap(s, tigetstr("rmir"));
+  append_cap(s, tigetstr("smkx"));
+  s += display_state.modes_on;
+  return s;
 }
 
 bool term_is(const char *term, const char *prefix) {
@@ -118,21 +129,25 @@ void choose_terminal_modes() {
   }
 }
 
-void enable_terminal_modes() {
-  write_all(restore.tty_fd, display_state.modes_on.data(), display_state.modes_on.size());
-}
-
-bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-
-// Wide input stalls and non-ASCII cells draw blank without a UTF-8 codeset.
-// Only the character type is taken from the environment: number formats of
-// the program stay as they were.
-void set_locale() {
-  std::setlocale(LC_CTYPE, "");
-  display_state.utf8_locale = utf8_codeset();
-  if (display_state.utf8_locale) return;
-  for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
-    if (std::setlocale(LC_CTYPE, name) != nullptr && utf8_codeset()) return;
+// Whether the user's terminal takes UTF-8, as the locale the environment
+// names says (LC_ALL, else LC_CTYPE, else LANG): its character set, read
+// from the name. Nothing of the C library's locale is loaded or changed;
+// the display decodes and encodes UTF-8 itself.
+bool utf8_locale_named() {
+  const char *name = nullptr;
+  for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char *v = std::getenv(variable);
+    if (v != nullptr && v[0] != '\0') {
+      name = v;
+      break;
+    }
+  }
+  const char *dot = name != nullptr ? std::strchr(name, '.') : nullptr;
+  if (dot == nullptr) return false;
+  std::string set;
+  for (const char *c = dot + 1; *c != '\0' && *c != '@'; ++c)
+    if (*c != '-' && *c != '_') set += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+  return set == "utf8";
 }
 
 std::string cap_text(const char *cap) {
@@ -236,17 +251,18 @@ void ready_colours(const pen &p) {
   }
 }
 
-void drop_curses() {
-  close_input();
-  if (screen != nullptr) {
-    endwin();
-    delscreen(screen);
-    screen = nullptr;
-  }
-  if (restore.tty_fd >= 0) tcsetattr(restore.tty_fd, TCSANOW, &restore.saved_modes);
-  if (display_state.tty_file != nullptr) std::fclose(display_state.tty_file);
-  display_state.tty_file = nullptr;
-  restore.tty_fd = -1;
+// Raw input as the panels need it: no echo, no line editing, Enter and
+// Ctrl+J apart, Ctrl+S and Ctrl+Q characters, a bare line feed keeping the
+// column; Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals.
+termios panel_modes(const termios &found) {
+  termios m = found;
+  m.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK));
+  m.c_oflag &= static_cast<tcflag_t>(~ONLCR);
+  m.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN | ECHO | ECHONL));
+  m.c_lflag |= ISIG;
+  m.c_cc[VMIN] = 1;
+  m.c_cc[VTIME] = 0;
+  return m;
 }
 
 void append_visibility(int visibility) {
@@ -265,10 +281,9 @@ void append_visibility(int visibility) {
 void take_terminal() {
   restore.reading_raw = 0;  // the program's modes replace those of the read
   tcsetattr(restore.tty_fd, TCSANOW, &display_state.program_modes);
-  std::string s;
-  append_cap(s, tigetstr("smcup"));
-  append_cap(s, tigetstr("smkx"));
-  s += display_state.modes_on;
+  display_state.out_prefix.clear();
+  const std::string s = start_sequence();
+  restore.shown = 1;
   write_all(restore.tty_fd, s.data(), s.size());
   // A paste under way stays one: the rest of it is still pasted text.
   if (restore.held_stderr < 0) hold_stderr();
@@ -342,8 +357,9 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
     copy_bounded(dcaps.failure, sizeof dcaps.failure, why.c_str());
     return false;
   };
-  // Before curses has the terminal: only the descriptor to let go of.
+  // Before the terminal is set up: the descriptor and the entry to let go of.
   auto fail_closing = [&](const std::string &why) {
+    if (cur_term != nullptr) del_curterm(cur_term);
     close(restore.tty_fd);
     restore.tty_fd = -1;
     return fail(why);
@@ -356,58 +372,39 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
            "; at least " + std::to_string(least_cols) + " x " + std::to_string(least_rows) +
            " is needed";
   };
-  set_locale();
+  display_state.utf8_locale = utf8_locale_named();
+  // Opened again after display_close: the terminal of the last time is let go.
+  if (restore.tty_fd >= 0) close(restore.tty_fd);
+  if (cur_term != nullptr) del_curterm(cur_term);
   restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
     return fail_closing("no terminal: " + tty + " is not a terminal");
   // Refuse a small terminal before its screen is touched.
   winsize ws{};
-  if (ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
-      (ws.ws_col < least_cols || ws.ws_row < least_rows))
+  const bool sized = ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
+  if (sized && (ws.ws_col < least_cols || ws.ws_row < least_rows))
     return fail_closing(size_failure(ws.ws_col, ws.ws_row));
-  // The size the terminal reports now, not what LINES and COLUMNS said.
-  use_tioctl(TRUE);
-  // An unknown TERM is found out here: a newterm that fails on it leaves
-  // memory behind that nothing can free.
   int found = 0;
-  if (setupterm(nullptr, restore.tty_fd, &found) != OK) {
+  if (setupterm(nullptr, restore.tty_fd, &found) != 0) {
     if (term.empty()) return fail_closing("TERM is not set");
     if (found == 0) return fail_closing("TERM=" + term + " is not a known terminal type");
     return fail_closing("TERM=" + term + ": no terminfo database");
   }
-  const bool addressable = valid_cap(tigetstr("cup"));
-  del_curterm(cur_term);
-  if (!addressable) return fail_closing("TERM=" + term + " cannot move the cursor");
-  display_state.tty_file = fdopen(restore.tty_fd, "r+");
-  if (display_state.tty_file == nullptr)
-    return fail_closing("no terminal: " + tty + " cannot be opened");
+  if (!valid_cap(tigetstr("cup"))) return fail_closing("TERM=" + term + " cannot move the cursor");
+  // A terminal that cannot tell its size is as large as its entry says.
+  if (!sized && (tigetnum("lines") < least_rows || tigetnum("cols") < least_cols)) {
+    const std::string why = size_failure(tigetnum("cols"), tigetnum("lines"));
+    return fail_closing(why);
+  }
 
   install_handlers();
   static bool at_exit_installed = false;
   if (!at_exit_installed) at_exit_installed = std::atexit(restore_at_exit) == 0;
 
-  screen = newterm(nullptr, display_state.tty_file, display_state.tty_file);
-  if (screen == nullptr) {
-    drop_curses();
-    return fail("TERM=" + term + " cannot be set up");
-  }
-  set_term(screen);
-  if (LINES < least_rows || COLS < least_cols) {
-    const std::string why = size_failure(COLS, LINES);
-    drop_curses();
-    return fail(why);
-  }
-  // Raw input, but Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals; Ctrl+S
-  // and Ctrl+Q stay characters (raw switched flow control off).
-  raw();
-  cbreak();
-  noecho();
-  nonl();  // Enter and Ctrl+J stay apart
+  termios modes = panel_modes(restore.saved_modes);
   // Ctrl+\ would end the program as surely as Ctrl+C: both become the key.
   if (lib.interrupt_key != 0) {
-    termios modes{};
-    tcgetattr(restore.tty_fd, &modes);
     if (restore.saved_modes.c_cc[VINTR] != _POSIX_VDISABLE) {
       display_state.interrupt_byte = restore.saved_modes.c_cc[VINTR];
       modes.c_cc[VINTR] = _POSIX_VDISABLE;
@@ -416,17 +413,17 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
       display_state.quit_byte = restore.saved_modes.c_cc[VQUIT];
       modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     }
-    tcsetattr(restore.tty_fd, TCSANOW, &modes);
-    def_prog_mode();  // curses keeps these modes as the program's
   }
+  tcsetattr(restore.tty_fd, TCSANOW, &modes);
   tcgetattr(restore.tty_fd, &display_state.program_modes);
-  if (!open_input()) {
-    drop_curses();
-    return fail("the terminal cannot be set up: out of memory");
-  }
+  open_input();
   const char *ss = tigetstr("Ss");
   display_state.cursor_style = valid_cap(ss) ? ss : nullptr;
   set_up_output(dcaps);
+  if (!sized) {
+    display_state.caps.rows = display_state.reported_rows = tigetnum("lines");
+    display_state.caps.cols = display_state.reported_cols = tigetnum("cols");
+  }
   choose_terminal_modes();
 
   hold_stderr();
@@ -442,12 +439,11 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   display_state.shown_visibility = -1;
   display_state.shown_style = -1;
   build_reset_seq();
+  // The terminal is taken in the first refresh's write, with the first
+  // paint: until then it shows what it showed, and nothing needs undoing.
+  display_state.out_prefix = start_sequence();
+  restore.shown = 0;
   restore.active = 1;
-  // The modes go out in the first refresh's write.
-  display_state.out_prefix = display_state.modes_on;
-  display_refresh();
-  if (!display_state.out_prefix.empty()) enable_terminal_modes();
-  display_state.out_prefix.clear();
   return true;
 }
 
@@ -614,6 +610,7 @@ void display_refresh() {
 
   display_state.out_bytes.clear();
   display_state.out_bytes.swap(display_state.out_prefix);
+  if (!display_state.out_bytes.empty()) restore.shown = 1;  // the terminal taken in this write
   if (scrolled_by != 0)
     scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
                 v.cols, scrolled_by, display_state.out_bytes);
@@ -698,7 +695,7 @@ void display_close() {
   display_state.released = false;
   if (restore.active == 0) return;
   restore_at_exit();
-  // Curses' own handlers would redraw its screen on a later resume.
+  // A stop or a new size after this is the program's own business.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);

@@ -1,6 +1,7 @@
-// The terminal display's key input: the pad keys are read through, the key
-// table curses decodes with, and the waits for a whole key (a lone ESC, a
-// paste, a resize, a reported Ctrl+C or Ctrl+Z on the way).
+// The terminal display's key input: bytes read from the terminal, the
+// terminal's key strings (terminfo's, and the common forms it may lack)
+// matched with the escape delay, UTF-8 decoded, and the waits for a whole
+// key (a lone ESC, a paste, a resize, a reported Ctrl+C or Ctrl+Z on the way).
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "panel/display.h"
 #include "panel/internal.h"
@@ -18,62 +22,151 @@
 #include "panel/render.h"
 #include "panel/terminal_restore.h"
 #include "panel/terminal_state.h"
+#include "panel/text.h"
 
-// Last, and in this file and terminal.cpp only: curses and term.h define
+// Last, and in this file and terminal.cpp only: terminfo's header defines
 // macros (clear_screen, lines, ...) that would mangle the library's own
 // declarations.
-#include <curses.h>
 #include <term.h>
 
 namespace panel {
 
 namespace {
 
-WINDOW *input_pad = nullptr;  // keys are read through a pad, which curses never refreshes
+// The codes key strings stand for, above every byte. Function key n is
+// code_f0 + n.
+enum : int {
+  code_f0 = 0x200,
+  code_up = 0x250,
+  code_down,
+  code_left,
+  code_right,
+  code_home,
+  code_end,
+  code_page_up,
+  code_page_down,
+  code_insert,
+  code_del,
+  code_shift_tab,
+  code_enter,
+  code_backspace,
+  code_a1,
+  code_a3,
+  code_b2,
+  code_c1,
+  code_c3,
+  code_ctrl_end,
+  code_ctrl_home,
+  code_ctrl_left,
+  code_ctrl_right,
+  code_ctrl_page_up,
+  code_ctrl_page_down,
+  code_resize,
+  code_other,  // a key the terminal knows and the PC keyboard has no code for
+};
+
+struct key_string {
+  std::string seq;
+  int code;
+};
+// The terminal's key strings, matched in order: the first of two alike wins.
+std::vector<key_string> key_strings;
+
+// Bytes read from the terminal and not yet delivered.
+struct input_bytes {
+  unsigned char data[4096];
+  std::size_t start = 0, end = 0;
+  std::size_t size() const { return end - start; }
+  std::string_view view() const {
+    return {reinterpret_cast<const char *>(data + start), size()};
+  }
+  void take(std::size_t n) {
+    start += n;
+    if (start == end) start = end = 0;
+  }
+} input;
 
 // A terminal writes a paste at once; a paste that went quiet this long
 // without its end marker is over, so later keys are keys again.
 constexpr int paste_gap_ms = 500;
 
-// The code curses gives an extended key capability, adding the xterm form
-// where the terminal lacks it; 0 when neither is known.
-int extended_key(const char *cap, const char *xterm_form, int spare_code) {
-  const char *s = tigetstr(cap);
-  if (valid_cap(s)) {
-    int code = key_defined(s);
-    if (code > 0) return code;
-  }
-  int code = key_defined(xterm_form);
-  if (code > 0) return code;
-  return define_key(xterm_form, spare_code) == OK ? spare_code : 0;
+// A key string the entry may hold already.
+void add_key(std::string_view seq, int code) {
+  if (seq.empty()) return;
+  for (const key_string &k : key_strings)
+    if (k.seq == seq) return;
+  key_strings.push_back({std::string(seq), code});
 }
 
-void add_key(const char *seq, int code) {
-  if (key_defined(seq) == 0) define_key(seq, code);
+// The code of an extended key capability, or of the xterm form where the
+// terminal lacks it.
+int extended_key(const char *cap, const char *xterm_form, int code) {
+  const char *s = tigetstr(cap);
+  if (valid_cap(s)) add_key(s, code);
+  add_key(xterm_form, code);
+  return code;
 }
 
 void set_up_keys() {
+  key_strings.clear();
   key_codes &codes = display_state.codes;
-  codes.f0 = KEY_F0;
-  codes.up = KEY_UP;
-  codes.down = KEY_DOWN;
-  codes.left = KEY_LEFT;
-  codes.right = KEY_RIGHT;
-  codes.home = KEY_HOME;
-  codes.end = KEY_END;
-  codes.page_up = KEY_PPAGE;
-  codes.page_down = KEY_NPAGE;
-  codes.insert = KEY_IC;
-  codes.del = KEY_DC;
-  codes.shift_tab = KEY_BTAB;
-  codes.enter = KEY_ENTER;
-  codes.backspace = KEY_BACKSPACE;
-  codes.resize = KEY_RESIZE;
-  codes.a1 = KEY_A1;
-  codes.a3 = KEY_A3;
-  codes.b2 = KEY_B2;
-  codes.c1 = KEY_C1;
-  codes.c3 = KEY_C3;
+  codes = key_codes{};
+  codes.f0 = code_f0;
+  codes.up = code_up;
+  codes.down = code_down;
+  codes.left = code_left;
+  codes.right = code_right;
+  codes.home = code_home;
+  codes.end = code_end;
+  codes.page_up = code_page_up;
+  codes.page_down = code_page_down;
+  codes.insert = code_insert;
+  codes.del = code_del;
+  codes.shift_tab = code_shift_tab;
+  codes.enter = code_enter;
+  codes.backspace = code_backspace;
+  codes.resize = code_resize;
+  codes.a1 = code_a1;
+  codes.a3 = code_a3;
+  codes.b2 = code_b2;
+  codes.c1 = code_c1;
+  codes.c3 = code_c3;
+
+  // Straight from the entry's strings: a lookup by name costs a hash search
+  // each. The keys with codes first, so that they win over another key
+  // with the same string.
+  static constexpr struct {
+    const char *cap;
+    int code;
+  } named[] = {
+      {"kcuu1", code_up},      {"kcud1", code_down},       {"kcub1", code_left},
+      {"kcuf1", code_right},   {"khome", code_home},       {"kend", code_end},
+      {"kpp", code_page_up},   {"knp", code_page_down},    {"kich1", code_insert},
+      {"kdch1", code_del},     {"kcbt", code_shift_tab},   {"kent", code_enter},
+      {"kbs", code_backspace}, {"ka1", code_a1},           {"ka3", code_a3},
+      {"kb2", code_b2},        {"kc1", code_c1},           {"kc3", code_c3},
+  };
+  auto code_of = [](const char *name) -> int {
+    if (name[1] == 'f' && name[2] >= '0' && name[2] <= '9') {
+      const int n = std::atoi(name + 2);
+      return n <= 63 ? code_f0 + n : code_other;
+    }
+    for (const auto &n : named)
+      if (std::strcmp(n.cap, name) == 0) return n.code;
+    return code_other;
+  };
+  std::vector<key_string> others;
+  for (int i = 0; i < STRCOUNT; ++i) {
+    const char *name = strnames[i];
+    const char *value = CUR Strings[i];
+    // Mouse reports are the decoder's, which reads them whole.
+    if (name[0] != 'k' || !valid_cap(value) || value[0] == '\0' || std::strcmp(name, "kmous") == 0)
+      continue;
+    const int code = code_of(name);
+    // The terminal's other keys are keys still, without a PC code.
+    (code == code_other ? others : key_strings).push_back({value, code});
+  }
+  key_strings.insert(key_strings.end(), others.begin(), others.end());
 
   const char *kf13 = tigetstr("kf13");
   const char *term = std::getenv("TERM");
@@ -83,32 +176,26 @@ void set_up_keys() {
     static const char *const shifted[12] = {"\033[1;2P",  "\033[1;2Q",  "\033[1;2R",  "\033[1;2S",
                                             "\033[15;2~", "\033[17;2~", "\033[18;2~", "\033[19;2~",
                                             "\033[20;2~", "\033[21;2~", "\033[23;2~", "\033[24;2~"};
-    for (int i = 0; i < 12; ++i) add_key(shifted[i], KEY_F(13 + i));
+    for (int i = 0; i < 12; ++i) add_key(shifted[i], code_f0 + 13 + i);
     codes.shift_f1 = 13;
   } else {
     codes.shift_f1 = std::strstr(kf13, ";2") != nullptr || linux_console ? 13 : 11;
   }
 
-  // Codes far above any curses gives to the terminal's own extended keys.
-  int spare = KEY_MAX + 0x400;
-  codes.ctrl_end = extended_key("kEND5", "\033[1;5F", spare++);
-  codes.ctrl_home = extended_key("kHOM5", "\033[1;5H", spare++);
-  codes.ctrl_left = extended_key("kLFT5", "\033[1;5D", spare++);
-  codes.ctrl_right = extended_key("kRIT5", "\033[1;5C", spare++);
-  codes.ctrl_page_up = extended_key("kPRV5", "\033[5;5~", spare++);
-  codes.ctrl_page_down = extended_key("kNXT5", "\033[6;5~", spare++);
+  codes.ctrl_end = extended_key("kEND5", "\033[1;5F", code_ctrl_end);
+  codes.ctrl_home = extended_key("kHOM5", "\033[1;5H", code_ctrl_home);
+  codes.ctrl_left = extended_key("kLFT5", "\033[1;5D", code_ctrl_left);
+  codes.ctrl_right = extended_key("kRIT5", "\033[1;5C", code_ctrl_right);
+  codes.ctrl_page_up = extended_key("kPRV5", "\033[5;5~", code_ctrl_page_up);
+  codes.ctrl_page_down = extended_key("kNXT5", "\033[6;5~", code_ctrl_page_down);
 
-  // Mouse reports are the decoder's: curses would take their start for its
-  // own mouse key and read them itself.
-  keyok(KEY_MOUSE, FALSE);
-
-  add_key("\033OM", KEY_ENTER);
-  add_key("\033[1~", KEY_HOME);
-  add_key("\033[4~", KEY_END);
-  add_key("\033OH", KEY_HOME);
-  add_key("\033OF", KEY_END);
-  add_key("\033[H", KEY_HOME);
-  add_key("\033[F", KEY_END);
+  add_key("\033OM", code_enter);
+  add_key("\033[1~", code_home);
+  add_key("\033[4~", code_end);
+  add_key("\033OH", code_home);
+  add_key("\033OF", code_end);
+  add_key("\033[H", code_home);
+  add_key("\033[F", code_end);
 }
 
 // Exits when the terminal has gone, so key reading never spins on it. An
@@ -138,23 +225,93 @@ int ms_left(int timeout_ms, long long deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// One event from curses, waiting up to timeout_ms for it.
-std::optional<key_event> curses_event(int timeout_ms) {
-  long long start = now_ms();
-  wtimeout(input_pad, timeout_ms);
-  wint_t ch = 0;
-  int r = wget_wch(input_pad, &ch);
-  if (r == OK || r == KEY_CODE_YES) {
-    display_state.errors_in_a_row = 0;
-    display_state.curses_input_clear = false;
-    return r == OK ? char_event(static_cast<uint32_t>(ch)) : code_event(static_cast<int>(ch));
+// The length of the UTF-8 character lead begins; 1 for a byte that begins
+// none, which is delivered as itself.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// Reads what the terminal has sent, waiting up to timeout_ms for it (0 only
+// looks); false when nothing came.
+bool read_more(int timeout_ms) {
+  if (input.end == sizeof input.data) {
+    if (input.start == 0) return false;  // the program is this far behind: let it catch up
+    std::memmove(input.data, input.data + input.start, input.size());
+    input.end -= input.start;
+    input.start = 0;
   }
-  display_state.curses_input_clear = true;
-  if (timeout_ms < 0 || timeout_ms >= 4)
-    check_terminal_alive(timeout_ms < 0 || now_ms() - start < timeout_ms / 2);
-  else
-    check_terminal_alive(false);
-  return std::nullopt;
+  const long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+  pollfd p{restore.tty_fd, POLLIN, 0};
+  int n;
+  // A signal (a new size) cuts no sequence short.
+  while ((n = poll(&p, 1, ms_left(timeout_ms, deadline))) < 0 && errno == EINTR &&
+         restore.continued == 0) {
+  }
+  if (n <= 0) return false;
+  if ((p.revents & POLLIN) == 0) {
+    check_terminal_alive(true);
+    return false;
+  }
+  const ssize_t got =
+      read(restore.tty_fd, input.data + input.end, sizeof input.data - input.end);
+  if (got <= 0) {
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) check_terminal_alive(true);
+    return false;
+  }
+  input.end += static_cast<std::size_t>(got);
+  display_state.errors_in_a_row = 0;
+  return true;
+}
+
+// The bytes that begin some key string.
+bool key_start[256];
+
+// The next event in the bytes read: a key string, or a character. A key
+// string or a character cut short waits for the rest, the escape delay at
+// most (a lone ESC only a moment: a terminal writes a key's bytes at once).
+std::optional<key_event> take_event() {
+  for (;;) {
+    const std::string_view in = input.view();
+    if (in.empty()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(in[0]);
+    bool partial = false;
+    if (key_start[lead]) {
+      for (const key_string &k : key_strings) {
+        if (in.size() >= k.seq.size()) {
+          if (in.compare(0, k.seq.size(), k.seq) == 0) {
+            input.take(k.seq.size());
+            return code_event(k.code);
+          }
+        } else if (k.seq.compare(0, in.size(), in) == 0) {
+          partial = true;
+        }
+      }
+    }
+    const std::size_t length = utf8_length(lead);
+    char32_t cp = 0;
+    if (!partial && in.size() < length) {
+      std::size_t valid = 0;
+      decode_utf8_char(in, cp, &valid);
+      partial = valid == in.size();
+    }
+    if (partial) {
+      const int wait = in.size() == 1 && lead == 0x1B ? display_state.lone_esc_ms
+                                                      : display_state.esc_delay_ms;
+      if (read_more(wait)) continue;
+    }
+    if (length > 1) {
+      const int n = decode_utf8_char(in, cp);
+      if (n > 0) {
+        input.take(static_cast<std::size_t>(n));
+        return char_event(static_cast<uint32_t>(cp));
+      }
+    }
+    input.take(1);
+    return char_event(lead);
+  }
 }
 
 // Waits up to timeout_ms (negative: for ever) for input on the terminal;
@@ -193,10 +350,8 @@ bool wait_input(int timeout_ms, std::optional<key_event> &event) {
       check_terminal_alive(true);
       return false;
     }
+    // A new size is found when the loop looks again.
     if (restore.continued != 0) break;
-    // Curses turns a size change into KEY_RESIZE on its next read.
-    event = curses_event(0);
-    if (event) return false;
   }
   // The repaint that follows the resize event takes the terminal again. The
   // time stopped is no quiet moment of a paste under way.
@@ -211,34 +366,12 @@ std::optional<key_event> next_event(int timeout_ms) {
     display_state.pushback.reset();
     return e;
   }
-  if (!display_state.curses_input_clear) {
-    std::optional<key_event> e = curses_event(0);
-    if (e || timeout_ms == 0) return e;
+  if (input.size() == 0) {
+    std::optional<key_event> signalled;
+    if (!wait_input(timeout_ms, signalled)) return signalled;
+    read_more(0);
   }
-  std::optional<key_event> signalled;
-  if (!wait_input(timeout_ms, signalled)) return signalled;
-  // A single byte waiting is read here: a lone ESC is the Esc key as soon
-  // as nothing follows it, not after the whole escape delay. Anything else
-  // goes back to curses to decode.
-  int pending = 0;
-  if (ioctl(restore.tty_fd, FIONREAD, &pending) == 0 && pending == 1) {
-    unsigned char b = 0;
-    if (read(restore.tty_fd, &b, 1) == 1) {
-      if (b == 0x1B) {
-        pollfd p{restore.tty_fd, POLLIN, 0};
-        if (poll(&p, 1, display_state.lone_esc_ms) == 0) {
-          display_state.errors_in_a_row = 0;
-          return char_event(0x1B);
-        }
-      }
-      ungetch(b);
-      std::optional<key_event> e = curses_event(display_state.esc_delay_ms);
-      // Only a byte that starts no sequence leaves nothing read ahead.
-      if (e && b < 0x80 && b != 0x1B) display_state.curses_input_clear = true;
-      return e;
-    }
-  }
-  return curses_event(display_state.esc_delay_ms);
+  return take_event();
 }
 
 // Under the kitty protocol Ctrl+C, Ctrl+\ and Ctrl+Z arrive as reports,
@@ -352,28 +485,32 @@ void end_raw_read() {
 
 }  // namespace
 
-bool open_input() {
-  input_pad = newpad(1, 1);
-  if (input_pad == nullptr) return false;
-  keypad(input_pad, TRUE);
+void open_input() {
+  // A number; negative as 0; anything else a slow second, as other terminal
+  // programs take it.
   const char *env_delay = std::getenv("ESCDELAY");
-  bool delay_set = env_delay != nullptr && env_delay[0] != '\0';
-  if (!delay_set) set_escdelay(25);
-  display_state.esc_delay_ms = get_escdelay();
+  const bool delay_set = env_delay != nullptr && env_delay[0] != '\0';
+  display_state.esc_delay_ms = 25;
+  if (delay_set) {
+    char *end = nullptr;
+    const long v = std::strtol(env_delay, &end, 10);
+    display_state.esc_delay_ms = *end != '\0' ? 1000 : v < 0 ? 0 : v > 60000 ? 60000 : static_cast<int>(v);
+  }
   // A delay the user chose is a slow link's: a lone ESC waits for it too.
   display_state.lone_esc_ms = delay_set ? display_state.esc_delay_ms : 5;
   set_up_keys();
-  display_state.curses_input_clear = true;
+  std::memset(key_start, 0, sizeof key_start);
+  for (const key_string &k : key_strings) key_start[static_cast<unsigned char>(k.seq[0])] = true;
+  input.start = input.end = 0;
   display_state.pushback.reset();
   display_state.ready_key.reset();
   display_state.mouse_waiting.reset();
   display_state.in_paste = false;
-  return true;
 }
 
 void close_input() {
-  if (input_pad != nullptr) delwin(input_pad);
-  input_pad = nullptr;
+  key_strings.clear();
+  input.start = input.end = 0;
 }
 
 bool display_key_ready(int timeout_ms) {
@@ -388,6 +525,8 @@ bool display_key_ready(int timeout_ms) {
     if (no_terminal_chosen()) no_terminal_key();
     return false;
   }
+  // Keys are read on the panel screen, taken by now if nothing was drawn yet.
+  if (!display_state.out_prefix.empty()) display_refresh();
   if (display_state.ready_key) return true;
   display_state.ready_key = wait_key(timeout_ms);
   return display_state.ready_key.has_value();
@@ -407,6 +546,7 @@ uint16_t display_read_key() {
     return k;
   }
   ensure_taken();
+  if (restore.active != 0 && !display_state.out_prefix.empty()) display_refresh();
   if (display_state.ready_key) {
     uint16_t k = *display_state.ready_key;
     display_state.ready_key.reset();

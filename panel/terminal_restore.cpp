@@ -1,6 +1,6 @@
 // The terminal display's way back (terminal_restore.h): the signal handlers
 // that restore the terminal on every way out or stop, and standard error
-// held aside while panels are shown. Nothing here includes curses.
+// held aside while panels are shown. Nothing here includes terminfo.
 #include "panel/terminal_restore.h"
 
 #include <fcntl.h>
@@ -60,12 +60,6 @@ bool is_default(const struct sigaction &sa) {
   return (sa.sa_flags & SA_SIGINFO) == 0 && sa.sa_handler == SIG_DFL;
 }
 
-bool handler_is_default(int sig) {
-  struct sigaction old {};
-  sigaction(sig, nullptr, &old);
-  return is_default(old);
-}
-
 // Installs handler and reads the old action in one call, putting the old one
 // back (a second call) only where the program had its own. Called with every
 // signal blocked, so none arrives while the handler stands in for another.
@@ -100,7 +94,7 @@ void write_bounded(int fd, const char *p, std::size_t n) {
 }
 
 // Standard error written to the screen would tear the panels apart, so it
-// is kept aside while curses owns the terminal and shown afterwards.
+// is kept aside while the panels own the terminal and shown afterwards.
 void hold_stderr() {
   if (isatty(STDERR_FILENO) == 0) return;
   int fd = above_standard(memfd_create("panel-stderr", MFD_CLOEXEC));
@@ -140,14 +134,14 @@ void restore_terminal() {
   }
   if (restore.active == 0) return;
   restore.active = 0;
-  write_bounded(restore.tty_fd, restore.reset_seq, restore.reset_len);
+  if (restore.shown != 0) write_bounded(restore.tty_fd, restore.reset_seq, restore.reset_len);
+  restore.shown = 0;
   // Not TCSADRAIN: output the terminal never takes would block it for ever.
   tcsetattr(restore.tty_fd, TCSANOW, &restore.saved_modes);
   release_stderr();
 }
 
-// Installed before curses starts, so curses leaves these signals to us. A
-// signal the program ignores or handles itself stays its own.
+// A signal the program ignores or handles itself stays its own.
 void install_handlers() {
   sigset_t all, old_mask;
   sigfillset(&all);
@@ -157,7 +151,13 @@ void install_handlers() {
   sigfillset(&fatal.sa_mask);
   for (int sig : fatal_signals) install_over_default(sig, fatal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_over_default(sig, fatal);
-  restore.winch_was_default = handler_is_default(SIGWINCH);
+  // A new size wakes the key wait, which draws the screen again; the
+  // program's reads carry on.
+  struct sigaction winch {};
+  winch.sa_handler = [](int) {};
+  winch.sa_flags = SA_RESTART;
+  sigemptyset(&winch.sa_mask);
+  restore.winch_was_default = install_over_default(SIGWINCH, winch);
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
   sigfillset(&stop.sa_mask);

@@ -16,9 +16,10 @@ struct restore_state {
   int tty_fd = -1;
   termios saved_modes{};             // the tty modes as found
   volatile sig_atomic_t active = 0;  // the terminal is ours and needs restoring
+  volatile sig_atomic_t shown = 0;   // the panel screen and modes were sent, and need undoing
   char reset_seq[512]{};             // sent on every way out (built by the display)
   std::size_t reset_len = 0;
-  int held_stderr = -1;                 // where standard error goes while curses owns the screen
+  int held_stderr = -1;                 // where standard error goes while panels own the screen
   int real_stderr = -1;                 // the original standard error, while held
   volatile sig_atomic_t continued = 0;  // resumed after a stop: take the terminal again
   volatile sig_atomic_t suspended = 0;  // given back for a stop (Ctrl+Z)
@@ -41,7 +42,8 @@ void release_stderr();
 // The one restore: reset sequence, tty modes as found, standard error shown.
 // Idempotent, so every way out can call it.
 void restore_terminal();
-// Installed before curses starts, so curses leaves these signals to us.
+// Installed when the terminal is taken. A signal the program ignores or
+// handles itself stays its own.
 void install_handlers();
 // restore_terminal with every signal blocked, for atexit.
 void restore_at_exit();

@@ -1,6 +1,6 @@
-// The terminal display's state, shared by its two curses-including files
+// The terminal display's state, shared by its two terminfo-including files
 // (terminal.cpp: set-up, modes and output; terminal_input.cpp: keys), as
-// one record. Curses-free: only the two files' own types, never curses'.
+// one record. Terminfo-free: only the two files' own types.
 #pragma once
 
 #include <termios.h>
@@ -34,7 +34,6 @@ struct cap_by_number {
 
 struct terminal_state {
   // Set-up and modes.
-  FILE *tty_file = nullptr;
   colour_depth depth = colour_depth::mono;
   const char *cursor_style = nullptr;  // the Ss capability, when the terminal has it
   // setaf and setab, formatted into caps.fg and caps.bg the first time a
@@ -44,8 +43,8 @@ struct terminal_state {
   int fg_count = 0;
   uint16_t fg_ready = 0;
   uint8_t bg_ready = 0;
-  // Modes asked for on top of curses' own (modified-key reporting, bracketed
-  // paste, the mouse): sent whenever the terminal is taken, and undone by
+  // Modes asked for beyond the panel screen and keypad mode (modified-key
+  // reporting, bracketed paste, the mouse): sent whenever the terminal is taken, and undone by
   // the reset sequence on every way out.
   std::string modes_on;
   std::string modes_off;
@@ -68,9 +67,6 @@ struct terminal_state {
   bool in_paste = false;
   long long paste_seen_ms = 0;  // when the paste last brought something
   int errors_in_a_row = 0;
-  // Curses may hold input it read ahead while matching a sequence; until it
-  // reports nothing left, it is asked before the terminal is waited on.
-  bool curses_input_clear = true;
   // The size the program last heard of as a resize event: a size change
   // that a refresh found first still reaches the key loop.
   int reported_rows = 0, reported_cols = 0;
@@ -114,9 +110,9 @@ inline bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_c
 void handle_resize();
 void ensure_taken();
 
-// terminal_input.cpp: the pad keys are read through and the key table
-// (false when out of memory), input state reset; the pad freed.
-bool open_input();
+// terminal_input.cpp: the terminal's key strings read and input state
+// reset; both let go of.
+void open_input();
 void close_input();
 
 }  // namespace panel

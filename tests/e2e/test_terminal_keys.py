@@ -2,6 +2,8 @@
 a PC keyboard, under each terminal type the toolkit must feel at home in."""
 
 import re
+import subprocess
+import time
 import unittest
 
 import harness
@@ -81,6 +83,62 @@ class KeyCodes(unittest.TestCase):
 
     def test_xterm_256color(self):
         self.run_keys("xterm-256color")
+
+
+# A key whose bytes arrive in pieces, each written apart (hex bytes per
+# piece), and the key code it is.
+SPLIT = [
+    (["1b 4f", "50"], 0x3B00),      # F1 as SS3 P: a key string the entry alone knows
+    (["1b", "4f", "52"], 0x3D00),   # F3, a lone ESC first
+    (["1b 4f", "41"], 0x4800),      # Up
+    (["c3", "a9"], 0x0082),         # é, a UTF-8 character cut in two
+    (["e2", "94", "80"], 0x00C4),   # ─ in three pieces
+    (["1b", "78"], 0x2D00),         # Alt+x: ESC, then a byte no key string follows
+]
+
+
+class KeysInPieces(unittest.TestCase):
+    """A slow link or a busy terminal splits a key's bytes: the reader waits
+    for the rest (the escape delay, here a long one chosen by the user), and
+    the key is one key, never its bytes typed."""
+
+    def test_split_keys_are_whole_keys(self):
+        env = {"ESCDELAY": "3000"}
+        with harness.Pane([harness.build_path("tests", "keyecho")], env=env) as p:
+            p.wait_text("KEY n=0 ")
+            count = 0
+
+            def echoed():
+                m = ECHO.search(p.line(ECHO_ROW))
+                return m if m and int(m.group(1)) > count else None
+
+            for pieces, code in SPLIT:
+                with self.subTest(pieces=pieces):
+                    for i, piece in enumerate(pieces):
+                        if i > 0:
+                            time.sleep(0.1)
+                        p.keys("-H", *piece.split())
+                    m = p.wait_for(echoed, f"the key after {pieces}")
+                    self.assertEqual(int(m.group(1)), count + 1, f"{pieces} gave more than one key")
+                    count += 1
+                    self.assertEqual(m.group(2), f"{code:04X}", pieces)
+            p.keys("F10")
+            self.assertEqual(p.wait_exit(), 0)
+
+    def test_the_tty_modes_while_a_panel_is_shown(self):
+        with harness.Pane([harness.build_path("tests", "keyecho")]) as p:
+            p.wait_text("KEY n=0 ")
+            modes = subprocess.run(["stty", "-a", "-F", p.fmt("pane_tty")], check=True,
+                                   capture_output=True, text=True).stdout.split()
+            # No echo or line editing, Ctrl+S/Q and CR as typed, a line feed
+            # that keeps the column; the keyboard's signals stay.
+            for flag in ["-icanon", "-echo", "-echonl", "-iexten", "-icrnl", "-inlcr", "-igncr",
+                         "-ixon", "-onlcr", "isig", "min", "time"]:
+                self.assertIn(flag, modes)
+            self.assertEqual(modes[modes.index("min") + 2], "1;")
+            self.assertEqual(modes[modes.index("time") + 2], "0;")
+            p.keys("F10")
+            self.assertEqual(p.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -130,6 +130,26 @@ class UnicodeTest(unittest.TestCase):
         for i, w in enumerate(WORDS, 1):
             self.assertIn(f"W{i}='{w}'\n", out)
 
+    def test_the_locale_the_environment_names_decides_what_the_screen_shows(self):
+        # The first of LC_ALL, LC_CTYPE and LANG that is set names it; its
+        # character set says UTF-8 or not, installed on this machine or not.
+        cases = [
+            ({"LANG": "en_US.UTF-8"}, True),
+            ({"LANG": "xx_YY.utf8"}, True),
+            ({"LC_CTYPE": "de_DE.UTF-8@euro", "LANG": "C"}, True),
+            ({"LC_ALL": "C", "LANG": "en_US.UTF-8"}, False),
+            ({"LANG": "en_US"}, False),
+            ({"LANG": "ja_JP.eucJP"}, False),
+        ]
+        for named, utf8 in cases:
+            with self.subTest(env=named):
+                env = {"LC_ALL": "", "LC_CTYPE": "", "LANG": "", **named}
+                pane = self.start(["-p", "-s", "w1=東京", "form"], wait="│  ", env=env)
+                pane.wait_text("│  東京" if utf8 else "│  ????")
+                pane.keys("F10")
+                self.assertEqual(pane.wait_exit(), 0)
+                self.assertIn("W1='東京'\n", pane.stdout().decode("utf-8"))
+
     def test_tarvex_saves_and_reloads_a_panel_holding_them(self):
         tarvex = harness.build_path("designer", "tarvex")
         with open(os.path.join(self.dir, "old.pan"), "wb") as f:

@@ -155,7 +155,7 @@ cc -std=c99 -Wall -Wextra -Werror -o "$tmp/hello" "$src/hello.c" $(pc --cflags -
 expect_output "4 lines, field [hello     ]" "$tmp/hello"
 pass
 # A fully static program where the system has the static archives.
-if [ -f "$(cc -print-file-name=libncursesw.a)" ] && [ -f "$(cc -print-file-name=libtinfo.a)" ]; then
+if [ -f "$(cc -print-file-name=libtinfo.a)" ]; then
   # shellcheck disable=SC2046
   cc -std=c99 -static -o "$tmp/hello-static" "$src/hello.c" $(pc --cflags --static --libs)
   readelf -d "$tmp/hello-static" 2>/dev/null | grep -q NEEDED && fail "the static program needs shared libraries"
@@ -163,7 +163,7 @@ if [ -f "$(cc -print-file-name=libncursesw.a)" ] && [ -f "$(cc -print-file-name=
   pass
 fi
 # The flags the README gives for linking without pkg-config.
-cc -o "$tmp/hello-by-hand" "$src/hello.c" -I"$prefix/include" -L"$prefix/lib" -lpanelkit -lncursesw -ltinfo -lstdc++ -lm
+cc -o "$tmp/hello-by-hand" "$src/hello.c" -I"$prefix/include" -L"$prefix/lib" -lpanelkit -ltinfo -lstdc++ -lm
 expect_output "4 lines, field [hello     ]" "$tmp/hello-by-hand"
 pass
 
@@ -196,7 +196,8 @@ for program in "$root"/usr/bin/*; do
       fail "$(basename "$program") needs $soname of $owner; Depends: $programs_depends"
   done
 done
-[[ $programs_depends == *libncursesw6* && $programs_depends == *libtinfo6* ]] || fail "panelkit Depends: $programs_depends"
+# Terminfo is all the programs need of ncurses.
+[[ $programs_depends == *libtinfo6* && $programs_depends != *libncursesw6* ]] || fail "panelkit Depends: $programs_depends"
 [[ $dev_depends == *"panelkit (= $version)"* && $dev_depends == *libncurses-dev* ]] || fail "libpanelkit-dev Depends: $dev_depends"
 for f in bin/vistrel bin/strafo bin/tarvex include/panel/pan.h lib/libpanelkit.a lib/pkgconfig/panelkit.pc \
          lib/cmake/panelkit/panelkitConfig.cmake lib/cmake/panelkit/PanelEmbed.cmake share/man/man1/tarvex.1 \
