@@ -102,9 +102,10 @@ void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &
 namespace {
 
 // Whether the cells from col to end (exclusive) of a row can be written
-// again as they are with the current pen, which moves the cursor over them;
-// their bytes in cost.
-bool rewritable(const paint_state &s, int row, int col, int end, std::size_t &cost) {
+// again as they are with the current pen, which moves the cursor over them,
+// in fewer bytes than limit; their bytes in cost.
+bool rewritable(const paint_state &s, int row, int col, int end, std::size_t limit,
+                std::size_t &cost) {
   cost = 0;
   for (int c = col; c < end; ++c) {
     const screen_cell &cell = s.shown[static_cast<std::size_t>(row * paint_cols + c)];
@@ -112,6 +113,7 @@ bool rewritable(const paint_state &s, int row, int col, int end, std::size_t &co
     if (cell.glyph == covered_glyph || cell.glyph >= 0x1100) return false;
     if (!same_look(cell, {cell.glyph, s.current})) return false;
     cost += utf8_size(cell.glyph);
+    if (cost >= limit) return false;
   }
   return true;
 }
@@ -131,30 +133,33 @@ constexpr std::size_t impossible = ~std::size_t{0};
 constexpr char32_t unknown_glyph = 0xFFFFFFFF;
 
 // The cheapest way along a row from column from to col, in bytes; sent to
-// out when given.
+// out when given. hpa is the terminal's string to column col (empty when it
+// has none), the same for every way the caller weighs.
 std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, int col,
-                      std::string *out) {
+                      const std::string &hpa, std::string *out) {
   if (from == col) return 0;
-  std::string best;
+  const std::string *best = nullptr;
   std::size_t cost = impossible;
-  bool text = false;
-  auto consider = [&](std::string candidate) {
+  auto consider = [&](const std::string &candidate) {
     if (candidate.empty() || candidate.size() >= cost) return;
     cost = candidate.size();
-    best = std::move(candidate);
-    text = false;
+    best = &candidate;
   };
   int gap = col - from;
-  if (caps.hpa) consider(caps.hpa(col + caps.left));
+  consider(hpa);
   if (gap == 1) consider(caps.cuf1);
-  if (gap > 0 && caps.cuf) consider(caps.cuf(gap));
+  std::string cuf, back;
+  if (gap > 0 && caps.cuf) {
+    cuf = caps.cuf(gap);
+    consider(cuf);
+  }
   if (gap < 0 && !caps.cub1.empty() && static_cast<std::size_t>(-gap) * caps.cub1.size() < cost) {
-    std::string back;
     for (int i = 0; i < -gap; ++i) back += caps.cub1;
-    consider(std::move(back));
+    consider(back);
   }
   std::size_t bytes = 0;
-  if (gap > 0 && rewritable(s, row, from, col, bytes) && bytes < cost) {
+  bool text = false;
+  if (gap > 0 && rewritable(s, row, from, col, cost, bytes)) {
     cost = bytes;
     text = true;
   }
@@ -162,10 +167,12 @@ std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, 
     if (text)
       rewrite(s, row, from, col, *out);
     else
-      *out += best;
+      *out += *best;
   }
   return cost;
 }
+
+void move_far(const term_caps &caps, paint_state &s, int row, int col, std::string &out);
 
 // Moves the cursor the cheapest way the terminal offers. With glyph_follows
 // a cursor waiting to wrap at the end of the row above is where it should
@@ -180,10 +187,16 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
       return;
     }
   } else if (s.row == row && s.col == col) {
-    return;
+    return;  // the common case, a glyph after a glyph: cheap to inline
   }
+  move_far(caps, s, row, col, out);
+}
+
+// move_to's search, for a cursor that has to move.
+void move_far(const term_caps &caps, paint_state &s, int row, int col, std::string &out) {
   enum class how { cup, along, cr, cr_down, down } choice = how::cup;
   std::string cup = caps.cup(row + caps.top, col + caps.left);
+  const std::string hpa = caps.hpa ? caps.hpa(col + caps.left) : std::string();
   std::size_t cost = cup.size();
   auto consider = [&](how h, std::size_t prefix, std::size_t rest) {
     if (rest == impossible || prefix + rest >= cost) return;
@@ -191,37 +204,37 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
     choice = h;
   };
   if (s.row == row && s.col >= 0 && !s.wrap_pending)
-    consider(how::along, 0, along_row(caps, s, row, s.col, col, nullptr));
+    consider(how::along, 0, along_row(caps, s, row, s.col, col, hpa, nullptr));
   // A carriage return reaches the area's first column only where that is
   // the terminal's.
   const bool cr_usable = !caps.cr.empty() && caps.left == 0;
   if (cr_usable && s.row == row)
-    consider(how::cr, caps.cr.size(), along_row(caps, s, row, 0, col, nullptr));
+    consider(how::cr, caps.cr.size(), along_row(caps, s, row, 0, col, hpa, nullptr));
   if (cr_usable && !caps.cud1.empty() && s.row >= 0 && row == s.row + 1)
     consider(how::cr_down, caps.cr.size() + caps.cud1.size(),
-             along_row(caps, s, row, 0, col, nullptr));
+             along_row(caps, s, row, 0, col, hpa, nullptr));
   // Down keeps the column: a field's end to the next row's field below it.
   if (!caps.cud1.empty() && s.row >= 0 && row == s.row + 1 && s.col >= 0 && !s.wrap_pending)
-    consider(how::down, caps.cud1.size(), along_row(caps, s, row, s.col, col, nullptr));
+    consider(how::down, caps.cud1.size(), along_row(caps, s, row, s.col, col, hpa, nullptr));
   switch (choice) {
     case how::cup:
       out += cup;
       break;
     case how::along:
-      along_row(caps, s, row, s.col, col, &out);
+      along_row(caps, s, row, s.col, col, hpa, &out);
       break;
     case how::cr:
       out += caps.cr;
-      along_row(caps, s, row, 0, col, &out);
+      along_row(caps, s, row, 0, col, hpa, &out);
       break;
     case how::cr_down:
       out += caps.cr;
       out += caps.cud1;
-      along_row(caps, s, row, 0, col, &out);
+      along_row(caps, s, row, 0, col, hpa, &out);
       break;
     case how::down:
       out += caps.cud1;
-      along_row(caps, s, row, s.col, col, &out);
+      along_row(caps, s, row, s.col, col, hpa, &out);
       break;
   }
   s.wrap_pending = false;
@@ -496,7 +509,9 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
     out += caps.clear;
     // What the clear leaves looks like a blank in base (base is a blank that
     // erasing draws), as want will mostly have it.
-    s.shown.fill({U' ', base});
+    std::fill_n(s.shown.begin(), paint_cols, screen_cell{U' ', base});
+    for (int r = 1; r < paint_rows; ++r)
+      std::memcpy(s.shown.data() + r * paint_cols, s.shown.data(), paint_cols * sizeof(screen_cell));
     s.current = base;
     // The clear homes the cursor, on the area's first cell or outside it.
     s.row = s.col = caps.top == 0 && caps.left == 0 ? 0 : -1;

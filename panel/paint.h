@@ -95,6 +95,7 @@ inline bool loose_foreground(const pen &p) { return p.fg < 0 || (p.fg & 7) == 7;
 // its boldness never shows, and its foreground only as above, so only
 // foregrounds other than light grey and white tell blanks apart.
 inline bool same_look(const screen_cell &a, const screen_cell &b) {
+  if (a.glyph != b.glyph) return false;  // neither the same nor two blanks
   if (a == b) return true;
   if (!plain_blank(a) || !plain_blank(b) || a.look.bg != b.look.bg) return false;
   return a.look.fg == b.look.fg || (loose_foreground(a.look) && loose_foreground(b.look));
