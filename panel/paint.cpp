@@ -244,34 +244,136 @@ void move_far(const term_caps &caps, paint_state &s, int row, int col, std::stri
 
 }  // namespace
 
-bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
+namespace {
+
+// What a terminfo string's % sequence at p (just past the %) is made of, as
+// format_cap knows them: its length after the %, 0 for one it does not know.
+int sequence_length(const char *p) {
+  switch (*p) {
+    case '%': case 'i': case 'd': case '?': case 't': case 'e': case ';':
+    case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^':
+    case '=': case '<': case '>': case 'A': case 'O': case '!': case '~':
+      return 1;
+    case 'p':
+      return p[1] == '1' || p[1] == '2' ? 2 : 0;
+    case '{': {
+      int n = 1;
+      while (p[n] >= '0' && p[n] <= '9' && n < 10) ++n;
+      return n > 1 && p[n] == '}' ? n + 1 : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// From p on, past the %; that closes the current %? (or, with at_else, the
+// %e of its current branch, whichever comes first), as tparm skips a branch
+// not taken.
+const char *skip_branch(const char *p, bool at_else) {
+  int level = 0;
+  for (; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    const char k = *++p;
+    if (k == '?') {
+      ++level;
+    } else if (k == ';') {
+      if (level-- == 0) return p + 1;
+    } else if (k == 'e' && level == 0 && at_else) {
+      return p + 1;
+    }
+    p += sequence_length(p) - 1;  // the known sequences only, checked before
+  }
+  return p;
+}
+
+}  // namespace
+
+bool format_cap(const char *cap, int p1, int p2, std::string &out) {
   out.clear();
   if (cap == nullptr) return false;
-  int params[2] = {p1, p2};
   for (const char *p = cap; *p != '\0'; ++p) {
     if (*p == '$') return false;  // perhaps padding
+    if (*p != '%') continue;
+    const int n = sequence_length(p + 1);
+    if (n == 0) return false;
+    p += n;
+  }
+  // Formatted in place and handed over at once; anything longer is tiparm's.
+  char text[128];
+  std::size_t size = 0;
+  int params[2] = {p1, p2};
+  int stack[20];
+  int depth = 0;
+  auto push = [&](int v) {
+    if (depth < 20) stack[depth++] = v;
+  };
+  auto pop = [&] { return depth > 0 ? stack[--depth] : 0; };  // empty gives 0, as in tparm
+  auto binary = [&](auto op) {
+    const int y = pop(), x = pop();
+    push(op(x, y));
+  };
+  for (const char *p = cap; *p != '\0'; ++p) {
     if (*p != '%') {
-      const char *run = p;  // the plain characters up to the next % at once
-      while (p[1] != '\0' && p[1] != '%' && p[1] != '$') ++p;
-      out.append(run, static_cast<std::size_t>(p + 1 - run));
+      if (size == sizeof text) return false;
+      text[size++] = *p;
       continue;
     }
-    ++p;
-    if (*p == '%') {
-      out.push_back('%');
-    } else if (*p == 'i') {
-      ++params[0];
-      ++params[1];
-    } else if (*p == 'p' && (p[1] == '1' || p[1] == '2') && p[2] == '%' && p[3] == 'd') {
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, params[p[1] - '1']).ptr;
-      out.append(digits, static_cast<std::size_t>(end - digits));
-      p += 3;
-    } else {
-      return false;
+    switch (*++p) {
+      case '%':
+        if (size == sizeof text) return false;
+        text[size++] = '%';
+        break;
+      case 'i': ++params[0]; ++params[1]; break;
+      case 'p': push(params[*++p - '1']); break;
+      case '{': {
+        int v = 0;
+        while (*++p != '}') v = v * 10 + (*p - '0');
+        push(v);
+        break;
+      }
+      case 'd': {
+        const auto [end, failed] = std::to_chars(text + size, text + sizeof text, pop());
+        if (failed != std::errc{}) return false;
+        size = static_cast<std::size_t>(end - text);
+        break;
+      }
+      case '+': binary([](int x, int y) { return x + y; }); break;
+      case '-': binary([](int x, int y) { return x - y; }); break;
+      case '*': binary([](int x, int y) { return x * y; }); break;
+      case '/': binary([](int x, int y) { return y != 0 ? x / y : 0; }); break;
+      case 'm': binary([](int x, int y) { return y != 0 ? x % y : 0; }); break;
+      case '&': binary([](int x, int y) { return x & y; }); break;
+      case '|': binary([](int x, int y) { return x | y; }); break;
+      case '^': binary([](int x, int y) { return x ^ y; }); break;
+      case '=': binary([](int x, int y) { return x == y ? 1 : 0; }); break;
+      case '<': binary([](int x, int y) { return x < y ? 1 : 0; }); break;
+      case '>': binary([](int x, int y) { return x > y ? 1 : 0; }); break;
+      case 'A': binary([](int x, int y) { return x != 0 && y != 0 ? 1 : 0; }); break;
+      case 'O': binary([](int x, int y) { return x != 0 || y != 0 ? 1 : 0; }); break;
+      case '!': push(pop() == 0 ? 1 : 0); break;
+      case '~': push(~pop()); break;
+      case 't':
+        if (pop() == 0) p = skip_branch(p + 1, true) - 1;
+        break;
+      case 'e': p = skip_branch(p + 1, false) - 1; break;
+      default: break;  // %? and %; mark the branches alone
     }
   }
+  out.assign(text, size);
   return true;
+}
+
+bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
+  if (cap == nullptr) return false;
+  for (const char *p = cap; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    const bool plain = *p == '%' || *p == 'i' || (*p == 'p' && (p[1] == '1' || p[1] == '2') &&
+                                                  p[2] == '%' && p[3] == 'd');
+    if (!plain) return false;
+    if (*p == 'p') p += 3;
+  }
+  return format_cap(cap, p1, p2, out);
 }
 
 term_caps ansi_caps(int rows, int cols) {
@@ -386,13 +488,18 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
   for (; end < cols && same_look(want[r * paint_cols + end], w); ++end)
     if (!same_look(shown(end), want[r * paint_cols + end])) changed_end = end + 1;
   const int n = changed_end - c;
+  const bool to_end = end == cols && caps.left + cols >= caps.cols && !caps.el.empty();
+  std::string ech = caps.ech ? caps.ech(n) : std::string();
+  // The erase alone costs as much as writing the blanks (most runs are
+  // short): no need to weigh the way past them.
+  if ((ech.empty() || ech.size() >= static_cast<std::size_t>(n)) &&
+      (!to_end || caps.el.size() >= static_cast<std::size_t>(n)))
+    return c;
   // Erasing leaves the cursor where it was: moving on past the blanks costs.
   std::size_t skip = static_cast<std::size_t>(n);
   if (caps.cuf) skip = std::min(skip, caps.cuf(n).size());
   if (caps.hpa) skip = std::min(skip, caps.hpa(changed_end + caps.left).size());
-  const bool to_end = end == cols && caps.left + cols >= caps.cols && !caps.el.empty();
   std::size_t el_cost = to_end ? caps.el.size() + skip : impossible;
-  std::string ech = caps.ech ? caps.ech(n) : std::string();
   std::size_t ech_cost = ech.empty() ? impossible : ech.size() + skip;
   if (std::min(el_cost, ech_cost) >= static_cast<std::size_t>(n)) return c;
   move_to(caps, s, r, c, false, out);
@@ -536,7 +643,7 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
         --c;
         continue;
       }
-      int after = erase_run(caps, s, want, r, c, cols, out);
+      int after = erasable(caps, w) ? erase_run(caps, s, want, r, c, cols, out) : c;
       if (after > c) {
         c = after - 1;
         continue;
@@ -548,7 +655,10 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
       move_to(caps, s, r, c, true, out);
       // A blank drawn in the current pen may show the same: no pen change.
       if (!same_look({w.glyph, s.current}, w)) set_pen(caps, s.current, blank_pen(s.current, w), out);
-      append_utf8(out, w.glyph);
+      if (w.glyph < 0x80)
+        out.push_back(static_cast<char>(w.glyph));  // most glyphs: no call
+      else
+        append_utf8(out, w.glyph);
       // A narrow glyph over the first half of a wide one blanks the second.
       if (c + 1 < cols && s.shown[static_cast<std::size_t>(r * paint_cols + c + 1)].glyph ==
                               covered_glyph)

@@ -79,6 +79,10 @@ term_caps ansi_caps(int rows = paint_rows, int cols = paint_cols);
 // instructions a call. False (out unspecified) for anything else, padding
 // included, which is tiparm's and tputs' to do.
 bool format_plain_cap(const char *cap, int p1, int p2, std::string &out);
+// The same for the strings that compute with their parameters too (%{n},
+// arithmetic, comparisons, %? %t %e %;), as setaf and setab of the 256-colour
+// entries do; %c, %s, formatted %d, variables and padding stay tiparm's.
+bool format_cap(const char *cap, int p1, int p2, std::string &out);
 
 // A blank without the attributes that show on blanks.
 inline bool plain_blank(const screen_cell &c) {

@@ -158,12 +158,12 @@ std::string cap_text(const char *cap) {
 
 std::string numeric_cap(const char *cap, int n) {
   std::string s;
-  if (format_plain_cap(cap, n, 0, s)) return s;
+  if (format_cap(cap, n, 0, s)) return s;
   return cap_text(tiparm(cap, n));
 }
 std::string numeric_cap(const char *cap, int row, int col) {
   std::string s;
-  if (format_plain_cap(cap, row, col, s)) return s;
+  if (format_cap(cap, row, col, s)) return s;
   return cap_text(tiparm(cap, row, col));
 }
 
@@ -230,22 +230,21 @@ void set_up_output(display_caps &dcaps) {
   display_state.fg_count = display_state.depth == colour_depth::sixteen ? 16 : 8;
 }
 
-// A tiparm costs thousands of instructions; start-up would pay 24 of them.
+// Each colour formatted the first time it is drawn: start-up would pay for
+// all 24.
 void ready_colours(const pen &p) {
   if (display_state.depth == colour_depth::mono) return;
   if (p.fg >= 0) {
     const int i = p.fg & 15;
     if (i < display_state.fg_count && (display_state.fg_ready & (1u << i)) == 0) {
-      display_state.caps.fg[static_cast<std::size_t>(i)] =
-          cap_text(tiparm(display_state.setaf, i));
+      display_state.caps.fg[static_cast<std::size_t>(i)] = numeric_cap(display_state.setaf, i);
       display_state.fg_ready = static_cast<uint16_t>(display_state.fg_ready | (1u << i));
     }
   }
   if (p.bg >= 0) {
     const int i = p.bg & 7;
     if ((display_state.bg_ready & (1u << i)) == 0) {
-      display_state.caps.bg[static_cast<std::size_t>(i)] =
-          cap_text(tiparm(display_state.setab, i));
+      display_state.caps.bg[static_cast<std::size_t>(i)] = numeric_cap(display_state.setab, i);
       display_state.bg_ready = static_cast<uint8_t>(display_state.bg_ready | (1u << i));
     }
   }
@@ -645,7 +644,7 @@ void display_refresh() {
       // Underline for overtype, block for insert.
       int style = lib.cursor.shape == 1 ? 2 : 4;
       if (style != display_state.shown_style) {
-        append_cap(display_state.out_bytes, tiparm(display_state.cursor_style, style));
+        display_state.out_bytes += numeric_cap(display_state.cursor_style, style);
         display_state.shown_style = style;
       }
     }

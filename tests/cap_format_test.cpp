@@ -41,4 +41,42 @@ TEST(PlainCap, LeavesEverythingElseToTiparm) {
   EXPECT_FALSE(panel::format_plain_cap(nullptr, 0, 0, got));
 }
 
+TEST(ComputedCap, FormatsAsTiparmDoes) {
+  // setaf and setab of the 256-colour and direct-colour entries, then every
+  // operator, nested branches and a percent sign in a branch.
+  const char *const caps[] = {
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+      "\033[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m",
+      "\033[3%p1%dm",
+      "\033[%i%p1%d;%p2%dH",
+      "%p1%p2%+%d,%p1%p2%-%d,%p1%p2%*%d,%p1%p2%/%d,%p1%p2%m%d",
+      "%p1%p2%&%d,%p1%p2%|%d,%p1%p2%^%d,%p1%!%d,%p1%~%d",
+      "%p1%p2%=%d%p1%p2%<%d%p1%p2%>%d%p1%p2%A%d%p1%p2%O%d",
+      "%?%p1%{2}%>%t%?%p2%{3}%=%tA%eB%;%e%?%p2%tC%eD%;%;!",
+      "%?%p1%t%%%e-%;%p2%d",
+      "%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%e%p1%{3}%=%tthree%eother%;.",
+      "%i%p1%p2%-%d",
+  };
+  for (const char *cap : caps)
+    for (int a : {0, 1, 2, 3, 7, 8, 9, 15, 16, 100, 255, 256, 70000})
+      for (int b : {0, 3, 24}) {
+        std::string got;
+        ASSERT_TRUE(panel::format_cap(cap, a, b, got)) << cap;
+        EXPECT_EQ(got, std::string(tiparm(cap, a, b))) << cap << " " << a << " " << b;
+      }
+}
+
+TEST(ComputedCap, LeavesTheRestToTiparm) {
+  const char *const caps[] = {"\033[%p1%c",  "\033[%p1%s", "\033[%p1%02dH", "%p1%:-3d", "%p1%Pa",
+                              "%ga%d",       "%'a'%d",      "%p1%l%d",       "%p3%d",    "%{}%d",
+                              "\033[%p1%dm$<5>", "%",        "%p1%"};
+  for (const char *cap : caps) {
+    std::string got;
+    EXPECT_FALSE(panel::format_cap(cap, 3, 4, got)) << cap;
+  }
+  std::string got;
+  EXPECT_FALSE(panel::format_cap(nullptr, 0, 0, got));
+}
+
 }  // namespace
