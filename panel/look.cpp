@@ -61,7 +61,13 @@ char32_t cell_glyph(char32_t ch, uint8_t attr, colour_depth depth) {
 }
 
 void fix_wide_glyphs(screen_cell *row, int n, bool cp437_only) {
-  for (int i = 0; i < n; ++i) {
+  // Most rows have nothing to fix: found out in a tight loop first. Below
+  // the first second half, wide glyph or (with cp437_only) non-ASCII glyph
+  // the loop after would change nothing.
+  const char32_t plain_below = cp437_only ? 0x80 : 0x1100;
+  int first = 0;
+  while (first < n && row[first].glyph != covered_glyph && row[first].glyph < plain_below) ++first;
+  for (int i = first; i < n; ++i) {
     char32_t &g = row[i].glyph;
     if (g == covered_glyph) {
       // Its wide glyph, if any, was seen (and kept or replaced) just before.
@@ -76,6 +82,10 @@ void fix_wide_glyphs(screen_cell *row, int n, bool cp437_only) {
       if (wide) row[++i].glyph = U'?';
     }
   }
+}
+
+bool needs_fixing(char32_t g, bool cp437_only) {
+  return g == covered_glyph || (cp437_only ? g >= 0x80 : g >= 0x1100 && cells_of(g) == 2);
 }
 
 char32_t cell_glyph(uint8_t ch, uint8_t attr, colour_depth depth) {

@@ -59,5 +59,8 @@ screen_cell shown_cell(uint8_t ch, uint8_t attr, colour_depth depth);
 // half becomes a blank. With cp437_only (a terminal whose locale is not
 // UTF-8) a glyph outside code page 437 is drawn as '?', a wide one as two.
 void fix_wide_glyphs(screen_cell *row, int n, bool cp437_only);
+// Whether fix_wide_glyphs may change a row holding glyph g: without one
+// such glyph it leaves the row as it is.
+bool needs_fixing(char32_t g, bool cp437_only);
 
 }  // namespace panel

@@ -6,6 +6,8 @@
 #include "panel/text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +16,12 @@ namespace panel {
 namespace {
 
 std::size_t utf8_size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// Whether the first cols cells of two rows are the same, byte for byte: most
+// rows of a refresh are, and one memcmp costs less than a cell's same_look.
+bool same_row(const screen_cell *a, const screen_cell *b, int cols) {
+  return std::memcmp(a, b, static_cast<std::size_t>(cols) * sizeof *a) == 0;
+}
 
 // The parameters of a plain "ESC [ params m" string, so several can share
 // one sequence. sgr0 may carry a character set reset (ESC ( B, SI) that
@@ -230,7 +238,9 @@ bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
   for (const char *p = cap; *p != '\0'; ++p) {
     if (*p == '$') return false;  // perhaps padding
     if (*p != '%') {
-      out.push_back(*p);
+      const char *run = p;  // the plain characters up to the next % at once
+      while (p[1] != '\0' && p[1] != '%' && p[1] != '$') ++p;
+      out.append(run, static_cast<std::size_t>(p + 1 - run));
       continue;
     }
     ++p;
@@ -240,7 +250,9 @@ bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
       ++params[0];
       ++params[1];
     } else if (*p == 'p' && (p[1] == '1' || p[1] == '2') && p[2] == '%' && p[3] == 'd') {
-      out += std::to_string(params[p[1] - '1']);
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, params[p[1] - '1']).ptr;
+      out.append(digits, static_cast<std::size_t>(end - digits));
       p += 3;
     } else {
       return false;
@@ -295,31 +307,49 @@ struct survey {
 survey survey_screen(const term_caps &caps, const paint_state &s, const screen_cell *want, int rows,
                      int cols) {
   survey v;
+  const bool whole = rows >= caps.rows && cols >= caps.cols;
+  if (s.valid) {
+    for (int r = 0; r < rows; ++r) {
+      const screen_cell *w = want + r * paint_cols, *shown = s.shown.data() + r * paint_cols;
+      if (same_row(shown, w, cols)) continue;
+      for (int c = 0; c < cols; ++c)
+        if (!same_look(shown[c], w[c])) ++v.differ;
+    }
+    // The clear and its pen count as 16 cells: fewer changes never pay for it.
+    if (v.differ <= 16) return v;
+  }
+  if (!whole) return v;
   struct tally {
     pen p;
     int n;
   };
   tally seen[8];
   int kinds = 0, last = -1;  // neighbours mostly share their look
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const screen_cell &w = want[r * paint_cols + c];
-      if (!same_look(s.shown[static_cast<std::size_t>(r * paint_cols + c)], w)) ++v.differ;
-      if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
-        ++seen[last].n;
-        continue;
-      }
-      if (!erasable(caps, w)) continue;
-      int k = 0;
-      while (k < kinds && seen[k].p != w.look) ++k;
-      if (k == kinds) {
-        if (kinds == 8) continue;  // uncounted: the clear is only weighed low
-        seen[kinds++] = {w.look, 0};
-      }
-      ++seen[k].n;
-      last = k;
+  // n cells alike w, counted as n visits of w would count them.
+  auto count = [&](const screen_cell &w, int n) {
+    if (last >= 0 && w.glyph == U' ' && w.look == seen[last].p) {
+      seen[last].n += n;
+      return;
     }
-  if (rows < caps.rows || cols < caps.cols) return v;
+    if (!erasable(caps, w)) return;
+    int k = 0;
+    while (k < kinds && seen[k].p != w.look) ++k;
+    if (k == kinds) {
+      if (kinds == 8) return;  // uncounted: the clear is only weighed low
+      seen[kinds++] = {w.look, 0};
+    }
+    seen[k].n += n;
+    last = k;
+  };
+  for (int r = 0; r < rows; ++r) {
+    const screen_cell *row = want + r * paint_cols;
+    // A row of one cell throughout (each the same as the one after it).
+    if (cols > 1 && same_row(row + 1, row, cols - 1)) {
+      count(row[0], cols);
+      continue;
+    }
+    for (int c = 0; c < cols; ++c) count(row[c], 1);
+  }
   for (int k = 0, most = 0; k < kinds; ++k)
     if (seen[k].n > most) v.base = seen[k].p, most = seen[k].n;
   // Every erasable blank the cleared screen shows alike is one of these.
@@ -364,7 +394,10 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
   } else {
     out += ech;
   }
-  for (int k = c; k < erased_end; ++k) shown(k) = erased(caps, s.current);
+  // The blanks want has there look as erased: kept as want has them, so the
+  // row compares bytewise next time.
+  for (int k = c; k < end; ++k) shown(k) = want[r * paint_cols + k];
+  for (int k = end; k < erased_end; ++k) shown(k) = erased(caps, s.current);
   // The second half of a wide glyph erased in part is gone too.
   if (erased_end < cols && shown(erased_end).glyph == covered_glyph)
     shown(erased_end).glyph = unknown_glyph;
@@ -419,9 +452,10 @@ namespace {
 
 // Every cell of the area the same as the first.
 bool uniform(const screen_cell *want, int rows, int cols) {
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      if (!(want[r * paint_cols + c] == want[0])) return false;
+  for (int c = 1; c < cols; ++c)
+    if (!(want[c] == want[0])) return false;
+  for (int r = 1; r < rows; ++r)
+    if (!same_row(want + r * paint_cols, want, cols)) return false;
   return true;
 }
 
@@ -460,7 +494,9 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
       set_pen(caps, unknown, base, out);
     }
     out += caps.clear;
-    s.shown.fill(erased(caps, base));
+    // What the clear leaves looks like a blank in base (base is a blank that
+    // erasing draws), as want will mostly have it.
+    s.shown.fill({U' ', base});
     s.current = base;
     // The clear homes the cursor, on the area's first cell or outside it.
     s.row = s.col = caps.top == 0 && caps.left == 0 ? 0 : -1;
@@ -468,10 +504,15 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
     s.valid = true;
   }
   for (int r = 0; r < rows && !just_clear; ++r) {
+    if (same_row(s.shown.data() + r * paint_cols, want + r * paint_cols, cols)) continue;
     for (int c = 0; c < cols; ++c) {
       const screen_cell &w = want[r * paint_cols + c];
       screen_cell &shown = s.shown[static_cast<std::size_t>(r * paint_cols + c)];
-      if (same_look(shown, w)) continue;
+      if (shown == w) continue;
+      if (same_look(shown, w)) {
+        shown = w;  // alike: kept as want has it, for the bytewise row test
+        continue;
+      }
       // A changed second half is drawn with its wide glyph.
       if (w.glyph == covered_glyph) {
         if (c == 0) continue;
@@ -491,17 +532,13 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
         continue;
       move_to(caps, s, r, c, true, out);
       // A blank drawn in the current pen may show the same: no pen change.
-      screen_cell drawn{w.glyph, s.current};
-      if (!same_look(drawn, w)) {
-        set_pen(caps, s.current, blank_pen(s.current, w), out);
-        drawn = {w.glyph, s.current};
-      }
+      if (!same_look({w.glyph, s.current}, w)) set_pen(caps, s.current, blank_pen(s.current, w), out);
       append_utf8(out, w.glyph);
       // A narrow glyph over the first half of a wide one blanks the second.
       if (c + 1 < cols && s.shown[static_cast<std::size_t>(r * paint_cols + c + 1)].glyph ==
                               covered_glyph)
         s.shown[static_cast<std::size_t>(r * paint_cols + c + 1)].glyph = unknown_glyph;
-      shown = drawn;
+      shown = w;  // the terminal shows it alike, in the current pen
       if (c + 1 < cols && want[r * paint_cols + c + 1].glyph == covered_glyph) {
         // The wide glyph covers the next cell as well.
         ++c;

@@ -36,8 +36,12 @@ constexpr char32_t covered_glyph = 0;
 struct screen_cell {
   char32_t glyph = U' ';
   pen look;
-  bool operator==(const screen_cell &) const = default;
+  // Always zero: a row of cells compares bytewise (memcmp) with another.
+  uint8_t spare[2] = {};
+  bool operator==(const screen_cell &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
+
+static_assert(std::has_unique_object_representations_v<screen_cell>);
 
 // The terminal's strings, ready to send; an empty one is missing. The
 // functions format the parameterised ones.

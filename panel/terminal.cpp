@@ -184,8 +184,9 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps.cuf1 = cap_text(cursor_right);
   display_state.caps.cub1 = cap_text(cursor_left);
   display_state.caps.cud1 = cap_text(cursor_down);
-  display_state.caps.cup = [](int row, int col) {
-    return numeric_cap(cursor_address, row, col);
+  // The encoder weighs a cup for nearly every move: looked up once.
+  display_state.caps.cup = [cup = cursor_address](int row, int col) {
+    return numeric_cap(cup, row, col);
   };
   display_state.hpa_text.reset(column_address);
   display_state.cuf_text.reset(parm_right_cursor);
@@ -538,34 +539,78 @@ void display_refresh() {
     display_state.caps.left = v.left;
     display_state.shown_valid = false;
   }
-  // Neighbouring cells mostly hold the same: the last one converted is kept.
-  video_cell last{wide_tail + 1, 0};
-  screen_cell last_cell;
+  // Neighbouring cells mostly hold the same: the last one converted is
+  // copied whole (not rebuilt field by field).
+  video_cell last{};
+  const screen_cell *last_cell = nullptr;  // in wanted, once one is converted
+  bool last_to_fix = false;
+  const bool cp437_only = !display_state.utf8_locale;
+  auto convert = [&](const video_cell &cell, screen_cell *at) {
+    if (last_cell != nullptr && cell == last) {
+      *at = *last_cell;
+    } else {
+      *at = shown_cell(cell.ch, cell.attr, display_state.depth);
+      last_to_fix = needs_fixing(at->glyph, cp437_only);
+      ready_colours(at->look);
+      last = cell;
+    }
+    last_cell = at;
+  };
+  const bool every_cell = !display_state.shown_valid;
   // What is compared and kept in shown is the character as drawn, so a
   // masked cell's real character never reaches the terminal.
   static cell_mask masked;
   const bool masking = find_masked_cells(masked);
+  static const uint8_t no_marks[screen_cols] = {};
+  // The rows of wanted that changed, which alone are fixed for drawing again.
+  bool row_changed[screen_rows] = {};
   bool cells_changed = false;
   for (int r = 0; r < v.rows; ++r) {
-    for (int c = 0; c < v.cols; ++c) {
-      const int sr = v.first_row + r, sc = v.first_col + c;
-      std::size_t i = static_cast<std::size_t>(r * screen_cols + c);
-      std::size_t m = static_cast<std::size_t>(sr * screen_cols + sc);
-      video_cell cell = video_base[m];
-      if (cell_marks[m] != 0)
-        cell.ch = shown_code(sr, sc);
-      else if (masking && masked[m])
-        cell.ch = masked_glyph;
-      if (display_state.shown_valid && display_state.shown[i] == cell) continue;
-      cells_changed = true;
-      if (!(cell == last)) {
-        last_cell = shown_cell(cell.ch, cell.attr, display_state.depth);
-        ready_colours(last_cell.look);
-        last = cell;
-      }
-      display_state.wanted[i] = last_cell;
-      display_state.shown[i] = cell;
+    const int sr = v.first_row + r;
+    const std::size_t row_m = static_cast<std::size_t>(sr * screen_cols + v.first_col);
+    const video_cell *video = video_base + row_m;
+    video_cell *shown = display_state.shown + r * screen_cols;
+    screen_cell *wanted = display_state.wanted.data() + r * screen_cols;
+    const bool plain = !masking && std::memcmp(cell_marks + row_m, no_marks,
+                                               static_cast<std::size_t>(v.cols)) == 0;
+    // A row as it was costs one memcmp. A false difference (the cells'
+    // padding) only costs the cell by cell test.
+    if (!every_cell && plain &&
+        std::memcmp(video, shown, static_cast<std::size_t>(v.cols) * sizeof(video_cell)) == 0)
+      continue;
+    bool changed = false, to_fix = false;
+    // A row of one cell throughout, as a cleared screen has them, converted
+    // once; a false difference here only costs the cell by cell way.
+    if (every_cell && plain && v.cols > 1 &&
+        std::memcmp(video + 1, video, static_cast<std::size_t>(v.cols - 1) * sizeof(video_cell)) ==
+            0) {
+      convert(video[0], wanted);
+      std::fill(wanted + 1, wanted + v.cols, wanted[0]);
+      std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
+      cells_changed = row_changed[r] = true;
+      display_state.row_to_fix[r] = last_to_fix;
+      continue;
     }
+    for (int c = 0; c < v.cols; ++c) {
+      video_cell cell = video[c];
+      if (!plain) {
+        const std::size_t m = row_m + static_cast<std::size_t>(c);
+        if (cell_marks[m] != 0)
+          cell.ch = shown_code(sr, v.first_col + c);
+        else if (masking && masked[m])
+          cell.ch = masked_glyph;
+      }
+      if (!every_cell && shown[c] == cell) continue;
+      changed = true;
+      convert(cell, wanted + c);
+      to_fix = to_fix || last_to_fix;
+      shown[c] = cell;
+    }
+    if (!changed) continue;
+    cells_changed = row_changed[r] = true;
+    // Where only some cells changed the row keeps the others: its flag stays
+    // set until the whole row is converted again.
+    display_state.row_to_fix[r] = to_fix || (!every_cell && display_state.row_to_fix[r]);
   }
   display_state.shown_valid = true;
 
@@ -584,10 +629,16 @@ void display_refresh() {
   } else {
     // Wide glyphs whole or not at all, and under a locale that is not UTF-8
     // only what the terminal can show; video memory keeps the characters.
-    static std::array<screen_cell, screen_cells> drawn;
-    drawn = display_state.wanted;
-    for (int r = 0; r < v.rows; ++r)
-      fix_wide_glyphs(drawn.data() + r * screen_cols, v.cols, !display_state.utf8_locale);
+    // Only changed rows are copied and fixed: the others are as the last
+    // refresh left them (a new view or locale changes every row).
+    auto &drawn = display_state.drawn;
+    for (int r = 0; r < v.rows; ++r) {
+      if (!row_changed[r]) continue;
+      const std::size_t first = static_cast<std::size_t>(r * screen_cols);
+      std::memcpy(drawn.data() + first, display_state.wanted.data() + first,
+                  static_cast<std::size_t>(v.cols) * sizeof(screen_cell));
+      if (display_state.row_to_fix[r]) fix_wide_glyphs(drawn.data() + first, v.cols, cp437_only);
+    }
     // A hidden cursor still goes to a list's bar, where screen readers look.
     paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
           cursor_col, display_state.out_bytes);

@@ -315,6 +315,11 @@ TEST(TextDrawing, HalvesOfWideGlyphsAreBlankedAndForeignOnesAreQuestionMarks) {
       {U"東x|", false, U" x "},
       {U"é€東|", true, U"é???"},    // é is in code page 437, € and 東 are not
       {U"┌─♦", true, U"┌─♦"},
+      // The first thing to fix far into a row, after glyphs left alone.
+      {U"ab═é|c", false, U"ab═é c"},
+      {U"ab═éxyz東", false, U"ab═éxyz "},
+      {U"abc═é€", true, U"abc═é?"},
+      {U"ab═東|東|x|", false, U"ab═東|東|x "},
   };
   for (const auto &c : cases) {
     std::vector<screen_cell> row;
@@ -322,6 +327,34 @@ TEST(TextDrawing, HalvesOfWideGlyphsAreBlankedAndForeignOnesAreQuestionMarks) {
     fix_wide_glyphs(row.data(), static_cast<int>(row.size()), c.cp437_only);
     EXPECT_EQ(glyphs(row.data(), static_cast<int>(row.size())), c.out);
   }
+}
+
+// The display fixes only rows holding a glyph needs_fixing names: any
+// other glyph, wherever it stands in a row, must come through unchanged.
+TEST(TextDrawing, GlyphsThatNeedNoFixingAreLeftAloneAnywhere) {
+  for (bool cp437_only : {false, true}) {
+    int kept = 0;
+    for (char32_t g = 1; g < 0x30000; g += g < 0x3000 ? 1 : 61) {
+      if (needs_fixing(g, cp437_only)) continue;
+      ++kept;
+      for (const std::u32string &in : {std::u32string{g}, std::u32string{U'a', g, U'b'},
+                                       std::u32string{U'a', U'b', g}}) {
+        std::vector<screen_cell> row;
+        for (char32_t x : in) row.push_back({x, pen{}});
+        fix_wide_glyphs(row.data(), static_cast<int>(row.size()), cp437_only);
+        ASSERT_EQ(glyphs(row.data(), static_cast<int>(row.size())), in)
+            << std::hex << static_cast<unsigned>(g) << " cp437_only " << cp437_only;
+      }
+    }
+    // Wide glyphs and second halves always need it; foreign ones too where
+    // the terminal has code page 437 alone.
+    EXPECT_TRUE(needs_fixing(covered_glyph, cp437_only));
+    EXPECT_TRUE(needs_fixing(U'東', cp437_only));
+    EXPECT_EQ(needs_fixing(U'€', cp437_only), cp437_only);
+    EXPECT_GT(kept, 100);
+  }
+  // Box drawing, the commonest non-ASCII glyph of a panel, costs nothing.
+  EXPECT_FALSE(needs_fixing(U'═', false));
 }
 
 TEST(TextDrawing, TheEncoderWritesAWideGlyphOnceAndKnowsWhereTheCursorIs) {
