@@ -26,7 +26,8 @@
 
 // Last, and in this file and terminal_input.cpp only: terminfo's header
 // defines macros (clear_screen, lines, ...) that would mangle the library's
-// own declarations.
+// own declarations. Here they name the standard capabilities, read straight
+// from the entry (tigetstr is a hash search each), the extended ones by name.
 #include <term.h>
 
 namespace panel {
@@ -59,16 +60,16 @@ void send_cap(const char *cap) {
 // panel screen before rmcup leaves it.
 void build_reset_seq() {
   std::string s = display_state.modes_off;
-  append_cap(s, tigetstr("sgr0"));
+  append_cap(s, exit_attribute_mode);
   if (display_state.cursor_style != nullptr) append_cap(s, tiparm(display_state.cursor_style, 0));
-  append_cap(s, tigetstr("cnorm"));
+  append_cap(s, cursor_normal);
   // Without an alternate screen the panels are on the one screen: blanked
   // here as display_release blanks them, so a signal leaves none behind.
-  if (!valid_cap(tigetstr("rmcup"))) append_cap(s, tigetstr("clear"));
-  const char *cup = tigetstr("cup");
+  if (!valid_cap(exit_ca_mode)) append_cap(s, clear_screen);
+  const char *cup = cursor_address;
   if (valid_cap(cup)) append_cap(s, tiparm(cup, display_state.caps.rows - 1, 0));
-  append_cap(s, tigetstr("rmkx"));
-  append_cap(s, tigetstr("rmcup"));
+  append_cap(s, keypad_local);
+  append_cap(s, exit_ca_mode);
   restore.reset_len = s.size() < sizeof restore.reset_seq ? s.size() : sizeof restore.reset_seq;
   std::memcpy(restore.reset_seq, s.data(), restore.reset_len);
 }
@@ -78,11 +79,11 @@ void build_reset_seq() {
 // insert mode off, keypad mode, and the program's modes.
 std::string start_sequence() {
   std::string s;
-  append_cap(s, tigetstr("smcup"));
-  const char *csr = tigetstr("csr");
+  append_cap(s, enter_ca_mode);
+  const char *csr = change_scroll_region;
   if (valid_cap(csr)) append_cap(s, tiparm(csr, 0, display_state.caps.rows - 1));
-  append_cap(s, tigetstr("rmir"));
-  append_cap(s, tigetstr("smkx"));
+  append_cap(s, exit_insert_mode);
+  append_cap(s, keypad_xmit);
   s += display_state.modes_on;
   return s;
 }
@@ -122,7 +123,7 @@ void choose_terminal_modes() {
   }
   const char *mouse = std::getenv("PANEL_MOUSE");
   bool mouse_wanted = mouse == nullptr || std::strcmp(mouse, "0") != 0;
-  if (mouse_wanted && (valid_cap(tigetstr("kmous")) || in_tmux || kitty)) {
+  if (mouse_wanted && (valid_cap(key_mouse) || in_tmux || kitty)) {
     // Clicks and the wheel, reported in SGR form where the terminal can.
     display_state.modes_on += "\033[?1000h\033[?1006h";
     display_state.modes_off += "\033[?1006l\033[?1000l";
@@ -173,29 +174,29 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps = term_caps{};
   display_state.fg_ready = 0;
   display_state.bg_ready = 0;
-  display_state.caps.sgr0 = cap_text(tigetstr("sgr0"));
-  display_state.caps.bold = cap_text(tigetstr("bold"));
-  display_state.caps.underline = cap_text(tigetstr("smul"));
-  display_state.caps.reverse = cap_text(tigetstr("rev"));
-  display_state.caps.blink = cap_text(tigetstr("blink"));
-  display_state.caps.clear = cap_text(tigetstr("clear"));
-  display_state.caps.cr = cap_text(tigetstr("cr"));
-  display_state.caps.cuf1 = cap_text(tigetstr("cuf1"));
-  display_state.caps.cub1 = cap_text(tigetstr("cub1"));
-  display_state.caps.cud1 = cap_text(tigetstr("cud1"));
+  display_state.caps.sgr0 = cap_text(exit_attribute_mode);
+  display_state.caps.bold = cap_text(enter_bold_mode);
+  display_state.caps.underline = cap_text(enter_underline_mode);
+  display_state.caps.reverse = cap_text(enter_reverse_mode);
+  display_state.caps.blink = cap_text(enter_blink_mode);
+  display_state.caps.clear = cap_text(clear_screen);
+  display_state.caps.cr = cap_text(carriage_return);
+  display_state.caps.cuf1 = cap_text(cursor_right);
+  display_state.caps.cub1 = cap_text(cursor_left);
+  display_state.caps.cud1 = cap_text(cursor_down);
   // The encoder weighs a cup for nearly every move: looked up once.
-  display_state.caps.cup = [cup = tigetstr("cup")](int row, int col) {
+  display_state.caps.cup = [cup = cursor_address](int row, int col) {
     return numeric_cap(cup, row, col);
   };
-  display_state.hpa_text.reset(tigetstr("hpa"));
-  display_state.cuf_text.reset(tigetstr("cuf"));
-  display_state.ech_text.reset(tigetstr("ech"));
-  display_state.caps.el = cap_text(tigetstr("el"));
-  if (valid_cap(tigetstr("indn")) && valid_cap(tigetstr("rin"))) {
-    display_state.caps.scroll_up = [](int n) { return numeric_cap(tigetstr("indn"), n); };
-    display_state.caps.scroll_down = [](int n) { return numeric_cap(tigetstr("rin"), n); };
+  display_state.hpa_text.reset(column_address);
+  display_state.cuf_text.reset(parm_right_cursor);
+  display_state.ech_text.reset(erase_chars);
+  display_state.caps.el = cap_text(clr_eol);
+  if (valid_cap(parm_index) && valid_cap(parm_rindex)) {
+    display_state.caps.scroll_up = [](int n) { return numeric_cap(parm_index, n); };
+    display_state.caps.scroll_down = [](int n) { return numeric_cap(parm_rindex, n); };
   }
-  display_state.caps.bce = tigetflag("bce") > 0;
+  display_state.caps.bce = back_color_erase > 0;
   if (term_is(std::getenv("TERM"), "tmux")) {
     // tmux erases in the current background and knows ECH, though its
     // entries, taken from screen's (where bce is optional), say neither.
@@ -208,16 +209,16 @@ void set_up_output(display_caps &dcaps) {
     display_state.caps.cuf = [](int n) { return display_state.cuf_text(n); };
   if (valid_cap(display_state.ech_text.cap))
     display_state.caps.ech = [](int n) { return display_state.ech_text(n); };
-  display_state.caps.margins_wrap = tigetflag("am") > 0;
-  display_state.caps.wrap_waits = tigetflag("xenl") > 0;
+  display_state.caps.margins_wrap = auto_right_margin > 0;
+  display_state.caps.wrap_waits = eat_newline_glitch > 0;
   display_size(display_state.caps.rows, display_state.caps.cols);
   display_state.reported_rows = display_state.caps.rows;
   display_state.reported_cols = display_state.caps.cols;
 
   const char *no_colour = std::getenv("NO_COLOR");
-  const char *setaf = tigetstr("setaf");
-  const char *setab = tigetstr("setab");
-  int colours = tigetnum("colors");
+  const char *setaf = set_a_foreground;
+  const char *setab = set_a_background;
+  int colours = max_colors;
   display_state.depth = colour_depth::mono;
   if ((no_colour == nullptr || no_colour[0] == '\0') && valid_cap(setaf) && valid_cap(setab))
     display_state.depth = colours >= 16  ? colour_depth::sixteen
@@ -266,9 +267,9 @@ termios panel_modes(const termios &found) {
 
 void append_visibility(int visibility) {
   if (visibility == display_state.shown_visibility) return;
-  const char *cap = visibility == 0 ? tigetstr("civis") : nullptr;
-  if (visibility == 2) cap = tigetstr("cvvis");
-  if (visibility != 0 && !valid_cap(cap)) cap = tigetstr("cnorm");
+  const char *cap = visibility == 0 ? cursor_invisible : nullptr;
+  if (visibility == 2) cap = cursor_visible;
+  if (visibility != 0 && !valid_cap(cap)) cap = cursor_normal;
   append_cap(display_state.out_bytes, cap);
   display_state.shown_visibility = visibility;
 }
@@ -390,10 +391,10 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
     if (found == 0) return fail_closing("TERM=" + term + " is not a known terminal type");
     return fail_closing("TERM=" + term + ": no terminfo database");
   }
-  if (!valid_cap(tigetstr("cup"))) return fail_closing("TERM=" + term + " cannot move the cursor");
+  if (!valid_cap(cursor_address)) return fail_closing("TERM=" + term + " cannot move the cursor");
   // A terminal that cannot tell its size is as large as its entry says.
-  if (!sized && (tigetnum("lines") < least_rows || tigetnum("cols") < least_cols)) {
-    const std::string why = size_failure(tigetnum("cols"), tigetnum("lines"));
+  if (!sized && (lines < least_rows || columns < least_cols)) {
+    const std::string why = size_failure(columns, lines);
     return fail_closing(why);
   }
 
@@ -414,19 +415,24 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
     }
   }
   tcsetattr(restore.tty_fd, TCSANOW, &modes);
-  tcgetattr(restore.tty_fd, &display_state.program_modes);
+  display_state.program_modes = modes;
   open_input();
   const char *ss = tigetstr("Ss");
   display_state.cursor_style = valid_cap(ss) ? ss : nullptr;
   set_up_output(dcaps);
   if (!sized) {
-    display_state.caps.rows = display_state.reported_rows = tigetnum("lines");
-    display_state.caps.cols = display_state.reported_cols = tigetnum("cols");
+    display_state.caps.rows = display_state.reported_rows = lines;
+    display_state.caps.cols = display_state.reported_cols = columns;
   }
   choose_terminal_modes();
 
   hold_stderr();
-  display_state.painted = paint_state{};
+  // What the terminal shows is unknown: the first paint clears it. Reset in
+  // place; a whole new state would be a screen's worth of stack.
+  display_state.painted.valid = false;
+  display_state.painted.current = pen{};
+  display_state.painted.row = display_state.painted.col = -1;
+  display_state.painted.wrap_pending = false;
   restore.continued = 0;
   restore.suspended = 0;
   display_state.shown_valid = false;
@@ -660,7 +666,7 @@ void display_bell() {
     ensure_taken();
     if (restore.active == 0) return;
   }
-  const char *bel = tigetstr("bel");
+  const char *bel = bell;
   if (valid_cap(bel))
     send_cap(bel);
   else
@@ -684,7 +690,7 @@ void display_size(int &rows, int &cols) {
 void display_release() {
   if (restore.active == 0) return;
   // Without an alternate screen the panels would stay on the one screen.
-  if (!valid_cap(tigetstr("rmcup"))) display_refresh();
+  if (!valid_cap(exit_ca_mode)) display_refresh();
   tcgetattr(restore.tty_fd, &display_state.program_modes);
   restore_at_exit();
   display_state.released = true;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,12 +91,9 @@ struct input_bytes {
 // without its end marker is over, so later keys are keys again.
 constexpr int paste_gap_ms = 500;
 
-// A key string the entry may hold already.
+// A key string the entry may hold already, matched after it.
 void add_key(std::string_view seq, int code) {
-  if (seq.empty()) return;
-  for (const key_string &k : key_strings)
-    if (k.seq == seq) return;
-  key_strings.push_back({std::string(seq), code});
+  if (!seq.empty()) key_strings.push_back({std::string(seq), code});
 }
 
 // The code of an extended key capability, or of the xterm form where the
@@ -132,43 +130,42 @@ void set_up_keys() {
   codes.c1 = code_c1;
   codes.c3 = code_c3;
 
-  // Straight from the entry's strings: a lookup by name costs a hash search
-  // each. The keys with codes first, so that they win over another key
-  // with the same string.
-  static constexpr struct {
-    const char *cap;
-    int code;
-  } named[] = {
-      {"kcuu1", code_up},      {"kcud1", code_down},       {"kcub1", code_left},
-      {"kcuf1", code_right},   {"khome", code_home},       {"kend", code_end},
-      {"kpp", code_page_up},   {"knp", code_page_down},    {"kich1", code_insert},
-      {"kdch1", code_del},     {"kcbt", code_shift_tab},   {"kent", code_enter},
-      {"kbs", code_backspace}, {"ka1", code_a1},           {"ka3", code_a3},
-      {"kb2", code_b2},        {"kc1", code_c1},           {"kc3", code_c3},
+  // Straight from the entry's strings, by their fixed places in it: a lookup
+  // by name costs a hash search each. The keys with codes first, so that
+  // they win over another key with the same string.
+  char **const strings = CUR Strings;
+  auto place = [strings](char *const &cap) { return static_cast<std::size_t>(&cap - strings); };
+  std::array<int, STRCOUNT> code_at;
+  code_at.fill(code_other);
+  const std::pair<char *const *, int> named[] = {
+      {&key_up, code_up},         {&key_down, code_down},     {&key_left, code_left},
+      {&key_right, code_right},   {&key_home, code_home},     {&key_end, code_end},
+      {&key_ppage, code_page_up}, {&key_npage, code_page_down}, {&key_ic, code_insert},
+      {&key_dc, code_del},        {&key_btab, code_shift_tab}, {&key_enter, code_enter},
+      {&key_backspace, code_backspace}, {&key_a1, code_a1}, {&key_a3, code_a3},
+      {&key_b2, code_b2},         {&key_c1, code_c1},         {&key_c3, code_c3},
+      {&key_f0, code_f0},         {&key_f1, code_f0 + 1},     {&key_f2, code_f0 + 2},
+      {&key_f3, code_f0 + 3},     {&key_f4, code_f0 + 4},     {&key_f5, code_f0 + 5},
+      {&key_f6, code_f0 + 6},     {&key_f7, code_f0 + 7},     {&key_f8, code_f0 + 8},
+      {&key_f9, code_f0 + 9},     {&key_f10, code_f0 + 10},
   };
-  auto code_of = [](const char *name) -> int {
-    if (name[1] == 'f' && name[2] >= '0' && name[2] <= '9') {
-      const int n = std::atoi(name + 2);
-      return n <= 63 ? code_f0 + n : code_other;
-    }
-    for (const auto &n : named)
-      if (std::strcmp(n.cap, name) == 0) return n.code;
-    return code_other;
-  };
+  for (const auto &[cap, code] : named) code_at[place(*cap)] = code;
+  // F11 to F63 stand in a row.
+  for (int n = 11; n <= 63; ++n) code_at[place(key_f11) + static_cast<std::size_t>(n - 11)] = code_f0 + n;
+  // Mouse reports are the decoder's, which reads them whole.
+  code_at[place(key_mouse)] = 0;
   std::vector<key_string> others;
-  for (int i = 0; i < STRCOUNT; ++i) {
-    const char *name = strnames[i];
-    const char *value = CUR Strings[i];
-    // Mouse reports are the decoder's, which reads them whole.
-    if (name[0] != 'k' || !valid_cap(value) || value[0] == '\0' || std::strcmp(name, "kmous") == 0)
-      continue;
-    const int code = code_of(name);
+  key_strings.reserve(256);
+  others.reserve(128);
+  for (std::size_t i = 0; i < STRCOUNT; ++i) {
+    const char *value = strings[i];
+    if (strnames[i][0] != 'k' || code_at[i] == 0 || !valid_cap(value) || value[0] == '\0') continue;
     // The terminal's other keys are keys still, without a PC code.
-    (code == code_other ? others : key_strings).push_back({value, code});
+    (code_at[i] == code_other ? others : key_strings).push_back({value, code_at[i]});
   }
   key_strings.insert(key_strings.end(), others.begin(), others.end());
 
-  const char *kf13 = tigetstr("kf13");
+  const char *kf13 = key_f13;
   const char *term = std::getenv("TERM");
   bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   if (!valid_cap(kf13)) {
