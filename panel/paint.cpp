@@ -304,8 +304,12 @@ bool format_cap(const char *cap, int p1, int p2, std::string &out) {
   int params[2] = {p1, p2};
   int stack[20];
   int depth = 0;
+  bool overflow = false;  // deeper than tparm's stack: its business
   auto push = [&](int v) {
-    if (depth < 20) stack[depth++] = v;
+    if (depth < 20)
+      stack[depth++] = v;
+    else
+      overflow = true;
   };
   auto pop = [&] { return depth > 0 ? stack[--depth] : 0; };  // empty gives 0, as in tparm
   auto binary = [&](auto op) {
@@ -359,6 +363,7 @@ bool format_cap(const char *cap, int p1, int p2, std::string &out) {
       default: break;  // %? and %; mark the branches alone
     }
   }
+  if (overflow) return false;
   out.assign(text, size);
   return true;
 }

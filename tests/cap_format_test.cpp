@@ -102,7 +102,10 @@ TEST(ComputedCap, LeavesTheRestToTiparm) {
     std::string got;
     EXPECT_FALSE(panel::format_cap(cap, 3, 4, got)) << cap;
   }
+  std::string deep;
+  for (int i = 0; i < 21; ++i) deep += "%p1";
   std::string got;
+  EXPECT_FALSE(panel::format_cap((deep + "%d").c_str(), 3, 4, got));
   EXPECT_FALSE(panel::format_cap(nullptr, 0, 0, got));
 }
 
