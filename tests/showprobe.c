@@ -182,14 +182,17 @@ static int resize(void) {
 }
 
 /* Between pan_init and the first panel the terminal shows what it showed:
- * the program's output stays in sight until a panel is drawn. */
+ * the program's output stays in sight until a panel is drawn. Standard
+ * error is held from then on. */
 static int first(void) {
   pan_init();
   printf("printed before the first panel\n");
   fflush(stdout);
+  fputs("error before the first panel\n", stderr);
   mark("init");
   wait_for("go1");
   pan_activate(busy_panel);
+  fputs("error under the panel\n", stderr);
   mark("shown");
   wait_for("go2");
   pan_destroy();

@@ -54,17 +54,23 @@ class ShownAtOnce(unittest.TestCase):
             self.assertEqual(p.wait_exit(), 0)
 
     def test_the_terminal_is_taken_with_the_first_panel_not_before(self):
-        with harness.Pane(probe("first"), stdout_to_file=False) as p:
+        # Standard error on the terminal too, as where it is held.
+        argv = ["sh", "-c", 'exec 2>/dev/tty; exec "$0" first "$1"', *probe("first")[0::2]]
+        with harness.Pane(argv, stdout_to_file=False) as p:
             self.wait_marked(p, "init")
             p.wait_text("printed before the first panel")
+            p.wait_text("error before the first panel")
             self.assertEqual(p.fmt("alternate_on"), "0", "alternate screen taken by pan_init")
             self.go(p, "go1")
             self.wait_marked(p, "shown")
             p.wait_text("Please wait: working")
             self.assertEqual(p.fmt("alternate_on"), "1")
+            self.assertNotIn("error under the panel", "\n".join(p.lines()))
             self.go(p, "go2")
             self.assertEqual(p.wait_exit(), 0)
             self.assertEqual(p.fmt("alternate_on"), "0")
+            # Held while the panel showed, and shown once it is gone.
+            p.wait_text("error under the panel")
 
     def test_after_the_last_panel_the_terminal_is_left_alone(self):
         with harness.Pane(probe("after"), stdout_to_file=False) as p:
