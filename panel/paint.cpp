@@ -363,6 +363,52 @@ bool format_cap(const char *cap, int p1, int p2, std::string &out) {
   return true;
 }
 
+number_form number_form::of(const char *cap, int count) {
+  number_form f;
+  if (cap == nullptr || count < 1 || count > 2) return f;
+  const char *p = cap;
+  // Text up to the next %, which must start want; false when it does not.
+  auto text_then = [&](std::string &into, std::string_view want) {
+    const char *start = p;
+    while (*p != '\0' && *p != '%' && *p != '$') ++p;
+    into.assign(start, static_cast<std::size_t>(p - start));
+    if (want.empty()) return *p == '\0';
+    if (std::string_view(p).substr(0, want.size()) != want) return false;
+    p += want.size();
+    return true;
+  };
+  std::string ignored;
+  if (!text_then(f.head, "%")) return f;
+  --p;  // back on the %: %i or %p1%d comes next
+  if (std::string_view(p).starts_with("%i")) {
+    f.add_one = true;
+    p += 2;
+    if (!text_then(ignored, "%p1%d") || !ignored.empty()) return f;
+  } else if (!text_then(ignored, "%p1%d")) {
+    return f;
+  }
+  if (count == 2 && !text_then(f.middle, "%p2%d")) return f;
+  if (!text_then(f.tail, "")) return f;
+  f.count = count;
+  return f;
+}
+
+std::string number_form::operator()(int p1, int p2) const {
+  char digits[16];
+  std::string out = head;
+  out.append(digits, static_cast<std::size_t>(
+                         std::to_chars(digits, digits + sizeof digits, p1 + (add_one ? 1 : 0)).ptr -
+                         digits));
+  if (count == 2) {
+    out += middle;
+    out.append(digits,
+               static_cast<std::size_t>(
+                   std::to_chars(digits, digits + sizeof digits, p2 + (add_one ? 1 : 0)).ptr - digits));
+  }
+  out += tail;
+  return out;
+}
+
 bool format_plain_cap(const char *cap, int p1, int p2, std::string &out) {
   if (cap == nullptr) return false;
   for (const char *p = cap; *p != '\0'; ++p) {

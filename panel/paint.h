@@ -84,6 +84,20 @@ bool format_plain_cap(const char *cap, int p1, int p2, std::string &out);
 // entries do; %c, %s, formatted %d, variables and padding stay tiparm's.
 bool format_cap(const char *cap, int p1, int p2, std::string &out);
 
+// A terminfo string of one or two numbers in the plainest form (text, %i
+// perhaps, %p1%d, then for two text and %p2%d, then text), as cup, hpa,
+// cuf and ech mostly are, taken apart once: formatting it is a few appends.
+// count is 0 for a string of any other form.
+struct number_form {
+  std::string head, middle, tail;
+  bool add_one = false;  // %i
+  int count = 0;
+  // count numbers expected.
+  static number_form of(const char *cap, int count);
+  // As tiparm would give it; count must not be 0.
+  std::string operator()(int p1, int p2 = 0) const;
+};
+
 // A blank without the attributes that show on blanks.
 inline bool plain_blank(const screen_cell &c) {
   return c.glyph == U' ' && !c.look.underline && !c.look.reverse && !c.look.blink;

@@ -184,9 +184,12 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps.cuf1 = cap_text(cursor_right);
   display_state.caps.cub1 = cap_text(cursor_left);
   display_state.caps.cud1 = cap_text(cursor_down);
-  // The encoder weighs a cup for nearly every move: looked up once.
-  display_state.caps.cup = [cup = cursor_address](int row, int col) {
-    return numeric_cap(cup, row, col);
+  // The encoder weighs a cup for every move it makes: looked up and taken
+  // apart once.
+  const char *cup = cursor_address;
+  display_state.caps.cup = [cup, form = number_form::of(valid_cap(cup) ? cup : nullptr, 2)](
+                               int row, int col) {
+    return form.count != 0 ? form(row, col) : numeric_cap(cup, row, col);
   };
   display_state.hpa_text.reset(column_address);
   display_state.cuf_text.reset(parm_right_cursor);
@@ -336,13 +339,14 @@ void handle_resize() {
 
 void cap_by_number::reset(const char *c) {
   cap = c;
+  form = number_form::of(valid_cap(c) ? c : nullptr, 1);
   done.fill({});
 }
 
 std::string cap_by_number::operator()(int n) {
-  if (n < 0 || n > screen_cols) return numeric_cap(cap, n);
+  if (n < 0 || n > screen_cols) return form.count != 0 ? form(n) : numeric_cap(cap, n);
   std::string &s = done[static_cast<std::size_t>(n)];
-  if (s.empty()) s = numeric_cap(cap, n);
+  if (s.empty()) s = form.count != 0 ? form(n) : numeric_cap(cap, n);
   return s;
 }
 

@@ -27,6 +27,7 @@ constexpr int screen_cells = screen_rows * screen_cols;
 // weighs its moves.
 struct cap_by_number {
   const char *cap = nullptr;
+  number_form form;  // of cap, when it has the plainest form
   std::array<std::string, screen_cols + 1> done{};
   void reset(const char *c);
   std::string operator()(int n);

@@ -41,6 +41,33 @@ TEST(PlainCap, LeavesEverythingElseToTiparm) {
   EXPECT_FALSE(panel::format_plain_cap(nullptr, 0, 0, got));
 }
 
+TEST(NumberForm, FormatsAsTiparmDoes) {
+  const struct {
+    const char *cap;
+    int count;
+  } caps[] = {{"\033[%i%p1%d;%p2%dH", 2}, {"\033[%p1%d;%p2%dH", 2}, {"\033[%i%p1%dG", 1},
+              {"\033[%p1%dC", 1},         {"\033[%p1%dX", 1},       {"%p1%d", 1},
+              {"x%i%p1%d%p2%d", 2}};
+  for (const auto &c : caps) {
+    const panel::number_form form = panel::number_form::of(c.cap, c.count);
+    ASSERT_EQ(form.count, c.count) << c.cap;
+    for (int a : {0, 1, 9, 10, 79, 99, 100, 255})
+      for (int b : {0, 7, 24, 199})
+        EXPECT_EQ(form(a, b), std::string(tiparm(c.cap, a, b))) << c.cap << " " << a << " " << b;
+  }
+}
+
+TEST(NumberForm, TakesApartNothingElse) {
+  const struct {
+    const char *cap;
+    int count;
+  } caps[] = {{"\033[%p2%d;%p1%dH", 2}, {"\033[%i%p1%d;%p2%dH$<5>", 2}, {"%%[%p1%d", 1},
+              {"\033[%p1%d;%p2%dH", 1}, {"\033[%p1%dG", 2},               {"\033[%p1%02dG", 1},
+              {"\033[%p1%dG%i", 1},     {"plain", 1},                      {"\033[%p1%c", 1}};
+  for (const auto &c : caps) EXPECT_EQ(panel::number_form::of(c.cap, c.count).count, 0) << c.cap;
+  EXPECT_EQ(panel::number_form::of(nullptr, 1).count, 0);
+}
+
 TEST(ComputedCap, FormatsAsTiparmDoes) {
   // setaf and setab of the 256-colour and direct-colour entries, then every
   // operator, nested branches and a percent sign in a branch.
