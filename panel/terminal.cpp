@@ -430,7 +430,6 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   }
   choose_terminal_modes();
 
-  hold_stderr();
   // What the terminal shows is unknown: the first paint clears it. Reset in
   // place; a whole new state would be a screen's worth of stack.
   display_state.painted.valid = false;
@@ -619,7 +618,8 @@ void display_refresh() {
 
   display_state.out_bytes.clear();
   display_state.out_bytes.swap(display_state.out_prefix);
-  if (!display_state.out_bytes.empty()) restore.shown = 1;  // the terminal taken in this write
+  const bool taking = !display_state.out_bytes.empty();  // the terminal taken in this write
+  if (taking) restore.shown = 1;
   if (scrolled_by != 0)
     scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
                 v.cols, scrolled_by, display_state.out_bytes);
@@ -662,6 +662,9 @@ void display_refresh() {
   // Nothing changed, nothing written.
   if (!display_state.out_bytes.empty())
     write_all(restore.tty_fd, display_state.out_bytes.data(), display_state.out_bytes.size());
+  // Standard error is held while panels own the screen: from here, after
+  // the write, which need not wait for it.
+  if (taking && restore.held_stderr < 0) hold_stderr();
 }
 
 void display_bell() {

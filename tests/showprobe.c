@@ -3,7 +3,7 @@
  * works without calling the library (sleeping, or waiting for a file the
  * test creates), so what the screen holds meanwhile is what the calls left.
  *
- *   showprobe busy|progress|dialog|after|idle|resize DIR
+ *   showprobe busy|progress|dialog|after|idle|resize|first DIR
  *
  * DIR receives the probe's progress as empty files (NAME written before a
  * step, NAME.done after it); the test creates goN files to let it go on.
@@ -181,9 +181,27 @@ static int resize(void) {
   return 0;
 }
 
+/* Between pan_init and the first panel the terminal shows what it showed:
+ * the program's output stays in sight until a panel is drawn. Standard
+ * error is held from then on. */
+static int first(void) {
+  pan_init();
+  printf("printed before the first panel\n");
+  fflush(stdout);
+  fputs("error before the first panel\n", stderr);
+  mark("init");
+  wait_for("go1");
+  pan_activate(busy_panel);
+  fputs("error under the panel\n", stderr);
+  mark("shown");
+  wait_for("go2");
+  pan_destroy();
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fputs("usage: showprobe busy|progress|dialog|after|idle|resize DIR\n", stderr);
+    fputs("usage: showprobe busy|progress|dialog|after|idle|resize|first DIR\n", stderr);
     return 2;
   }
   dir = argv[2];
@@ -193,6 +211,7 @@ int main(int argc, char **argv) {
   if (strcmp(argv[1], "after") == 0) return after();
   if (strcmp(argv[1], "idle") == 0) return idle();
   if (strcmp(argv[1], "resize") == 0) return resize();
+  if (strcmp(argv[1], "first") == 0) return first();
   fprintf(stderr, "showprobe: unknown mode %s\n", argv[1]);
   return 2;
 }

@@ -1,6 +1,7 @@
 """What a program paints is on the terminal when the call returns, before it
 waits: a busy panel during a sleep, a progress field updated while the
-program works, a dialog gone once destroyed. After the last panel the
+program works, a dialog gone once destroyed. The terminal is taken with the
+first panel, not by pan_init. After the last panel the
 terminal is left alone: a message printed then stays visible while
 pan_sound, pan_delay and pan_get_key run, and a later fgets echoes. An idle
 function may open a panel over a running form: the loop goes on over it.
@@ -51,6 +52,25 @@ class ShownAtOnce(unittest.TestCase):
             self.assertIn("Name: Ada", "\n".join(p.lines()))
             self.go(p, "go2")
             self.assertEqual(p.wait_exit(), 0)
+
+    def test_the_terminal_is_taken_with_the_first_panel_not_before(self):
+        # Standard error on the terminal too, as where it is held.
+        argv = ["sh", "-c", 'exec 2>/dev/tty; exec "$0" first "$1"', *probe("first")[0::2]]
+        with harness.Pane(argv, stdout_to_file=False) as p:
+            self.wait_marked(p, "init")
+            p.wait_text("printed before the first panel")
+            p.wait_text("error before the first panel")
+            self.assertEqual(p.fmt("alternate_on"), "0", "alternate screen taken by pan_init")
+            self.go(p, "go1")
+            self.wait_marked(p, "shown")
+            p.wait_text("Please wait: working")
+            self.assertEqual(p.fmt("alternate_on"), "1")
+            self.assertNotIn("error under the panel", "\n".join(p.lines()))
+            self.go(p, "go2")
+            self.assertEqual(p.wait_exit(), 0)
+            self.assertEqual(p.fmt("alternate_on"), "0")
+            # Held while the panel showed, and shown once it is gone.
+            p.wait_text("error under the panel")
 
     def test_after_the_last_panel_the_terminal_is_left_alone(self):
         with harness.Pane(probe("after"), stdout_to_file=False) as p:
