@@ -120,8 +120,28 @@ inline bool same_look(const screen_cell &a, const screen_cell &b) {
 }
 
 // What the encoder knows of the terminal.
+// A screen's worth of cells left unset when made: the display's static
+// state would otherwise set 6,000 cells before main, more work than the
+// whole first paint. Every cell is written before it is read: a paint with
+// valid false clears the screen and records it first, and the display
+// converts every cell of the view after opening or a new size.
+struct unset_screen {
+  using cells_type = std::array<screen_cell, paint_rows * paint_cols>;
+  union {
+    cells_type cells;
+  };
+  unset_screen() {}
+  screen_cell &operator[](std::size_t i) { return cells[i]; }
+  const screen_cell &operator[](std::size_t i) const { return cells[i]; }
+  screen_cell *data() { return cells.data(); }
+  const screen_cell *data() const { return cells.data(); }
+  cells_type::iterator begin() { return cells.begin(); }
+  cells_type::const_iterator begin() const { return cells.begin(); }
+};
+static_assert(std::is_trivially_copyable_v<unset_screen>);
+
 struct paint_state {
-  std::array<screen_cell, paint_rows * paint_cols> shown{};
+  unset_screen shown;
   bool valid = false;  // false: shown is unknown, the next paint clears first
   pen current;         // the terminal's pen, valid once painted
   int row = -1;        // the terminal's cursor; -1 when unknown

@@ -75,12 +75,12 @@ struct terminal_state {
   // Output.
   term_caps caps;
   paint_state painted;
-  std::array<screen_cell, screen_cells> wanted;
+  unset_screen wanted;
   // Video memory as last turned into wanted (by cell of the view), so
   // unchanged cells cost nothing.
   video_cell shown[screen_cells];
   // wanted made safe to draw (fix_wide_glyphs), as the encoder gets it.
-  std::array<screen_cell, screen_cells> drawn;
+  unset_screen drawn;
   // Rows of wanted that may hold what fix_wide_glyphs changes (needs_fixing).
   bool row_to_fix[screen_rows] = {};
   char32_t key_char = 0;  // of the PAN_KEY_CHAR key decoded last
