@@ -45,6 +45,11 @@ int collect_byte(int c) {
 }
 void append_cap(std::string &out, const char *cap) {
   if (!valid_cap(cap)) return;
+  // Without padding tputs passes the string on as it is.
+  if (std::strstr(cap, "$<") == nullptr) {
+    out += cap;
+    return;
+  }
   tputs_target = &out;
   tputs(cap, 1, collect_byte);
   tputs_target = nullptr;

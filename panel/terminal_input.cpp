@@ -266,6 +266,17 @@ bool read_more(int timeout_ms) {
 // The bytes that begin some key string.
 bool key_start[256];
 
+// The key strings are read when the first key is waited for, not when the
+// terminal is opened: the first paint need not wait for them.
+bool keys_known = false;
+void know_keys() {
+  if (keys_known) return;
+  set_up_keys();
+  std::memset(key_start, 0, sizeof key_start);
+  for (const key_string &k : key_strings) key_start[static_cast<unsigned char>(k.seq[0])] = true;
+  keys_known = true;
+}
+
 // The next event in the bytes read: a key string, or a character. A key
 // string or a character cut short waits for the rest, the escape delay at
 // most (a lone ESC only a moment: a terminal writes a key's bytes at once).
@@ -395,6 +406,7 @@ bool signal_for_reported(uint16_t code) {
 
 // Waits up to timeout_ms (negative: for ever) for a whole key.
 std::optional<uint16_t> wait_key(int timeout_ms) {
+  know_keys();
   long long deadline = now_ms() + (timeout_ms > 0 ? timeout_ms : 0);
   const key_source more = [](int t) { return next_event(t); };
   for (;;) {
@@ -495,9 +507,7 @@ void open_input() {
   }
   // A delay the user chose is a slow link's: a lone ESC waits for it too.
   display_state.lone_esc_ms = delay_set ? display_state.esc_delay_ms : 5;
-  set_up_keys();
-  std::memset(key_start, 0, sizeof key_start);
-  for (const key_string &k : key_strings) key_start[static_cast<unsigned char>(k.seq[0])] = true;
+  keys_known = false;
   input.start = input.end = 0;
   display_state.pushback.reset();
   display_state.ready_key.reset();
@@ -506,6 +516,7 @@ void open_input() {
 }
 
 void close_input() {
+  keys_known = false;
   key_strings.clear();
   input.start = input.end = 0;
 }
