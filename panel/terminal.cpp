@@ -60,19 +60,22 @@ void send_cap(const char *cap) {
   write_all(restore.tty_fd, s.data(), s.size());
 }
 
+std::string numeric_cap(const char *cap, int n);
+std::string numeric_cap(const char *cap, int row, int col);
+
 // Precomputed so the restore path never formats anything. The modes go
 // first: kitty keeps its key modes per screen, so they are undone on the
 // panel screen before rmcup leaves it.
 void build_reset_seq() {
   std::string s = display_state.modes_off;
   append_cap(s, exit_attribute_mode);
-  if (display_state.cursor_style != nullptr) append_cap(s, tiparm(display_state.cursor_style, 0));
+  if (display_state.cursor_style != nullptr) s += numeric_cap(display_state.cursor_style, 0);
   append_cap(s, cursor_normal);
   // Without an alternate screen the panels are on the one screen: blanked
   // here as display_release blanks them, so a signal leaves none behind.
   if (!valid_cap(exit_ca_mode)) append_cap(s, clear_screen);
   const char *cup = cursor_address;
-  if (valid_cap(cup)) append_cap(s, tiparm(cup, display_state.caps.rows - 1, 0));
+  if (valid_cap(cup)) s += numeric_cap(cup, display_state.caps.rows - 1, 0);
   append_cap(s, keypad_local);
   append_cap(s, exit_ca_mode);
   restore.reset_len = s.size() < sizeof restore.reset_seq ? s.size() : sizeof restore.reset_seq;
@@ -86,7 +89,7 @@ std::string start_sequence() {
   std::string s;
   append_cap(s, enter_ca_mode);
   const char *csr = change_scroll_region;
-  if (valid_cap(csr)) append_cap(s, tiparm(csr, 0, display_state.caps.rows - 1));
+  if (valid_cap(csr)) s += numeric_cap(csr, 0, display_state.caps.rows - 1);
   append_cap(s, exit_insert_mode);
   append_cap(s, keypad_xmit);
   s += display_state.modes_on;
