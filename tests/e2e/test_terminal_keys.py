@@ -43,34 +43,39 @@ ECHO_ROW = 20
 ECHO = re.compile(r"KEY n=(\d+) code=([0-9A-F]{4})")
 
 
+class KeyEcho:
+    """The keys keyecho reports, each checked to be one key with its code."""
+
+    def __init__(self, test, pane):
+        self.test, self.p, self.count = test, pane, 0
+        pane.wait_text("KEY n=0 ")
+
+    def echoed(self):
+        m = ECHO.search(self.p.line(ECHO_ROW))
+        return m if m and int(m.group(1)) > self.count else None
+
+    def expect(self, code, what):
+        m = self.p.wait_for(self.echoed, f"the key after {what}")
+        self.test.assertEqual(int(m.group(1)), self.count + 1, f"{what} gave more than one key")
+        self.count += 1
+        self.test.assertEqual(m.group(2), f"{code:04X}", what)
+
+
 class KeyCodes(unittest.TestCase):
     def run_keys(self, term):
         with harness.Pane([harness.build_path("tests", "keyecho")], term=term) as p:
-            p.wait_text("KEY n=0 ")
-            count = 0
-
-            def echoed():
-                m = ECHO.search(p.line(ECHO_ROW))
-                return m if m and int(m.group(1)) > count else None
-
-            def expect(code, what):
-                nonlocal count
-                m = p.wait_for(echoed, f"the key after {what}")
-                self.assertEqual(int(m.group(1)), count + 1, f"{what} gave more than one key")
-                count += 1
-                self.assertEqual(m.group(2), f"{code:04X}", what)
-
+            echo = KeyEcho(self, p)
             for sent, literal, code in KEYS:
                 with self.subTest(term=term, key=sent):
                     (p.literal if literal else p.keys)(sent)
-                    expect(code, sent)
+                    echo.expect(code, sent)
 
             # An escape sequence nothing decodes is swallowed whole, never
             # typed: once x shows, it is the only key since the last one.
             p.literal("\x1b[99;9~")
             p.keys("x")
-            m = p.wait_for(lambda: (m := echoed()) and m.group(2) == "0078" and m, "x")
-            self.assertEqual(int(m.group(1)), count + 1, "the sequence was typed")
+            m = p.wait_for(lambda: (m := echo.echoed()) and m.group(2) == "0078" and m, "x")
+            self.assertEqual(int(m.group(1)), echo.count + 1, "the sequence was typed")
 
             p.keys("F10")
             self.assertEqual(p.wait_exit(), 0)
@@ -105,23 +110,14 @@ class KeysInPieces(unittest.TestCase):
     def test_split_keys_are_whole_keys(self):
         env = {"ESCDELAY": "3000"}
         with harness.Pane([harness.build_path("tests", "keyecho")], env=env) as p:
-            p.wait_text("KEY n=0 ")
-            count = 0
-
-            def echoed():
-                m = ECHO.search(p.line(ECHO_ROW))
-                return m if m and int(m.group(1)) > count else None
-
+            echo = KeyEcho(self, p)
             for pieces, code in SPLIT:
                 with self.subTest(pieces=pieces):
                     for i, piece in enumerate(pieces):
                         if i > 0:
                             time.sleep(0.1)
                         p.keys("-H", *piece.split())
-                    m = p.wait_for(echoed, f"the key after {pieces}")
-                    self.assertEqual(int(m.group(1)), count + 1, f"{pieces} gave more than one key")
-                    count += 1
-                    self.assertEqual(m.group(2), f"{code:04X}", pieces)
+                    echo.expect(code, pieces)
             p.keys("F10")
             self.assertEqual(p.wait_exit(), 0)
 
