@@ -200,6 +200,10 @@ struct Paint : ::testing::Test {
   void set(int r, int c, char32_t g, pen p) {
     want[static_cast<std::size_t>(r * paint_cols + c)] = {g, p};
   }
+  // want holds rows first_row ... of a taller screen, as a view scrolled there.
+  void view_rows(const grid &screen, int first_row, int rows) {
+    std::copy_n(screen.begin() + first_row * paint_cols, rows * paint_cols, want.begin());
+  }
 };
 
 TEST_F(Paint, FirstPaintClearsThenDrawsOnlyWhatDiffersFromBlank) {
@@ -605,10 +609,7 @@ TEST_F(Paint, AViewScrolledByARowRedrawsOnlyTheRowsThatDiffer) {
   caps.rows = 24;
   term = model(24, paint_cols);
   auto show_from = [&](int first_row) {
-    for (int r = 0; r < 24; ++r)
-      for (int c = 0; c < paint_cols; ++c)
-        want[static_cast<std::size_t>(r * paint_cols + c)] =
-            screen[static_cast<std::size_t>((r + first_row) * paint_cols + c)];
+    view_rows(screen, first_row, 24);
     out.clear();
     term.drawn = 0;
     paint(caps, state, want.data(), 24, paint_cols, -1, 0, out);
@@ -638,10 +639,7 @@ TEST_F(Paint, TerminalScrollingLeavesOnlyTheIncomingRowToDraw) {
     term = model(24, paint_cols);
     term.bce = erases_in_colour(k);
     auto show_from = [&](int first_row, int scrolled_by) {
-      for (int r = 0; r < 24; ++r)
-        for (int c = 0; c < paint_cols; ++c)
-          want[static_cast<std::size_t>(r * paint_cols + c)] =
-              screen[static_cast<std::size_t>((r + first_row) * paint_cols + c)];
+      view_rows(screen, first_row, 24);
       out.clear();
       term.drawn = 0;
       const bool scrolled = scroll_area(caps, state, want.data(), 24, paint_cols, scrolled_by, out);

@@ -27,6 +27,16 @@ class ShownAtOnce(unittest.TestCase):
     def go(self, p, name):
         open(os.path.join(p.dir, name), "w").close()
 
+    def tty_is_the_programs_again(self, p, text):
+        """A line typed now is echoed and read as a line, and the modes end as found."""
+        p.literal(text)
+        p.wait_text(text)
+        p.keys("Enter")
+        p.wait_text("line " + text)
+        self.assertEqual(p.wait_exit(), 0)
+        before, after = p.stty_modes()
+        self.assertEqual(before, after, "tty modes changed")
+
     def test_busy_panel_shows_during_a_sleep(self):
         with harness.Pane(probe("busy")) as p:
             self.wait_marked(p, "sleep")
@@ -86,14 +96,7 @@ class ShownAtOnce(unittest.TestCase):
             left_alone("key")
             p.literal("x")
             p.wait_text("key 0078")
-            # The tty is the program's again: a line typed now is echoed.
-            p.literal("typed line")
-            p.wait_text("typed line")
-            p.keys("Enter")
-            p.wait_text("line typed line")
-            self.assertEqual(p.wait_exit(), 0)
-            before, after = p.stty_modes()
-            self.assertEqual(before, after, "tty modes changed")
+            self.tty_is_the_programs_again(p, "typed line")
 
     def test_key_read_after_the_last_panel_survives_ctrl_z_and_ctrl_c(self):
         # Stopped during the read, the program reads on after fg; ended by
@@ -105,13 +108,7 @@ class ShownAtOnce(unittest.TestCase):
             p.fg()
             p.literal("y")
             p.wait_text("key 0079")
-            p.literal("abc")
-            p.wait_text("abc")
-            p.keys("Enter")
-            p.wait_text("line abc")
-            self.assertEqual(p.wait_exit(), 0)
-            before, after = p.stty_modes()
-            self.assertEqual(before, after, "tty modes changed")
+            self.tty_is_the_programs_again(p, "abc")
         with harness.Pane(probe("after"), stdout_to_file=False, prelude="trap : INT; ") as p:
             self.wait_marked(p, "key")
             p.keys("C-c")
