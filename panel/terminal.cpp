@@ -517,6 +517,30 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   return v;
 }
 
+// Cells at[1] ... at[n - 1] made copies of at[0], in doubling copies: a
+// cell at a time costs more than the whole conversion of a row.
+void fill_cells(screen_cell *at, int n) {
+  for (int done = 1; done < n;) {
+    const int k = std::min(done, n - done);
+    std::memcpy(at + done, at, static_cast<std::size_t>(k) * sizeof *at);
+    done += k;
+  }
+}
+
+// The end of the run of cells alike video[c] byte for byte, before n (a
+// false difference from the padding only shortens a run).
+int run_end(const video_cell *video, int c, int n) {
+  static_assert(sizeof(video_cell) == sizeof(uint64_t));
+  uint64_t first, next;
+  std::memcpy(&first, video + c, sizeof first);
+  int end = c + 1;
+  for (; end < n; ++end) {
+    std::memcpy(&next, video + end, sizeof next);
+    if (next != first) break;
+  }
+  return end;
+}
+
 }  // namespace
 
 void display_refresh() {
@@ -589,31 +613,30 @@ void display_refresh() {
         std::memcmp(video, shown, static_cast<std::size_t>(v.cols) * sizeof(video_cell)) == 0)
       continue;
     bool changed = false, to_fix = false;
-    // A whole row afresh: copied at once, each run of one cell converted once.
-    if (every_cell && plain) {
-      std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
-      for (int c = 0; c < v.cols;) {
-        convert(video[c], wanted + c);
-        to_fix = to_fix || last_to_fix;
-        int end = c + 1;
-        while (end < v.cols && video[end] == video[c]) ++end;
-        std::fill(wanted + c + 1, wanted + end, wanted[c]);
-        c = end;
-      }
-      cells_changed = row_changed[r] = true;
-      display_state.row_to_fix[r] = to_fix;
-      continue;
-    }
     // A row of one cell throughout, as a cleared screen has them, converted
     // once; a false difference here only costs the cell by cell way.
     if (every_cell && plain && v.cols > 1 &&
         std::memcmp(video + 1, video, static_cast<std::size_t>(v.cols - 1) * sizeof(video_cell)) ==
             0) {
       convert(video[0], wanted);
-      std::fill(wanted + 1, wanted + v.cols, wanted[0]);
+      fill_cells(wanted, v.cols);
       std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
       cells_changed = row_changed[r] = true;
       display_state.row_to_fix[r] = last_to_fix;
+      continue;
+    }
+    // A whole row afresh: copied at once, each run of one cell converted once.
+    if (every_cell && plain) {
+      std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
+      for (int c = 0; c < v.cols;) {
+        convert(video[c], wanted + c);
+        to_fix = to_fix || last_to_fix;
+        const int end = run_end(video, c, v.cols);
+        fill_cells(wanted + c, end - c);
+        c = end;
+      }
+      cells_changed = row_changed[r] = true;
+      display_state.row_to_fix[r] = to_fix;
       continue;
     }
     for (int c = 0; c < v.cols; ++c) {
