@@ -546,6 +546,8 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
     if (!same_look(shown(end), want[r * paint_cols + end])) changed_end = end + 1;
   const int n = changed_end - c;
   const bool to_end = end == cols && caps.left + cols >= caps.cols && !caps.el.empty();
+  // One blank costs a byte: no erase is shorter.
+  if (n == 1 && !to_end) return c;
   std::string ech = caps.ech ? caps.ech(n) : std::string();
   // The erase alone costs as much as writing the blanks (most runs are
   // short): no need to weigh the way past them.
@@ -661,7 +663,7 @@ int glyph_run(const term_caps &caps, paint_state &s, const screen_cell *want, sc
     size += static_cast<std::size_t>(encode_utf8(w.glyph, bytes + size));
     shown[k] = w;
   }
-  out.append(bytes, size);
+  if (size != 0) out.append(bytes, size);
   s.col += k - (c + 1);
   return k - 1;
 }

@@ -244,7 +244,7 @@ void set_up_output(display_caps &dcaps) {
 
 // Each colour formatted the first time it is drawn: start-up would pay for
 // all 24.
-void ready_colours(const pen &p) {
+void format_colours(const pen &p) {
   if (display_state.depth == colour_depth::mono) return;
   if (p.fg >= 0) {
     const int i = p.fg & 15;
@@ -260,6 +260,13 @@ void ready_colours(const pen &p) {
       display_state.bg_ready = static_cast<uint8_t>(display_state.bg_ready | (1u << i));
     }
   }
+}
+
+// Called for every cell converted: the colours are mostly formatted by then.
+inline void ready_colours(const pen &p) {
+  const bool fg_ready = p.fg < 0 || ((display_state.fg_ready >> (p.fg & 15)) & 1) != 0;
+  const bool bg_ready = p.bg < 0 || ((display_state.bg_ready >> (p.bg & 7)) & 1) != 0;
+  if (!fg_ready || !bg_ready) format_colours(p);
 }
 
 // Raw input as the panels need it: no echo, no line editing, Enter and
