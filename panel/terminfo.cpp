@@ -51,10 +51,12 @@ int terminfo::raw_number(std::size_t at) const {
 }
 
 // An offset into a table: absent or cancelled (negative -1 and -2), or a
-// string that ends inside the table.
+// string that ends inside the table. A table that ends in a NUL holds an end
+// for every string in it.
 bool terminfo::string_in(int offset, std::size_t table, std::size_t table_size) const {
   if (offset == -1 || offset == -2) return true;
   if (offset < 0 || static_cast<std::size_t>(offset) >= table_size) return false;
+  if (data_[table + table_size - 1] == '\0') return true;
   return std::memchr(data_ + table + offset, '\0', table_size - static_cast<std::size_t>(offset)) !=
          nullptr;
 }

@@ -106,6 +106,10 @@ class terminfo {
   // The file at path read (in one read) and parsed in place.
   bool read_file(const char *path);
 
+  // The file's bytes as read, where every string returned lies.
+  const char *bytes() const { return data_; }
+  std::size_t size() const { return size_; }
+
   // The names line ("xterm-256color|xterm with 256 colors").
   std::string_view names() const;
 
