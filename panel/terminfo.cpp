@@ -264,22 +264,18 @@ terminfo_found find_terminfo(const char *name, terminfo &into, std::string *path
   const char hex_dir[3] = {hex[(static_cast<unsigned char>(first) >> 4) & 15],
                            hex[static_cast<unsigned char>(first) & 15], '\0'};
   std::string file;
-  auto try_dir = [&](std::string_view dir) {
-    for (int form = 0; form < 2; ++form) {
-      file.assign(dir);
-      file += '/';
-      if (form == 0)
-        file += first;
-      else
-        file += hex_dir;
-      file += '/';
-      file += name;
-      if (into.read_file(file.c_str())) {
-        if (path != nullptr) *path = file;
-        return true;
-      }
-    }
-    return false;
+  auto try_dir = [&](std::string_view dir, bool hex_form) {
+    file.assign(dir);
+    file += '/';
+    if (hex_form)
+      file += hex_dir;
+    else
+      file += first;
+    file += '/';
+    file += name;
+    if (!into.read_file(file.c_str())) return false;
+    if (path != nullptr) *path = file;
+    return true;
   };
   // The directories in ncurses' order, each visited by f until it says done.
   auto each_dir = [&](auto &&f) {
@@ -299,7 +295,13 @@ terminfo_found find_terminfo(const char *name, terminfo &into, std::string *path
       if (f(std::string_view(dir))) return true;
     return false;
   };
-  if (each_dir([&](std::string_view dir) { return try_dir(dir); })) return terminfo_found::yes;
+  // ncurses here keeps entries under the letter, and only a database made
+  // on a file system that ignores case under its hex digits: those are
+  // looked at where no directory has the entry under its letter, so the
+  // entry ncurses would read is the one read, at no cost of more probes.
+  for (bool hex_form : {false, true})
+    if (each_dir([&](std::string_view dir) { return try_dir(dir, hex_form); }))
+      return terminfo_found::yes;
   into.parse(nullptr, 0);
   // Not found: ncurses says "no database" only where no directory is there.
   const bool some_dir = each_dir([](std::string_view dir) {

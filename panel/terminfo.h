@@ -152,9 +152,9 @@ enum class terminfo_found { yes, no_entry, no_database };
 // The entry of terminal type name, looked for where ncurses looks: $TERMINFO,
 // $HOME/.terminfo, $TERMINFO_DIRS (an empty element is the system's default
 // directory), then the system's directories; in each under the name's first
-// letter, or that letter in hex. A damaged file is passed over as ncurses
-// passes it over. no_database when none of the directories is there. The
-// path read is given in path where asked for.
+// letter, and where none has it so, under that letter in hex. A damaged file
+// is passed over as ncurses passes it over. no_database when none of the
+// directories is there. The path read is given in path where asked for.
 terminfo_found find_terminfo(const char *name, terminfo &into, std::string *path = nullptr);
 
 // cap with its padding ("$<5>", "$<2*/>") as tputs sends it for one line

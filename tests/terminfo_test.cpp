@@ -428,6 +428,7 @@ TEST(Terminfo, SearchOrder) {
   put("c", "z", "zz-last", "c");
   put("b", "7a", "zz-hex", "b-hex");
   put("c", "z", "zz-hex", "c");
+  put("c", "7a", "zz-hex-only", "c-hex");
   put("b", "z", "zz-forms", "b-letter");
   put("b", "7a", "zz-forms", "b-hex");
   put("a", "z", "zz-damaged", "a", true);
@@ -440,8 +441,9 @@ TEST(Terminfo, SearchOrder) {
   const struct {
     const char *name, *label;
   } cases[] = {
-      {"zz-both", "a"},      {"zz-home", "home"},      {"zz-last", "c"}, {"zz-hex", "b-hex"},
-      {"zz-forms", "b-letter"}, {"zz-damaged", "b"}, {"xterm", "ours"},
+      // A letter directory anywhere wins over a hex one before it.
+      {"zz-both", "a"},      {"zz-home", "home"},      {"zz-last", "c"}, {"zz-hex", "c"},
+      {"zz-hex-only", "c-hex"}, {"zz-forms", "b-letter"}, {"zz-damaged", "b"}, {"xterm", "ours"},
   };
   for (const auto &c : cases) {
     auto t = new_entry();
