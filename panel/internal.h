@@ -51,6 +51,7 @@ extern const uint16_t default_resp_keys[29];
 struct active_panel {
   field_entry *table = nullptr;  // entry 0 is the panel's top-left start cell
   int16_t count = 0;
+  int16_t capacity = 0;  // the entries table has room for, zeroed past count
   rect area{};
   void (*idle)() = nullptr;  // pan_idle_func's function, run while waiting for a key
   // Names the panel, 0 with none; a loop that runs a panel (pan_execute,
@@ -181,6 +182,9 @@ void fill_window(int top, int left, int bottom, int right, uint8_t attr);
 void parse_tag(const char *line, tag_entry *table, int background);
 int find_tag(char ch, const tag_entry *table);
 void add_field(tag_entry &tag, int row, int col);
+// Room in the active panel's table for n entries (at most max_fields);
+// error 7 when there is no memory for it.
+void reserve_fields(int n);
 // Reads the word at or after pos into word (line_size bytes); returns the
 // position of the blank or terminator that ended it.
 int next_token(const char *line, int pos, char *word);
@@ -193,7 +197,6 @@ uint8_t panel_attr(int background);
 // it, text that is valid UTF-8 as a whole, holds a multibyte character and
 // would load (code page 437 art, such as C9 CD for a double corner, never
 // is valid UTF-8).
-using file_ptr = std::unique_ptr<FILE, int (*)(FILE *)>;
 bool is_utf8_definition(std::string_view text);
 // A UTF-8 definition ready for the loader: the mark dropped, combining
 // marks composed with the letter before them; error 20 naming the line and

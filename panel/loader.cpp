@@ -50,14 +50,54 @@ int read_number(const char *word) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// A file descriptor, closed when it goes (an error thrown by a fuzzer's
+// hook included).
+class owned_fd {
+ public:
+  owned_fd() = default;
+  explicit owned_fd(int fd) : fd_(fd) {}
+  owned_fd(owned_fd &&other) noexcept : fd_(other.release()) {}
+  owned_fd &operator=(owned_fd &&other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~owned_fd() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // A panel file's text, read whole (the UTF-8 detection needs all of it), up
-// to the 1Ah that ends a file in DOS text mode.
-std::string read_panel_text(FILE *f) {
+// to the 1Ah that ends a file in DOS text mode. size is what the file held
+// when opened: read straight into the text, a file that has not changed
+// since takes one read.
+std::string read_panel_text(int fd, std::size_t size) {
   std::string text;
   try {
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    // One byte more than the file held, so that a file grown since shows.
+    text.resize(size + 1);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == text.size()) text.resize(text.size() * 2);
+      const std::size_t asked = text.size() - have;
+      const ssize_t n = read(fd, text.data() + have, asked);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the end, or an error: what was read is the text
+      have += static_cast<std::size_t>(n);
+      // A regular file reads short only at its end.
+      if (have == size && static_cast<std::size_t>(n) < asked) break;
+    }
+    text.resize(have);
   } catch (const std::bad_alloc &) {
     pan_error(err_memory, 0, "");
   }
@@ -66,12 +106,41 @@ std::string read_panel_text(FILE *f) {
   return text;
 }
 
+// read_file_line for code page 437 text, a run of bytes at a time: a line
+// holds at most one CR LF, and most hold no CR at all.
+bool read_byte_line(std::string_view &rest, char *line) {
+  std::size_t n = 0;
+  while (n < static_cast<std::size_t>(line_size - 1) && !rest.empty()) {
+    const char *p = rest.data();
+    const std::size_t room = std::min(static_cast<std::size_t>(line_size - 1) - n, rest.size());
+    // The bytes before the first line end or CR within reach.
+    const auto *lf = static_cast<const char *>(std::memchr(p, '\n', room));
+    std::size_t run = lf != nullptr ? static_cast<std::size_t>(lf - p) : room;
+    if (const auto *cr = static_cast<const char *>(std::memchr(p, '\r', run)); cr != nullptr)
+      run = static_cast<std::size_t>(cr - p);
+    std::memcpy(line + n, p, run);
+    n += run;
+    rest.remove_prefix(run);
+    if (run == room) break;  // the line is full, or the text is read
+    if (rest[0] == '\n' || (rest.size() > 1 && rest[1] == '\n')) {
+      line[n++] = '\n';
+      rest.remove_prefix(rest[0] == '\n' ? 1 : 2);
+      break;
+    }
+    line[n++] = '\r';  // a CR of its own is a character
+    rest.remove_prefix(1);
+  }
+  line[n] = 0;
+  return n > 0;
+}
+
 // One line of a file's text as a DOS text-mode fgets with an 82-character
 // buffer reads it: at most 81 characters including the line end, a CR
 // before an LF dropped. take gives the next character (a byte in code page
 // 437, a whole UTF-8 character otherwise) and steps past it.
 template <typename Char, typename Take>
 bool read_file_line(std::string_view &rest, Char *line, Take take) {
+  if constexpr (sizeof(Char) == 1) return read_byte_line(rest, line);
   int n = 0;
   while (n < line_size - 1 && !rest.empty()) {
     Char c;
@@ -230,10 +299,11 @@ struct utf8_reading {
 // loader error names), or, when a file of the name exists but cannot be
 // read, why ("path: cause"); neither when there is none.
 struct found_file {
-  FILE *file = nullptr;
+  owned_fd file;
+  std::size_t size = 0;  // when opened
   std::string path;
   std::string unreadable;
-  bool ends_search() const { return file != nullptr || !unreadable.empty(); }
+  bool ends_search() const { return file.get() >= 0 || !unreadable.empty(); }
 };
 
 // Opens path for reading when it is a regular file. Never blocks: a FIFO
@@ -254,18 +324,13 @@ found_file open_panel_file(const std::string &path) {
     }
     return found;
   }
+  owned_fd file(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return found;
-  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return found;
   // O_NONBLOCK stays: it changes nothing for a regular file.
-  found.file = fdopen(fd, "r");
-  if (found.file == nullptr) {
-    close(fd);
-    return found;
-  }
   found.path = path;
+  found.size = static_cast<std::size_t>(st.st_size);
+  found.file = std::move(file);
   return found;
 }
 
@@ -315,6 +380,9 @@ struct loading_scope {
 };
 
 uint32_t last_panel_id = 0;
+
+// A new field table's entries, before it grows.
+constexpr int initial_fields = 32;
 
 }  // namespace
 
@@ -396,8 +464,24 @@ int find_tag(char ch, const tag_entry *table) {
   return -1;
 }
 
+void reserve_fields(int n) {
+  const int capacity = lib.active.table != nullptr ? lib.active.capacity : 0;
+  if (n <= capacity) return;
+  // Doubling: most panels have a few fields, the limit is 500.
+  int grown = capacity > 0 ? capacity : initial_fields;
+  while (grown < n) grown *= 2;
+  if (grown > max_fields) grown = max_fields;
+  auto *table = static_cast<field_entry *>(
+      std::realloc(lib.active.table, static_cast<std::size_t>(grown) * sizeof(field_entry)));
+  if (table == nullptr) pan_error(err_memory, 0, "");
+  std::memset(table + capacity, 0, static_cast<std::size_t>(grown - capacity) * sizeof(field_entry));
+  lib.active.table = table;
+  lib.active.capacity = static_cast<int16_t>(grown);
+}
+
 void add_field(tag_entry &tag, int row, int col) {
   if (lib.active.count == max_fields) pan_error(err_too_many_fields, 0, "");
+  if (lib.active.count == lib.active.capacity) reserve_fields(lib.active.count + 1);
   field_entry &f = lib.active.table[lib.active.count];
   f.protected_ = tag.protected_;
   f.grouped = 0;
@@ -443,7 +527,8 @@ struct definition_lines {
   const bool in_memory;
   const char *text;
   // Closed once its text is read, or on an error path.
-  file_ptr file{nullptr, std::fclose};
+  owned_fd file;
+  std::size_t file_size = 0;
   std::string path;  // of the file, empty for a definition in memory
   // A file's text (a UTF-8 one prepared), or a UTF-8 string prepared.
   std::string held;
@@ -459,9 +544,10 @@ struct definition_lines {
       : in_memory(std::strchr(definition, '\n') != nullptr), text(definition) {
     if (in_memory) return;
     found_file found = find_panel_file(definition);
-    file.reset(found.file);
-    if (file == nullptr)
+    if (found.file.get() < 0)
       pan_error(err_not_found, 0, found.unreadable.empty() ? definition : found.unreadable.c_str());
+    file = std::move(found.file);
+    file_size = found.size;
     path = std::move(found.path);
   }
 
@@ -470,7 +556,7 @@ struct definition_lines {
   // reads line by line as code page 437 text would.
   bool convert() {
     if (!in_memory) {
-      held = read_panel_text(file.get());
+      held = read_panel_text(file.get(), file_size);
       file.reset();
       utf8 = is_utf8_definition(held);
       if (utf8) held = prepare_utf8_definition(held);
@@ -664,11 +750,14 @@ void paint_utf8_body(definition_lines &lines, tag_entry *tags, const int8_t *tag
 // The body, one line per row of the panel, straight into video memory (it
 // is most of the work of a panel); each tag symbol starts a field.
 void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel) {
-  // The tag of each byte, looked up once rather than for every cell.
+  // The tag of each byte, looked up once rather than for every cell: the
+  // first row of a symbol, as find_tag gives it.
   int8_t tag_of[256];
-  for (int c = 0; c < 256; ++c)
-    tag_of[c] = static_cast<int8_t>(
-        is_tag_punct(static_cast<uint8_t>(c)) ? find_tag(static_cast<char>(c), tags) : -1);
+  std::memset(tag_of, -1, sizeof tag_of);
+  int tag_count = 0;
+  while (tag_count < max_tags && tags[tag_count].symbol != 0) ++tag_count;
+  for (int t = tag_count - 1; t >= 0; --t)
+    tag_of[static_cast<uint8_t>(tags[t].symbol)] = static_cast<int8_t>(t);
 
   if (lines.utf8) return paint_utf8_body(lines, tags, tag_of, attr_of_panel);
   char *line = lines.line;
@@ -681,20 +770,23 @@ void paint_body(definition_lines &lines, tag_entry *tags, uint8_t attr_of_panel)
     int n = 0;
     if (!end_of_definition) {
       expand_tabs(line);
-      for (; n < width; ++n, ++cell) {
+      // A line ends at its terminator or line end, whichever comes first.
+      std::size_t length = std::strlen(line);
+      if (length > 0 && line[length - 1] == '\n') --length;
+      const int end = length < static_cast<std::size_t>(width) ? static_cast<int>(length) : width;
+      for (; n < end; ++n) {
         const auto ch = static_cast<uint8_t>(line[n]);
-        if (ch == '\0' || ch == '\n') break;
         const int t = tag_of[ch];
         if (t >= 0) {
-          *cell = {0, attr_of_panel};
+          cell[n] = {0, attr_of_panel};
           add_field(tags[t], row, lib.active.area.left + n);
           current = tags[t].attr;
         } else {
-          *cell = {cp437_code(ch), current};
+          cell[n] = {cp437_code(ch), current};
         }
       }
     }
-    for (int j = n; j < width; ++j, ++cell) *cell = {U' ', current};
+    for (int j = n; j < width; ++j) cell[j] = {U' ', current};
     if (!end_of_definition && !lines.next()) end_of_definition = true;
   }
 }
@@ -707,7 +799,13 @@ using namespace panel;
 
 extern "C" {
 
-FILE *pan_open(const char *name) { return find_panel_file(name).file; }
+FILE *pan_open(const char *name) {
+  found_file found = find_panel_file(name);
+  if (found.file.get() < 0) return nullptr;
+  FILE *f = fdopen(found.file.get(), "r");
+  if (f != nullptr) found.file.release();
+  return f;
+}
 
 char *pan_gets(char *buffer, const char *definition) {
   require(buffer, "pan_gets: buffer");
@@ -738,9 +836,11 @@ void pan_activate(const char *definition) {
   lib.loaded_utf8 = utf8 ? 1 : 0;
   const utf8_reading reading(utf8);
 
-  lib.active.table = static_cast<field_entry *>(std::calloc(max_fields, sizeof(field_entry)));
-  if (lib.active.table == nullptr) pan_error(err_memory, 0, "");
+  // A table of its own, grown as fields are found (most panels need few of
+  // the 500 a table may hold).
+  lib.active.table = nullptr;
   lib.active.count = 0;
+  reserve_fields(initial_fields);
 
   lines.next_or_empty();
   tag_entry tags[max_tags];

@@ -40,6 +40,7 @@ int insert_entry(int16_t row, int16_t col, uint8_t marker) {
   if (lib.active.count >= max_fields || entry_starting_at(row, col) >= 0 ||
       entry_starting_at(behind.row, behind.col) >= 0)
     return -1;
+  reserve_fields(lib.active.count + 1);
   const int k = field_at(row, col);
   std::memmove(&lib.active.table[k + 2], &lib.active.table[k + 1],
                sizeof(field_entry) * static_cast<std::size_t>(lib.active.count - k - 1));

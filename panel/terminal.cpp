@@ -533,6 +533,30 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   return v;
 }
 
+// Cells at[1] ... at[n - 1] made copies of at[0], in doubling copies: a
+// cell at a time costs more than the whole conversion of a row.
+void fill_cells(screen_cell *at, int n) {
+  for (int done = 1; done < n;) {
+    const int k = std::min(done, n - done);
+    std::memcpy(at + done, at, static_cast<std::size_t>(k) * sizeof *at);
+    done += k;
+  }
+}
+
+// The end of the run of cells alike video[c] byte for byte, before n (a
+// false difference from the padding only shortens a run).
+int run_end(const video_cell *video, int c, int n) {
+  static_assert(sizeof(video_cell) == sizeof(uint64_t));
+  uint64_t first, next;
+  std::memcpy(&first, video + c, sizeof first);
+  int end = c + 1;
+  for (; end < n; ++end) {
+    std::memcpy(&next, video + end, sizeof next);
+    if (next != first) break;
+  }
+  return end;
+}
+
 }  // namespace
 
 void display_refresh() {
@@ -611,10 +635,24 @@ void display_refresh() {
         std::memcmp(video + 1, video, static_cast<std::size_t>(v.cols - 1) * sizeof(video_cell)) ==
             0) {
       convert(video[0], wanted);
-      std::fill(wanted + 1, wanted + v.cols, wanted[0]);
+      fill_cells(wanted, v.cols);
       std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
       cells_changed = row_changed[r] = true;
       display_state.row_to_fix[r] = last_to_fix;
+      continue;
+    }
+    // A whole row afresh: copied at once, each run of one cell converted once.
+    if (every_cell && plain) {
+      std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
+      for (int c = 0; c < v.cols;) {
+        convert(video[c], wanted + c);
+        to_fix = to_fix || last_to_fix;
+        const int end = run_end(video, c, v.cols);
+        fill_cells(wanted + c, end - c);
+        c = end;
+      }
+      cells_changed = row_changed[r] = true;
+      display_state.row_to_fix[r] = to_fix;
       continue;
     }
     for (int c = 0; c < v.cols; ++c) {
@@ -643,6 +681,8 @@ void display_refresh() {
   display_state.out_bytes.clear();
   display_state.out_bytes.swap(display_state.out_prefix);
   const bool taking = !display_state.out_bytes.empty();  // the terminal taken in this write
+  // A paint from scratch is a screenful: room for it once, not grown to it.
+  if (!display_state.painted.valid) display_state.out_bytes.reserve(4096);
   if (taking) restore.shown = 1;
   if (scrolled_by != 0)
     scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
@@ -658,16 +698,26 @@ void display_refresh() {
     // only what the terminal can show; video memory keeps the characters.
     // Only changed rows are copied and fixed: the others are as the last
     // refresh left them (a new view or locale changes every row).
+    // Where no row needs fixing wanted is drawn as it is (drawn left
+    // behind, its rows copied when next needed).
+    bool fixing = false;
+    for (int r = 0; r < v.rows; ++r) fixing = fixing || display_state.row_to_fix[r];
     auto &drawn = display_state.drawn;
     for (int r = 0; r < v.rows; ++r) {
-      if (!row_changed[r]) continue;
+      if (!fixing) {
+        display_state.drawn_behind[r] = display_state.drawn_behind[r] || row_changed[r];
+        continue;
+      }
+      if (!row_changed[r] && !display_state.drawn_behind[r]) continue;
+      display_state.drawn_behind[r] = false;
       const std::size_t first = static_cast<std::size_t>(r * screen_cols);
       std::memcpy(drawn.data() + first, display_state.wanted.data() + first,
                   static_cast<std::size_t>(v.cols) * sizeof(screen_cell));
       if (display_state.row_to_fix[r]) fix_wide_glyphs(drawn.data() + first, v.cols, cp437_only);
     }
     // A hidden cursor still goes to a list's bar, where screen readers look.
-    paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
+    paint(display_state.caps, display_state.painted,
+          fixing ? drawn.data() : display_state.wanted.data(), v.rows, v.cols, cursor_row,
           cursor_col, display_state.out_bytes);
   }
   if (cursor_shown) {

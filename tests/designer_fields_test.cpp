@@ -240,6 +240,27 @@ TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
   }
 }
 
+// A table holds as many entries as the panel needed: a new field makes room.
+TEST_F(FieldCommandsTest, NewFieldGrowsATableLoadedFull) {
+  for (int fields : {32, 64}) {
+    SCOPED_TRACE(fields);
+    std::string body;
+    for (int i = 0; i < fields; ++i) body += (i % 80 == 79) ? "$\n" : "$";
+    start("tag $\n" + body + "\n");
+    ASSERT_EQ(lib.active.count, fields);
+    command(PAN_KEY_F6, 20, 40);
+    ASSERT_EQ(lib.active.count, fields + 1);
+    EXPECT_EQ(mem::bells(), 0);
+    EXPECT_EQ(shown_char(20, 40), field_marker);
+    for (int k = 0; k < fields; ++k) {
+      EXPECT_EQ(table_entry(k).row, k / 80);
+      EXPECT_EQ(table_entry(k).col, k % 80);
+    }
+    EXPECT_EQ(table_entry(fields).row, 20);
+    EXPECT_EQ(table_entry(fields).col, 40);
+  }
+}
+
 // ---- F8 -----------------------------------------------------------------------
 
 TEST_F(FieldCommandsTest, DeleteFieldGivesItsCellsToTheFieldBefore) {

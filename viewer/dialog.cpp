@@ -80,10 +80,6 @@ struct button_row {
 
 void refuse() { pan_sound(100, 0); }
 
-const std::vector<std::string> yes_no = {"< Yes >", "< No >"};
-const std::vector<std::string> ok_only = {"< OK >"};
-const std::vector<std::string> ok_cancel = {"< OK >", "<Cancel>"};
-
 // A field's text, trailing blanks dropped, in UTF-8.
 std::string field_text(const char *name, std::size_t cells) {
   std::vector<char> buffer(cells * 4 + 1);
@@ -154,7 +150,11 @@ struct box_dialog {
   }
 };
 
+// Made when a dialog first needs them, not at every start of vistrel.
 const std::vector<std::string> &labels_of(dialog_kind kind) {
+  static const std::vector<std::string> yes_no = {"< Yes >", "< No >"};
+  static const std::vector<std::string> ok_only = {"< OK >"};
+  static const std::vector<std::string> ok_cancel = {"< OK >", "<Cancel>"};
   if (kind == dialog_kind::yesno) return yes_no;
   return kind == dialog_kind::input || kind == dialog_kind::password ? ok_cancel : ok_only;
 }
