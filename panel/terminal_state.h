@@ -16,6 +16,7 @@
 #include "panel/keys.h"
 #include "panel/look.h"
 #include "panel/paint.h"
+#include "panel/terminfo.h"
 #include "panel/view.h"
 
 namespace panel {
@@ -106,6 +107,9 @@ extern terminal_state display_state;
 // program's (normal screen, the program's modes) for bells, delays and key
 // reads, until a panel is shown again.
 inline bool left_alone() { return display_state.released && lib.depth == 0; }
+
+// The terminal's terminfo entry, read when the display opens.
+extern terminfo display_terminfo;
 
 // A terminfo string that is there (tigetstr gives -1 for a non-string).
 inline bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }
