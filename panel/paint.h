@@ -20,10 +20,13 @@ constexpr int paint_cols = 80;
 struct pen {
   int8_t fg = -1;
   int8_t bg = -1;
-  bool bold = false;
-  bool underline = false;
-  bool reverse = false;
-  bool blink = false;
+  // One byte for the four, so a cell is eight bytes: the display keeps
+  // three screens of them.
+  bool bold : 1 = false;
+  bool underline : 1 = false;
+  bool reverse : 1 = false;
+  bool blink : 1 = false;
+  uint8_t unused : 4 = 0;  // always zero, for the bytewise comparison
   // Compared bytewise: the encoder compares every cell of the screen.
   bool operator==(const pen &o) const { return std::memcmp(this, &o, sizeof(pen)) == 0; }
 };
@@ -37,11 +40,12 @@ struct screen_cell {
   char32_t glyph = U' ';
   pen look;
   // Always zero: a row of cells compares bytewise (memcmp) with another.
-  uint8_t spare[2] = {};
+  uint8_t spare = 0;
   bool operator==(const screen_cell &o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
 
 static_assert(std::has_unique_object_representations_v<screen_cell>);
+static_assert(sizeof(screen_cell) == 8);
 
 // The terminal's strings, ready to send; an empty one is missing. The
 // functions format the parameterised ones.
