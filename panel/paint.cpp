@@ -514,7 +514,13 @@ survey survey_screen(const term_caps &caps, const paint_state &s, const screen_c
       count(row[0], cols);
       continue;
     }
-    for (int c = 0; c < cols; ++c) count(row[c], 1);
+    // Runs of one cell, as blanks and frames mostly come, counted at once.
+    for (int c = 0; c < cols;) {
+      int end = c + 1;
+      while (end < cols && row[end] == row[c]) ++end;
+      count(row[c], end - c);
+      c = end;
+    }
   }
   for (int k = 0, most = 0; k < kinds; ++k)
     if (seen[k].n > most) v.base = seen[k].p, most = seen[k].n;
@@ -540,6 +546,8 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
     if (!same_look(shown(end), want[r * paint_cols + end])) changed_end = end + 1;
   const int n = changed_end - c;
   const bool to_end = end == cols && caps.left + cols >= caps.cols && !caps.el.empty();
+  // One blank costs a byte: no erase is shorter.
+  if (n == 1 && !to_end) return c;
   std::string ech = caps.ech ? caps.ech(n) : std::string();
   // The erase alone costs as much as writing the blanks (most runs are
   // short): no need to weigh the way past them.
@@ -628,6 +636,36 @@ bool uniform(const screen_cell *want, int rows, int cols) {
   for (int r = 1; r < rows; ++r)
     if (!same_row(want + r * paint_cols, want, cols)) return false;
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+// After a glyph drawn at column c short of the last: the glyphs that follow
+// it in the same pen, each of which the cell by cell way would send alone
+// (the cursor already there, no pen change), sent in one append. Blanks that
+// need no drawing or may be erased and wide glyphs are left to that way, as
+// is the terminal's last column. The last column drawn.
+int glyph_run(const term_caps &caps, paint_state &s, const screen_cell *want, screen_cell *shown,
+              int c, int cols, std::string &out) {
+  const int end = std::min(cols, caps.cols - 1 - caps.left);
+  char bytes[4 * paint_cols];
+  std::size_t size = 0;
+  int k = c + 1;
+  for (; k < end; ++k) {
+    const screen_cell &w = want[k];
+    if (w.glyph == covered_glyph || !(w.look == s.current) || shown[k] == w) break;
+    // A blank the terminal shows already, or one to be erased, is not sent.
+    if (w.glyph == U' ' && (erasable(caps, w) || same_look(shown[k], w))) break;
+    if (k + 1 < cols && (want[k + 1].glyph == covered_glyph || shown[k + 1].glyph == covered_glyph))
+      break;
+    size += static_cast<std::size_t>(encode_utf8(w.glyph, bytes + size));
+    shown[k] = w;
+  }
+  if (size != 0) out.append(bytes, size);
+  s.col += k - (c + 1);
+  return k - 1;
 }
 
 }  // namespace
@@ -724,6 +762,7 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
       }
       if (!last_column) {
         ++s.col;
+        c = glyph_run(caps, s, want + r * paint_cols, s.shown.data() + r * paint_cols, c, cols, out);
       } else if (!caps.margins_wrap) {
         // The cursor stays on the last column.
       } else if (caps.wrap_waits) {

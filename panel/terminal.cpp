@@ -23,12 +23,12 @@
 #include "panel/render.h"
 #include "panel/terminal_restore.h"
 #include "panel/terminal_state.h"
+#include "panel/terminfo.h"
 
-// Last, and in this file and terminal_input.cpp only: terminfo's header
-// defines macros (clear_screen, lines, ...) that would mangle the library's
-// own declarations. Here they name the standard capabilities, read straight
-// from the entry (tigetstr is a hash search each), the extended ones by name.
-#include <term.h>
+// ncurses' (tinfo's), for the strings format_cap leaves: it needs no
+// terminal set up. Declared here, as <term.h> declares it, so that header's
+// macros stay out.
+extern "C" char *tiparm(const char *, ...);
 
 namespace panel {
 
@@ -37,22 +37,17 @@ namespace {
 // Below this the panels' frames and prompts could not be read at all.
 constexpr int least_rows = 5, least_cols = 20;
 
-// tputs hands over one byte at a time; padding is honoured this way.
-std::string *tputs_target = nullptr;
-int collect_byte(int c) {
-  tputs_target->push_back(static_cast<char>(c));
-  return c;
-}
+const char *cap_of(ti_string i) { return display_terminfo.string(i); }
+
 void append_cap(std::string &out, const char *cap) {
   if (!valid_cap(cap)) return;
-  // Without padding tputs passes the string on as it is.
+  // Without padding the string goes as it is.
   if (std::strstr(cap, "$<") == nullptr) {
     out += cap;
     return;
   }
-  tputs_target = &out;
-  tputs(cap, 1, collect_byte);
-  tputs_target = nullptr;
+  // At the speed the terminal was found at, as setupterm took it.
+  append_padded(out, cap, display_terminfo, static_cast<unsigned>(cfgetospeed(&restore.saved_modes)));
 }
 void send_cap(const char *cap) {
   std::string s;
@@ -68,16 +63,16 @@ std::string numeric_cap(const char *cap, int row, int col);
 // panel screen before rmcup leaves it.
 void build_reset_seq() {
   std::string s = display_state.modes_off;
-  append_cap(s, exit_attribute_mode);
+  append_cap(s, cap_of(ti_sgr0));
   if (display_state.cursor_style != nullptr) s += numeric_cap(display_state.cursor_style, 0);
-  append_cap(s, cursor_normal);
+  append_cap(s, cap_of(ti_cnorm));
   // Without an alternate screen the panels are on the one screen: blanked
   // here as display_release blanks them, so a signal leaves none behind.
-  if (!valid_cap(exit_ca_mode)) append_cap(s, clear_screen);
-  const char *cup = cursor_address;
+  if (!valid_cap(cap_of(ti_rmcup))) append_cap(s, cap_of(ti_clear));
+  const char *cup = cap_of(ti_cup);
   if (valid_cap(cup)) s += numeric_cap(cup, display_state.caps.rows - 1, 0);
-  append_cap(s, keypad_local);
-  append_cap(s, exit_ca_mode);
+  append_cap(s, cap_of(ti_rmkx));
+  append_cap(s, cap_of(ti_rmcup));
   restore.reset_len = s.size() < sizeof restore.reset_seq ? s.size() : sizeof restore.reset_seq;
   std::memcpy(restore.reset_seq, s.data(), restore.reset_len);
 }
@@ -87,11 +82,11 @@ void build_reset_seq() {
 // insert mode off, keypad mode, and the program's modes.
 std::string start_sequence() {
   std::string s;
-  append_cap(s, enter_ca_mode);
-  const char *csr = change_scroll_region;
+  append_cap(s, cap_of(ti_smcup));
+  const char *csr = cap_of(ti_csr);
   if (valid_cap(csr)) s += numeric_cap(csr, 0, display_state.caps.rows - 1);
-  append_cap(s, exit_insert_mode);
-  append_cap(s, keypad_xmit);
+  append_cap(s, cap_of(ti_rmir));
+  append_cap(s, cap_of(ti_smkx));
   s += display_state.modes_on;
   return s;
 }
@@ -125,13 +120,13 @@ void choose_terminal_modes() {
     display_state.modes_on += "\033[>4;1m";
     display_state.modes_off += "\033[>4m";
   }
-  if (kitty || xterm_keys || valid_cap(tigetstr("BE"))) {
+  if (kitty || xterm_keys || valid_cap(display_terminfo.ext_string("BE"))) {
     display_state.modes_on += "\033[?2004h";
     display_state.modes_off += "\033[?2004l";
   }
   const char *mouse = std::getenv("PANEL_MOUSE");
   bool mouse_wanted = mouse == nullptr || std::strcmp(mouse, "0") != 0;
-  if (mouse_wanted && (valid_cap(key_mouse) || in_tmux || kitty)) {
+  if (mouse_wanted && (valid_cap(cap_of(ti_kmous)) || in_tmux || kitty)) {
     // Clicks and the wheel, reported in SGR form where the terminal can.
     display_state.modes_on += "\033[?1000h\033[?1006h";
     display_state.modes_off += "\033[?1006l\033[?1000l";
@@ -159,6 +154,18 @@ bool utf8_locale_named() {
   return set == "utf8";
 }
 
+// A size from the environment where it gives one, else the entry's, else
+// the last resort.
+int size_named(const char *variable, int from_entry, int otherwise) {
+  const char *v = std::getenv(variable);
+  if (v != nullptr && v[0] != '\0') {
+    char *end = nullptr;
+    const long n = std::strtol(v, &end, 0);
+    if (*end == '\0' && n > 0 && n <= 9999) return static_cast<int>(n);
+  }
+  return from_entry > 0 ? from_entry : otherwise;
+}
+
 std::string cap_text(const char *cap) {
   std::string s;
   append_cap(s, cap);
@@ -182,32 +189,32 @@ void set_up_output(display_caps &dcaps) {
   display_state.caps = term_caps{};
   display_state.fg_ready = 0;
   display_state.bg_ready = 0;
-  display_state.caps.sgr0 = cap_text(exit_attribute_mode);
-  display_state.caps.bold = cap_text(enter_bold_mode);
-  display_state.caps.underline = cap_text(enter_underline_mode);
-  display_state.caps.reverse = cap_text(enter_reverse_mode);
-  display_state.caps.blink = cap_text(enter_blink_mode);
-  display_state.caps.clear = cap_text(clear_screen);
-  display_state.caps.cr = cap_text(carriage_return);
-  display_state.caps.cuf1 = cap_text(cursor_right);
-  display_state.caps.cub1 = cap_text(cursor_left);
-  display_state.caps.cud1 = cap_text(cursor_down);
+  display_state.caps.sgr0 = cap_text(cap_of(ti_sgr0));
+  display_state.caps.bold = cap_text(cap_of(ti_bold));
+  display_state.caps.underline = cap_text(cap_of(ti_smul));
+  display_state.caps.reverse = cap_text(cap_of(ti_rev));
+  display_state.caps.blink = cap_text(cap_of(ti_blink));
+  display_state.caps.clear = cap_text(cap_of(ti_clear));
+  display_state.caps.cr = cap_text(cap_of(ti_cr));
+  display_state.caps.cuf1 = cap_text(cap_of(ti_cuf1));
+  display_state.caps.cub1 = cap_text(cap_of(ti_cub1));
+  display_state.caps.cud1 = cap_text(cap_of(ti_cud1));
   // The encoder weighs a cup for every move it makes: looked up and taken
   // apart once.
-  const char *cup = cursor_address;
+  const char *cup = cap_of(ti_cup);
   display_state.caps.cup = [cup, form = number_form::of(valid_cap(cup) ? cup : nullptr, 2)](
                                int row, int col) {
     return form.count != 0 ? form(row, col) : numeric_cap(cup, row, col);
   };
-  display_state.hpa_text.reset(column_address);
-  display_state.cuf_text.reset(parm_right_cursor);
-  display_state.ech_text.reset(erase_chars);
-  display_state.caps.el = cap_text(clr_eol);
-  if (valid_cap(parm_index) && valid_cap(parm_rindex)) {
-    display_state.caps.scroll_up = [](int n) { return numeric_cap(parm_index, n); };
-    display_state.caps.scroll_down = [](int n) { return numeric_cap(parm_rindex, n); };
+  display_state.hpa_text.reset(cap_of(ti_hpa));
+  display_state.cuf_text.reset(cap_of(ti_cuf));
+  display_state.ech_text.reset(cap_of(ti_ech));
+  display_state.caps.el = cap_text(cap_of(ti_el));
+  if (valid_cap(cap_of(ti_indn)) && valid_cap(cap_of(ti_rin))) {
+    display_state.caps.scroll_up = [](int n) { return numeric_cap(cap_of(ti_indn), n); };
+    display_state.caps.scroll_down = [](int n) { return numeric_cap(cap_of(ti_rin), n); };
   }
-  display_state.caps.bce = back_color_erase > 0;
+  display_state.caps.bce = display_terminfo.flag(ti_bce);
   if (term_is(std::getenv("TERM"), "tmux")) {
     // tmux erases in the current background and knows ECH, though its
     // entries, taken from screen's (where bce is optional), say neither.
@@ -220,16 +227,16 @@ void set_up_output(display_caps &dcaps) {
     display_state.caps.cuf = [](int n) { return display_state.cuf_text(n); };
   if (valid_cap(display_state.ech_text.cap))
     display_state.caps.ech = [](int n) { return display_state.ech_text(n); };
-  display_state.caps.margins_wrap = auto_right_margin > 0;
-  display_state.caps.wrap_waits = eat_newline_glitch > 0;
+  display_state.caps.margins_wrap = display_terminfo.flag(ti_am);
+  display_state.caps.wrap_waits = display_terminfo.flag(ti_xenl);
   display_size(display_state.caps.rows, display_state.caps.cols);
   display_state.reported_rows = display_state.caps.rows;
   display_state.reported_cols = display_state.caps.cols;
 
   const char *no_colour = std::getenv("NO_COLOR");
-  const char *setaf = set_a_foreground;
-  const char *setab = set_a_background;
-  int colours = max_colors;
+  const char *setaf = cap_of(ti_setaf);
+  const char *setab = cap_of(ti_setab);
+  int colours = display_terminfo.number(ti_colors);
   display_state.depth = colour_depth::mono;
   if ((no_colour == nullptr || no_colour[0] == '\0') && valid_cap(setaf) && valid_cap(setab))
     display_state.depth = colours >= 16  ? colour_depth::sixteen
@@ -244,7 +251,7 @@ void set_up_output(display_caps &dcaps) {
 
 // Each colour formatted the first time it is drawn: start-up would pay for
 // all 24.
-void ready_colours(const pen &p) {
+void format_colours(const pen &p) {
   if (display_state.depth == colour_depth::mono) return;
   if (p.fg >= 0) {
     const int i = p.fg & 15;
@@ -260,6 +267,13 @@ void ready_colours(const pen &p) {
       display_state.bg_ready = static_cast<uint8_t>(display_state.bg_ready | (1u << i));
     }
   }
+}
+
+// Called for every cell converted: the colours are mostly formatted by then.
+inline void ready_colours(const pen &p) {
+  const bool fg_ready = p.fg < 0 || ((display_state.fg_ready >> (p.fg & 15)) & 1) != 0;
+  const bool bg_ready = p.bg < 0 || ((display_state.bg_ready >> (p.bg & 7)) & 1) != 0;
+  if (!fg_ready || !bg_ready) format_colours(p);
 }
 
 // Raw input as the panels need it: no echo, no line editing, Enter and
@@ -278,9 +292,9 @@ termios panel_modes(const termios &found) {
 
 void append_visibility(int visibility) {
   if (visibility == display_state.shown_visibility) return;
-  const char *cap = visibility == 0 ? cursor_invisible : nullptr;
-  if (visibility == 2) cap = cursor_visible;
-  if (visibility != 0 && !valid_cap(cap)) cap = cursor_normal;
+  const char *cap = visibility == 0 ? cap_of(ti_civis) : nullptr;
+  if (visibility == 2) cap = cap_of(ti_cvvis);
+  if (visibility != 0 && !valid_cap(cap)) cap = cap_of(ti_cnorm);
   append_cap(display_state.out_bytes, cap);
   display_state.shown_visibility = visibility;
 }
@@ -326,6 +340,7 @@ void catch_up() {
 }  // namespace
 
 terminal_state display_state;
+terminfo display_terminfo;
 
 // Every entry that draws or reads: the terminal is ours again if it should be.
 void ensure_taken() {
@@ -371,7 +386,6 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   };
   // Before the terminal is set up: the descriptor and the entry to let go of.
   auto fail_closing = [&](const std::string &why) {
-    if (cur_term != nullptr) del_curterm(cur_term);
     close(restore.tty_fd);
     restore.tty_fd = -1;
     return fail(why);
@@ -387,7 +401,6 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   display_state.utf8_locale = utf8_locale_named();
   // Opened again after display_close: the terminal of the last time is let go.
   if (restore.tty_fd >= 0) close(restore.tty_fd);
-  if (cur_term != nullptr) del_curterm(cur_term);
   restore.tty_fd = open_above_standard(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (restore.tty_fd < 0) return fail("no terminal: " + tty + " cannot be opened");
   if (tcgetattr(restore.tty_fd, &restore.saved_modes) != 0)
@@ -397,17 +410,27 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   const bool sized = ioctl(restore.tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
   if (sized && (ws.ws_col < least_cols || ws.ws_row < least_rows))
     return fail_closing(size_failure(ws.ws_col, ws.ws_row));
-  int found = 0;
-  if (setupterm(nullptr, restore.tty_fd, &found) != 0) {
-    if (term.empty()) return fail_closing("TERM is not set");
-    if (found == 0) return fail_closing("TERM=" + term + " is not a known terminal type");
-    return fail_closing("TERM=" + term + ": no terminfo database");
+  if (term.empty()) return fail_closing("TERM is not set");
+  switch (find_terminfo(term.c_str(), display_terminfo)) {
+    case terminfo_found::yes: break;
+    case terminfo_found::no_entry:
+      return fail_closing("TERM=" + term + " is not a known terminal type");
+    case terminfo_found::no_database:
+      return fail_closing("TERM=" + term + ": no terminfo database");
   }
-  if (!valid_cap(cursor_address)) return fail_closing("TERM=" + term + " cannot move the cursor");
-  // A terminal that cannot tell its size is as large as its entry says.
-  if (!sized && (lines < least_rows || columns < least_cols)) {
-    const std::string why = size_failure(columns, lines);
-    return fail_closing(why);
+  // A generic type (dialup, network) names no terminal.
+  if (display_terminfo.flag(ti_gn))
+    return fail_closing("TERM=" + term + " is not a known terminal type");
+  if (!valid_cap(cap_of(ti_cup)) || display_terminfo.flag(ti_hc))
+    return fail_closing("TERM=" + term + " cannot move the cursor");
+  // A terminal that cannot tell its size is as large as LINES and COLUMNS,
+  // else its entry, else 80 x 24 say.
+  int entry_rows = 0, entry_cols = 0;
+  if (!sized) {
+    entry_rows = size_named("LINES", display_terminfo.number(ti_lines), 24);
+    entry_cols = size_named("COLUMNS", display_terminfo.number(ti_cols), 80);
+    if (entry_rows < least_rows || entry_cols < least_cols)
+      return fail_closing(size_failure(entry_cols, entry_rows));
   }
 
   install_handlers();
@@ -429,12 +452,12 @@ bool display_open_on(const char *tty_path, display_caps &dcaps) {
   tcsetattr(restore.tty_fd, TCSANOW, &modes);
   display_state.program_modes = modes;
   open_input();
-  const char *ss = tigetstr("Ss");
+  const char *ss = display_terminfo.ext_string("Ss");
   display_state.cursor_style = valid_cap(ss) ? ss : nullptr;
   set_up_output(dcaps);
   if (!sized) {
-    display_state.caps.rows = display_state.reported_rows = lines;
-    display_state.caps.cols = display_state.reported_cols = columns;
+    display_state.caps.rows = display_state.reported_rows = entry_rows;
+    display_state.caps.cols = display_state.reported_cols = entry_cols;
   }
   choose_terminal_modes();
 
@@ -517,6 +540,30 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   return v;
 }
 
+// Cells at[1] ... at[n - 1] made copies of at[0], in doubling copies: a
+// cell at a time costs more than the whole conversion of a row.
+void fill_cells(screen_cell *at, int n) {
+  for (int done = 1; done < n;) {
+    const int k = std::min(done, n - done);
+    std::memcpy(at + done, at, static_cast<std::size_t>(k) * sizeof *at);
+    done += k;
+  }
+}
+
+// The end of the run of cells alike video[c] byte for byte, before n (a
+// false difference from the padding only shortens a run).
+int run_end(const video_cell *video, int c, int n) {
+  static_assert(sizeof(video_cell) == sizeof(uint64_t));
+  uint64_t first, next;
+  std::memcpy(&first, video + c, sizeof first);
+  int end = c + 1;
+  for (; end < n; ++end) {
+    std::memcpy(&next, video + end, sizeof next);
+    if (next != first) break;
+  }
+  return end;
+}
+
 }  // namespace
 
 void display_refresh() {
@@ -595,10 +642,24 @@ void display_refresh() {
         std::memcmp(video + 1, video, static_cast<std::size_t>(v.cols - 1) * sizeof(video_cell)) ==
             0) {
       convert(video[0], wanted);
-      std::fill(wanted + 1, wanted + v.cols, wanted[0]);
+      fill_cells(wanted, v.cols);
       std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
       cells_changed = row_changed[r] = true;
       display_state.row_to_fix[r] = last_to_fix;
+      continue;
+    }
+    // A whole row afresh: copied at once, each run of one cell converted once.
+    if (every_cell && plain) {
+      std::memcpy(shown, video, static_cast<std::size_t>(v.cols) * sizeof(video_cell));
+      for (int c = 0; c < v.cols;) {
+        convert(video[c], wanted + c);
+        to_fix = to_fix || last_to_fix;
+        const int end = run_end(video, c, v.cols);
+        fill_cells(wanted + c, end - c);
+        c = end;
+      }
+      cells_changed = row_changed[r] = true;
+      display_state.row_to_fix[r] = to_fix;
       continue;
     }
     for (int c = 0; c < v.cols; ++c) {
@@ -627,6 +688,8 @@ void display_refresh() {
   display_state.out_bytes.clear();
   display_state.out_bytes.swap(display_state.out_prefix);
   const bool taking = !display_state.out_bytes.empty();  // the terminal taken in this write
+  // A paint from scratch is a screenful: room for it once, not grown to it.
+  if (!display_state.painted.valid) display_state.out_bytes.reserve(4096);
   if (taking) restore.shown = 1;
   if (scrolled_by != 0)
     scroll_area(display_state.caps, display_state.painted, display_state.wanted.data(), v.rows,
@@ -642,16 +705,26 @@ void display_refresh() {
     // only what the terminal can show; video memory keeps the characters.
     // Only changed rows are copied and fixed: the others are as the last
     // refresh left them (a new view or locale changes every row).
+    // Where no row needs fixing wanted is drawn as it is (drawn left
+    // behind, its rows copied when next needed).
+    bool fixing = false;
+    for (int r = 0; r < v.rows; ++r) fixing = fixing || display_state.row_to_fix[r];
     auto &drawn = display_state.drawn;
     for (int r = 0; r < v.rows; ++r) {
-      if (!row_changed[r]) continue;
+      if (!fixing) {
+        display_state.drawn_behind[r] = display_state.drawn_behind[r] || row_changed[r];
+        continue;
+      }
+      if (!row_changed[r] && !display_state.drawn_behind[r]) continue;
+      display_state.drawn_behind[r] = false;
       const std::size_t first = static_cast<std::size_t>(r * screen_cols);
       std::memcpy(drawn.data() + first, display_state.wanted.data() + first,
                   static_cast<std::size_t>(v.cols) * sizeof(screen_cell));
       if (display_state.row_to_fix[r]) fix_wide_glyphs(drawn.data() + first, v.cols, cp437_only);
     }
     // A hidden cursor still goes to a list's bar, where screen readers look.
-    paint(display_state.caps, display_state.painted, drawn.data(), v.rows, v.cols, cursor_row,
+    paint(display_state.caps, display_state.painted,
+          fixing ? drawn.data() : display_state.wanted.data(), v.rows, v.cols, cursor_row,
           cursor_col, display_state.out_bytes);
   }
   if (cursor_shown) {
@@ -681,7 +754,7 @@ void display_bell() {
     ensure_taken();
     if (restore.active == 0) return;
   }
-  const char *bel = bell;
+  const char *bel = cap_of(ti_bel);
   if (valid_cap(bel))
     send_cap(bel);
   else
@@ -705,7 +778,7 @@ void display_size(int &rows, int &cols) {
 void display_release() {
   if (restore.active == 0) return;
   // Without an alternate screen the panels would stay on the one screen.
-  if (!valid_cap(exit_ca_mode)) display_refresh();
+  if (!valid_cap(cap_of(ti_rmcup))) display_refresh();
   tcgetattr(restore.tty_fd, &display_state.program_modes);
   restore_at_exit();
   display_state.released = true;

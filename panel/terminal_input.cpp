@@ -23,12 +23,8 @@
 #include "panel/render.h"
 #include "panel/terminal_restore.h"
 #include "panel/terminal_state.h"
+#include "panel/terminfo.h"
 #include "panel/text.h"
-
-// Last, and in this file and terminal.cpp only: terminfo's header defines
-// macros (clear_screen, lines, ...) that would mangle the library's own
-// declarations.
-#include <term.h>
 
 namespace panel {
 
@@ -99,7 +95,7 @@ void add_key(std::string_view seq, int code) {
 // The code of an extended key capability, or of the xterm form where the
 // terminal lacks it.
 int extended_key(const char *cap, const char *xterm_form, int code) {
-  const char *s = tigetstr(cap);
+  const char *s = display_terminfo.ext_string(cap);
   if (valid_cap(s)) add_key(s, code);
   add_key(xterm_form, code);
   return code;
@@ -130,42 +126,38 @@ void set_up_keys() {
   codes.c1 = code_c1;
   codes.c3 = code_c3;
 
-  // Straight from the entry's strings, by their fixed places in it: a lookup
-  // by name costs a hash search each. The keys with codes first, so that
-  // they win over another key with the same string.
-  char **const strings = CUR Strings;
-  auto place = [strings](char *const &cap) { return static_cast<std::size_t>(&cap - strings); };
-  std::array<int, STRCOUNT> code_at;
+  // Straight from the entry's strings, by their fixed places in it. The keys
+  // with codes first, so that they win over another key with the same string.
+  std::array<int, ti_string_count> code_at;
   code_at.fill(code_other);
-  const std::pair<char *const *, int> named[] = {
-      {&key_up, code_up},         {&key_down, code_down},     {&key_left, code_left},
-      {&key_right, code_right},   {&key_home, code_home},     {&key_end, code_end},
-      {&key_ppage, code_page_up}, {&key_npage, code_page_down}, {&key_ic, code_insert},
-      {&key_dc, code_del},        {&key_btab, code_shift_tab}, {&key_enter, code_enter},
-      {&key_backspace, code_backspace}, {&key_a1, code_a1}, {&key_a3, code_a3},
-      {&key_b2, code_b2},         {&key_c1, code_c1},         {&key_c3, code_c3},
-      {&key_f0, code_f0},         {&key_f1, code_f0 + 1},     {&key_f2, code_f0 + 2},
-      {&key_f3, code_f0 + 3},     {&key_f4, code_f0 + 4},     {&key_f5, code_f0 + 5},
-      {&key_f6, code_f0 + 6},     {&key_f7, code_f0 + 7},     {&key_f8, code_f0 + 8},
-      {&key_f9, code_f0 + 9},     {&key_f10, code_f0 + 10},
+  const std::pair<ti_string, int> named[] = {
+      {ti_kcuu1, code_up},        {ti_kcud1, code_down},      {ti_kcub1, code_left},
+      {ti_kcuf1, code_right},     {ti_khome, code_home},      {ti_kend, code_end},
+      {ti_kpp, code_page_up},     {ti_knp, code_page_down},   {ti_kich1, code_insert},
+      {ti_kdch1, code_del},       {ti_kcbt, code_shift_tab},  {ti_kent, code_enter},
+      {ti_kbs, code_backspace},   {ti_ka1, code_a1},          {ti_ka3, code_a3},
+      {ti_kb2, code_b2},          {ti_kc1, code_c1},          {ti_kc3, code_c3},
+      {ti_kf0, code_f0},          {ti_kf1, code_f0 + 1},      {ti_kf10, code_f0 + 10},
   };
-  for (const auto &[cap, code] : named) code_at[place(*cap)] = code;
-  // F11 to F63 stand in a row.
-  for (int n = 11; n <= 63; ++n) code_at[place(key_f11) + static_cast<std::size_t>(n - 11)] = code_f0 + n;
+  for (const auto &[cap, code] : named) code_at[static_cast<std::size_t>(cap)] = code;
+  // F2 to F9, and F11 to F63, stand in a row.
+  for (int n = 2; n <= 9; ++n) code_at[static_cast<std::size_t>(ti_kf2 + n - 2)] = code_f0 + n;
+  for (int n = 11; n <= 63; ++n) code_at[static_cast<std::size_t>(ti_kf11 + n - 11)] = code_f0 + n;
   // Mouse reports are the decoder's, which reads them whole.
-  code_at[place(key_mouse)] = 0;
+  code_at[ti_kmous] = 0;
   std::vector<key_string> others;
   key_strings.reserve(256);
   others.reserve(128);
-  for (std::size_t i = 0; i < STRCOUNT; ++i) {
-    const char *value = strings[i];
-    if (strnames[i][0] != 'k' || code_at[i] == 0 || !valid_cap(value) || value[0] == '\0') continue;
+  for (int i = 0; i < ti_string_count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    const char *value = display_terminfo.string(i);
+    if (!ti_is_key(i) || code_at[at] == 0 || !valid_cap(value) || value[0] == '\0') continue;
     // The terminal's other keys are keys still, without a PC code.
-    (code_at[i] == code_other ? others : key_strings).push_back({value, code_at[i]});
+    (code_at[at] == code_other ? others : key_strings).push_back({value, code_at[at]});
   }
   key_strings.insert(key_strings.end(), others.begin(), others.end());
 
-  const char *kf13 = key_f13;
+  const char *kf13 = display_terminfo.string(ti_kf13);
   const char *term = std::getenv("TERM");
   bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   if (!valid_cap(kf13)) {

@@ -16,6 +16,7 @@
 #include "panel/keys.h"
 #include "panel/look.h"
 #include "panel/paint.h"
+#include "panel/terminfo.h"
 #include "panel/view.h"
 
 namespace panel {
@@ -79,10 +80,14 @@ struct terminal_state {
   // Video memory as last turned into wanted (by cell of the view), so
   // unchanged cells cost nothing.
   video_cell shown[screen_cells];
-  // wanted made safe to draw (fix_wide_glyphs), as the encoder gets it.
+  // wanted made safe to draw (fix_wide_glyphs), as the encoder gets it where
+  // a row needs fixing.
   unset_screen drawn;
   // Rows of wanted that may hold what fix_wide_glyphs changes (needs_fixing).
   bool row_to_fix[screen_rows] = {};
+  // Rows of drawn not copied from wanted since they changed: a refresh that
+  // fixes no row paints wanted itself.
+  bool drawn_behind[screen_rows] = {};
   char32_t key_char = 0;  // of the PAN_KEY_CHAR key decoded last
   bool utf8_locale = true;  // the user's locale writes UTF-8
   bool shown_valid = false;
@@ -102,6 +107,9 @@ extern terminal_state display_state;
 // program's (normal screen, the program's modes) for bells, delays and key
 // reads, until a panel is shown again.
 inline bool left_alone() { return display_state.released && lib.depth == 0; }
+
+// The terminal's terminfo entry, read when the display opens.
+extern terminfo display_terminfo;
 
 // A terminfo string that is there (tigetstr gives -1 for a non-string).
 inline bool valid_cap(const char *s) { return s != nullptr && s != reinterpret_cast<char *>(-1); }

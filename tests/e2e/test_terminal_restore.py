@@ -6,6 +6,7 @@ A stop from outside and a continue give the program its modes back."""
 
 import os
 import signal
+import struct
 import subprocess
 import unittest
 
@@ -18,6 +19,24 @@ SMALL_REPORT = (b"PAN001 Video must be in 80 column text mode\n"
 
 def keyecho(*args):
     return [harness.build_path("tests", "keyecho"), *args]
+
+
+def compiled_entry(names, flags, strings):
+    """A compiled terminfo entry (the 16-bit format): flags as the places
+    set, strings as place to text."""
+    table, offsets = b"", []
+    for i in range(max(strings) + 1 if strings else 0):
+        if i in strings:
+            offsets.append(len(table))
+            table += strings[i] + b"\0"
+        else:
+            offsets.append(-1)
+    flag_bytes = bytes(1 if i in flags else 0 for i in range(max(flags) + 1 if flags else 0))
+    body = names + b"\0" + flag_bytes
+    if len(body) % 2:
+        body += b"\0"
+    return (struct.pack("<6h", 0o432, len(names) + 1, len(flag_bytes), 0, len(offsets), len(table))
+            + body + struct.pack("<%dh" % len(offsets), *offsets) + table)
 
 
 class Restore(unittest.TestCase):
@@ -157,11 +176,25 @@ class Restore(unittest.TestCase):
         # Exactly the report: under LeakSanitizer nothing the failed set-up
         # allocated may be left behind either.
         head = b"PAN001 Video must be in 80 column text mode\n"
+        # Places: gn 6, hc 7; clear 5, cup 10.
+        cup = b"\033[%i%p1%d;%p2%dH"
+        entries = harness.scratch_dir(self, "panel-terminfo-")
+        os.mkdir(os.path.join(entries, "z"))
+        for name, flag in ((b"zz-generic", 6), (b"zz-printer", 7)):
+            with open(os.path.join(entries, "z", name.decode()), "wb") as f:
+                f.write(compiled_entry(name + b"|a test entry", {flag},
+                                       {5: b"\033[H\033[2J", 10: cup}))
         for prelude, env, cause in (
                 ("", {"TERM": "nosuch"}, b"TERM=nosuch is not a known terminal type"),
                 ("", {"TERM": ""}, b"TERM is not set"),
                 ("unset TERM; ", {}, b"TERM is not set"),
-                ("", {"TERM": "dumb"}, b"TERM=dumb cannot move the cursor")):
+                ("", {"TERM": "dumb"}, b"TERM=dumb cannot move the cursor"),
+                # A generic type names no terminal, though it can move the
+                # cursor; a printing terminal cannot.
+                ("", {"TERM": "zz-generic", "TERMINFO": entries},
+                 b"TERM=zz-generic is not a known terminal type"),
+                ("", {"TERM": "zz-printer", "TERMINFO": entries},
+                 b"TERM=zz-printer cannot move the cursor")):
             with self.subTest(env=env, prelude=prelude), \
                     harness.Pane(keyecho(), env=env, prelude=prelude, hold=True) as p:
                 p.wait_held()
