@@ -4,7 +4,13 @@
 // formlib_bench.cpp holds the same form work on ncurses' form library.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,32 @@ void BM_ActivateDestroy100Fields(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_ActivateDestroy100Fields);
+
+// The form vistrel's start-up is timed on (bench/form8.pan, code page 437
+// box drawing, 17 start cells), loaded from its file as vistrel loads it,
+// and the same form saved in UTF-8; arg 1 is the UTF-8 one. The files live
+// in a scratch directory of their own, removed afterwards.
+void BM_ActivateDestroyForm8File(benchmark::State &state) {
+  std::ifstream in(BENCH_FORM8, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.empty()) return state.SkipWithError("cannot read " BENCH_FORM8);
+  if (state.range(0) == 1) text = panel::definition_to_utf8(text);
+  std::string dir = (std::filesystem::temp_directory_path() / "panel-bench-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) return state.SkipWithError("cannot make a scratch directory");
+  const std::string file = dir + "/form8.pan";
+  std::ofstream(file, std::ios::binary) << text;
+  const std::string name = dir + "/form8";
+  panel::mem::reset();
+  pan_init();
+  for (auto _ : state) {
+    pan_activate(name.c_str());
+    benchmark::DoNotOptimize(panel::lib.active.count);
+    pan_destroy();
+  }
+  std::remove(file.c_str());
+  rmdir(dir.c_str());
+}
+BENCHMARK(BM_ActivateDestroyForm8File)->Arg(0)->Arg(1);
 
 void BM_KeysThroughExecute500Fields(benchmark::State &state) {
   panel::mem::reset();

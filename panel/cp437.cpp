@@ -10,7 +10,8 @@
 
 namespace panel {
 
-const char32_t cp437_unicode[256] = {
+// constexpr, so that the reverse tables below are made by the compiler.
+constexpr char32_t cp437_unicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -39,29 +40,38 @@ namespace {
 
 // (code point, byte) pairs for the bytes above 7Fh and the PC glyphs,
 // sorted by code point for a binary search.
-struct reverse_table {
-  std::array<std::pair<char32_t, uint8_t>, 161> entries{};
-  reverse_table() {
-    std::size_t n = 0;
-    for (int b = 1; b < 32; ++b) entries[n++] = {cp437_unicode[b], static_cast<uint8_t>(b)};
-    entries[n++] = {cp437_unicode[0x7F], 0x7F};
-    for (int b = 0x80; b < 256; ++b) entries[n++] = {cp437_unicode[b], static_cast<uint8_t>(b)};
-    std::sort(entries.begin(), entries.end());
-  }
-};
+using reverse_entries = std::array<std::pair<char32_t, uint8_t>, 161>;
+constexpr reverse_entries reverse = [] {
+  reverse_entries entries{};
+  std::size_t n = 0;
+  for (int b = 1; b < 32; ++b) entries[n++] = {cp437_unicode[b], static_cast<uint8_t>(b)};
+  entries[n++] = {cp437_unicode[0x7F], 0x7F};
+  for (int b = 0x80; b < 256; ++b) entries[n++] = {cp437_unicode[b], static_cast<uint8_t>(b)};
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}();
 
-const reverse_table &reverse() {
-  static const reverse_table table;
-  return table;
-}
+// U+2500-U+25FF (box drawing, blocks, shapes: most of a panel's art) by
+// direct look-up: the byte, 0 for none (no byte of these is 0).
+constexpr char32_t box_first = 0x2500;
+constexpr std::array<uint8_t, 256> box_bytes = [] {
+  std::array<uint8_t, 256> bytes{};
+  for (const auto &[cp, b] : reverse)
+    if (cp >= box_first && cp < box_first + 256 && bytes[cp - box_first] == 0)
+      bytes[cp - box_first] = b;
+  return bytes;
+}();
 
 }  // namespace
 
 int unicode_to_cp437(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
-  const auto &e = reverse().entries;
-  auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{cp, 0});
-  if (it != e.end() && it->first == cp) return it->second;
+  if (cp - box_first < 256) {
+    const uint8_t b = box_bytes[cp - box_first];
+    return b != 0 ? b : -1;
+  }
+  auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char32_t, uint8_t>{cp, 0});
+  if (it != reverse.end() && it->first == cp) return it->second;
   return -1;
 }
 

@@ -106,8 +106,10 @@ std::string read_panel_text(int fd, std::size_t size) {
   return text;
 }
 
-// read_file_line for code page 437 text, a run of bytes at a time: a line
-// holds at most one CR LF, and most hold no CR at all.
+// One line of a file's text as a DOS text-mode fgets with an 82-character
+// buffer reads it: at most 81 characters including the line end, a CR
+// before an LF dropped. Code page 437 text goes a run of bytes at a time (a
+// line holds at most one CR LF, most no CR at all).
 bool read_byte_line(std::string_view &rest, char *line) {
   std::size_t n = 0;
   while (n < static_cast<std::size_t>(line_size - 1) && !rest.empty()) {
@@ -134,37 +136,42 @@ bool read_byte_line(std::string_view &rest, char *line) {
   return n > 0;
 }
 
-// One line of a file's text as a DOS text-mode fgets with an 82-character
-// buffer reads it: at most 81 characters including the line end, a CR
-// before an LF dropped. take gives the next character (a byte in code page
-// 437, a whole UTF-8 character otherwise) and steps past it.
-template <typename Char, typename Take>
-bool read_file_line(std::string_view &rest, Char *line, Take take) {
-  if constexpr (sizeof(Char) == 1) return read_byte_line(rest, line);
-  int n = 0;
-  while (n < line_size - 1 && !rest.empty()) {
-    Char c;
-    if (rest[0] == '\r' && rest.size() > 1 && rest[1] == '\n') {
-      c = '\n';
-      rest.remove_prefix(2);
-    } else {
-      c = take(rest);
+// The same for a UTF-8 definition (prepared, so valid), a whole character
+// at a time.
+bool read_utf8_line(std::string_view &rest, char32_t *line) {
+  const char *p = rest.data();
+  const char *const end = p + rest.size();
+  std::size_t n = 0;
+  while (n < static_cast<std::size_t>(line_size - 1) && p != end) {
+    const auto b = static_cast<uint8_t>(*p);
+    if (b >= 0x80) {
+      char32_t cp = 0;
+      int length = decode_utf8_char(std::string_view(p, static_cast<std::size_t>(end - p)), cp);
+      if (length == 0) length = 1, cp = U'?';  // checked already; never met
+      line[n++] = cp;
+      p += length;
+      continue;
     }
-    line[n++] = c;
-    if (c == '\n') break;
+    if (b == '\r' && end - p > 1 && p[1] == '\n') {
+      line[n++] = '\n';
+      p += 2;
+      break;
+    }
+    line[n++] = b;
+    ++p;
+    if (b == '\n') break;
   }
+  rest = std::string_view(p, static_cast<std::size_t>(end - p));
   line[n] = 0;
   return n > 0;
 }
 
-char take_byte(std::string_view &rest) {
-  const char c = rest[0];
-  rest.remove_prefix(1);
-  return c;
-}
-
 // The next character of text that is valid UTF-8 (prepared already).
-char32_t take_utf8_char(std::string_view &rest) {
+inline char32_t take_utf8_char(std::string_view &rest) {
+  if (const auto b = static_cast<uint8_t>(rest[0]); b < 0x80) {
+    rest.remove_prefix(1);
+    return b;
+  }
   char32_t cp = 0;
   int length = decode_utf8_char(rest, cp);
   if (length == 0) length = 1, cp = U'?';  // checked already; never met
@@ -581,8 +588,7 @@ struct definition_lines {
       first_read = false;
       return ok;
     }
-    const bool ok = utf8 ? read_file_line(rest, wide_line, take_utf8_char)
-                         : read_file_line(rest, line, take_byte);
+    const bool ok = utf8 ? read_utf8_line(rest, wide_line) : read_byte_line(rest, line);
     if (utf8 && ok) project_line(wide_line, line);
     if (lib.loading.path != nullptr) {
       // The file's own lines, as an editor numbers them, not the

@@ -171,15 +171,21 @@ std::string prepare_utf8_definition(std::string_view text) {
   utf8_reader in(text);
   std::string out;
   out.reserve(in.text.size());
+  // The text goes across as it stands, a stretch at a time: only a mark
+  // composed into the character before changes what went before. The
+  // stretch not yet in out begins at copied.
+  const char *copied = in.text.data();
   char32_t last = 0;
-  std::size_t last_at = 0;  // where the last character's bytes begin in out
+  // Where the last character begins in the text; null when it is one
+  // composed, which ends out from composed_at on.
+  const char *last_at = nullptr;
+  std::size_t composed_at = 0;
   while (!in.done()) {
     // ASCII, most of any definition, goes across a run at a time.
     if (const std::size_t ascii = ascii_length(in.text); ascii > 0) {
-      out.append(in.text.substr(0, ascii));
       const auto b = static_cast<uint8_t>(in.text[ascii - 1]);
       last = b < 0x20 || b == 0x7F ? 0 : b;
-      last_at = out.size() - 1;
+      last_at = in.text.data() + ascii - 1;
       in.step_ascii(ascii);
       continue;
     }
@@ -189,18 +195,24 @@ std::string prepare_utf8_definition(std::string_view text) {
     if (!control && char_width(cp) == 0) {
       const char32_t composed = last != 0 ? compose(last, cp) : 0;
       if (composed == 0) in.refuse(cp, length, "has no cell of its own");
-      out.resize(last_at);
+      if (last_at != nullptr) {
+        out.append(copied, static_cast<std::size_t>(last_at - copied));
+        composed_at = out.size();
+      }
+      out.resize(composed_at);
       append_utf8(out, composed);
       last = composed;
+      last_at = nullptr;
       // Composed into the character before, the mark is no character of its own.
       in.text.remove_prefix(static_cast<std::size_t>(length));
+      copied = in.text.data();
       continue;
     }
-    last_at = out.size();
-    out.append(in.text.substr(0, static_cast<std::size_t>(length)));
+    last_at = in.text.data();
     last = control ? 0 : cp;
     in.step(cp, length);
   }
+  out.append(copied, static_cast<std::size_t>(in.text.data() - copied));
   return out;
 }
 
