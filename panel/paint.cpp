@@ -83,14 +83,19 @@ void set_pen(const term_caps &caps, pen &current, const pen &want, std::string &
     parts[n++] = &caps.fg[static_cast<std::size_t>(want.fg & 15)];
   if (want.bg >= 0 && want.bg != from.bg)
     parts[n++] = &caps.bg[static_cast<std::size_t>(want.bg & 7)];
+  // Each part taken apart once.
+  std::string_view params[8];
   bool merge = n > 1;
-  for (int i = 0; i < n && merge; ++i)
-    merge = sgr_params(*parts[i], parts[i] == &caps.sgr0).has_value();
+  for (int i = 0; i < n && merge; ++i) {
+    const auto p = sgr_params(*parts[i], parts[i] == &caps.sgr0);
+    merge = p.has_value();
+    if (merge) params[i] = *p;
+  }
   if (merge) {
     out += "\033[";
     for (int i = 0; i < n; ++i) {
       if (i > 0) out.push_back(';');
-      out += *sgr_params(*parts[i], parts[i] == &caps.sgr0);
+      out += params[i];
     }
     out.push_back('m');
   } else {
