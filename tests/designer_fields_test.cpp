@@ -103,6 +103,14 @@ class FieldCommandsTest : public DesignerFileTest {
     DesignerFileTest::start(definition);
   }
 
+  // A full-screen panel of n fields, one a cell from the top left on.
+  void start_with_fields(int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) body += (i % 80 == 79) ? "$\n" : "$";
+    start("tag $\n" + body + "\n");
+    ASSERT_EQ(lib.active.count, n);
+  }
+
   // One command key at (row, col), the dialog answered with the replies.
   void command(uint16_t key, int row, int col, std::vector<uint16_t> answers = {}) {
     state.edit_row = static_cast<int16_t>(row);
@@ -229,10 +237,7 @@ TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
   for (int fields : {499, 500}) {
     SCOPED_TRACE(fields);
     // Full screen; the start cells fill the first rows.
-    std::string body;
-    for (int i = 0; i < fields; ++i) body += (i % 80 == 79) ? "$\n" : "$";
-    start("tag $\n" + body + "\n");
-    ASSERT_EQ(lib.active.count, fields);
+    ASSERT_NO_FATAL_FAILURE(start_with_fields(fields));
     command(PAN_KEY_F6, 20, 40);
     EXPECT_EQ(lib.active.count, 500);
     EXPECT_EQ(mem::bells(), fields == 500 ? 1 : 0);
@@ -244,10 +249,7 @@ TEST_F(FieldCommandsTest, NewFieldIsRefusedWhenTheTableIsFull) {
 TEST_F(FieldCommandsTest, NewFieldGrowsATableLoadedFull) {
   for (int fields : {32, 64}) {
     SCOPED_TRACE(fields);
-    std::string body;
-    for (int i = 0; i < fields; ++i) body += (i % 80 == 79) ? "$\n" : "$";
-    start("tag $\n" + body + "\n");
-    ASSERT_EQ(lib.active.count, fields);
+    ASSERT_NO_FATAL_FAILURE(start_with_fields(fields));
     command(PAN_KEY_F6, 20, 40);
     ASSERT_EQ(lib.active.count, fields + 1);
     EXPECT_EQ(mem::bells(), 0);
