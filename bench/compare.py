@@ -105,6 +105,12 @@ class Server:
 
     def close(self):
         self.tmux("kill-server", check=False)
+        # The server leaves its socket file behind, where tmux -L puts it.
+        base = os.environ.get("TMUX_TMPDIR") or "/tmp"
+        try:
+            os.unlink(os.path.join(base, f"tmux-{os.getuid()}", self.name))
+        except OSError:
+            pass
 
 
 def wait_for(check, what, deadline=DEADLINE):
