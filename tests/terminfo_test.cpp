@@ -212,7 +212,8 @@ struct built {
   std::size_t ext_offsets_at = 0, ext_table_at = 0;
 };
 
-struct spec {
+// The capabilities of an entry to compile.
+struct entry_values {
   bool wide = false;  // 32-bit numbers
   std::string names = "test|a test terminal";
   std::vector<signed char> flags = {0, 1, 0, 0, 1};
@@ -238,7 +239,7 @@ void even(std::vector<unsigned char> &b) {
   if (b.size() % 2 != 0) b.push_back(0);
 }
 
-built build(const spec &s) {
+built build(const entry_values &s) {
   built r;
   auto &b = r.bytes;
   std::string table;
@@ -300,7 +301,7 @@ bool parses(const std::vector<unsigned char> &b) { return new_entry()->parse(b.d
 
 TEST(Terminfo, BuiltEntryReadsBack) {
   for (bool wide : {false, true}) {
-    spec s;
+    entry_values s;
     s.wide = wide;
     if (wide) s.numbers.push_back(16777216);
     const built b = build(s);
@@ -337,7 +338,7 @@ TEST(Terminfo, BuiltEntryReadsBack) {
 // cut, read without extensions while only their header is, refused again
 // while the rest of the extensions is.
 TEST(Terminfo, EveryTruncationIsRefusedOrWhole) {
-  const built b = build(spec{});
+  const built b = build(entry_values{});
   const std::size_t ext_start = b.ext_header_at;
   for (std::size_t n = 0; n <= b.bytes.size(); ++n) {
     auto t = new_entry();
@@ -354,7 +355,7 @@ TEST(Terminfo, EveryTruncationIsRefusedOrWhole) {
 }
 
 TEST(Terminfo, DamagedFilesAreRefused) {
-  const built good = build(spec{});
+  const built good = build(entry_values{});
   auto set16 = [](std::vector<unsigned char> &b, std::size_t at, int v) {
     b[at] = static_cast<unsigned char>(v & 0xff);
     b[at + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
@@ -412,7 +413,7 @@ TEST(Terminfo, SearchOrder) {
   const std::string root = scratch.path();
   auto put = [&](const std::string &dir, const std::string &sub, const std::string &name,
                  const std::string &label, bool damaged = false) {
-    spec s;
+    entry_values s;
     s.names = name + "|" + label;
     built b = build(s);
     if (damaged) b.bytes.resize(20);
@@ -485,7 +486,7 @@ TEST(Terminfo, PaddingIsAsTputsPads) {
       {"pt-npc", {{panel::ti_npc, 1}}, {}, std::nullopt},
   };
   for (const auto &term : terminals) {
-    spec s;
+    entry_values s;
     s.names = std::string(term.name) + "|padding test";
     s.flags.assign(panel::ti_flag_count, 0);
     for (const auto &[i, v] : term.flags) s.flags[static_cast<std::size_t>(i)] = v;
