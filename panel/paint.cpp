@@ -137,31 +137,31 @@ constexpr std::size_t impossible = ~std::size_t{0};
 // A glyph no cell wants: the cell is drawn again whatever it should show.
 constexpr char32_t unknown_glyph = 0xFFFFFFFF;
 
+// The length of what f gives for n, formatted only where len does not know.
+std::size_t size_of(const number_length &len, const std::function<std::string(int)> &f, int n) {
+  return len.count != 0 ? len(n) : f(n).size();
+}
+
 // The cheapest way along a row from column from to col, in bytes; sent to
-// out when given. hpa is the terminal's string to column col (empty when it
-// has none), the same for every way the caller weighs.
+// out when given. hpa is the length of the terminal's string to column col
+// (0 when it has none), the same for every way the caller weighs. Only the
+// way sent is formatted.
 std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, int col,
-                      const std::string &hpa, std::string *out) {
+                      std::size_t hpa, std::string *out) {
   if (from == col) return 0;
-  const std::string *best = nullptr;
+  enum class way { column, one, forward, back } best = way::column;
   std::size_t cost = impossible;
-  auto consider = [&](const std::string &candidate) {
-    if (candidate.empty() || candidate.size() >= cost) return;
-    cost = candidate.size();
-    best = &candidate;
+  auto consider = [&](way w, std::size_t size) {
+    if (size == 0 || size >= cost) return;
+    cost = size;
+    best = w;
   };
   int gap = col - from;
-  consider(hpa);
-  if (gap == 1) consider(caps.cuf1);
-  std::string cuf, back;
-  if (gap > 0 && caps.cuf) {
-    cuf = caps.cuf(gap);
-    consider(cuf);
-  }
-  if (gap < 0 && !caps.cub1.empty() && static_cast<std::size_t>(-gap) * caps.cub1.size() < cost) {
-    for (int i = 0; i < -gap; ++i) back += caps.cub1;
-    consider(back);
-  }
+  consider(way::column, hpa);
+  if (gap == 1) consider(way::one, caps.cuf1.size());
+  if (gap > 0 && caps.cuf) consider(way::forward, size_of(caps.cuf_length, caps.cuf, gap));
+  if (gap < 0 && !caps.cub1.empty() && static_cast<std::size_t>(-gap) * caps.cub1.size() < cost)
+    consider(way::back, static_cast<std::size_t>(-gap) * caps.cub1.size());
   std::size_t bytes = 0;
   bool text = false;
   if (gap > 0 && rewritable(s, row, from, col, cost, bytes)) {
@@ -169,10 +169,24 @@ std::size_t along_row(const term_caps &caps, paint_state &s, int row, int from, 
     text = true;
   }
   if (out != nullptr && cost != impossible) {
-    if (text)
+    if (text) {
       rewrite(s, row, from, col, *out);
-    else
-      *out += *best;
+    } else {
+      switch (best) {
+        case way::column:
+          *out += caps.hpa(col + caps.left);
+          break;
+        case way::one:
+          *out += caps.cuf1;
+          break;
+        case way::forward:
+          *out += caps.cuf(gap);
+          break;
+        case way::back:
+          for (int i = 0; i < -gap; ++i) *out += caps.cub1;
+          break;
+      }
+    }
   }
   return cost;
 }
@@ -200,9 +214,10 @@ void move_to(const term_caps &caps, paint_state &s, int row, int col, bool glyph
 // move_to's search, for a cursor that has to move.
 void move_far(const term_caps &caps, paint_state &s, int row, int col, std::string &out) {
   enum class how { cup, along, cr, cr_down, down } choice = how::cup;
-  std::string cup = caps.cup(row + caps.top, col + caps.left);
-  const std::string hpa = caps.hpa ? caps.hpa(col + caps.left) : std::string();
-  std::size_t cost = cup.size();
+  std::size_t cost = caps.cup_length.count != 0
+                         ? caps.cup_length(row + caps.top, col + caps.left)
+                         : caps.cup(row + caps.top, col + caps.left).size();
+  const std::size_t hpa = caps.hpa ? size_of(caps.hpa_length, caps.hpa, col + caps.left) : 0;
   auto consider = [&](how h, std::size_t prefix, std::size_t rest) {
     if (rest == impossible || prefix + rest >= cost) return;
     cost = prefix + rest;
@@ -223,7 +238,7 @@ void move_far(const term_caps &caps, paint_state &s, int row, int col, std::stri
     consider(how::down, caps.cud1.size(), along_row(caps, s, row, s.col, col, hpa, nullptr));
   switch (choice) {
     case how::cup:
-      out += cup;
+      out += caps.cup(row + caps.top, col + caps.left);
       break;
     case how::along:
       along_row(caps, s, row, s.col, col, hpa, &out);
@@ -454,6 +469,9 @@ term_caps ansi_caps(int rows, int cols) {
   c.hpa = [](int col) { return "\033[" + std::to_string(col + 1) + "G"; };
   c.cuf = [](int n) { return "\033[" + std::to_string(n) + "C"; };
   c.ech = [](int n) { return "\033[" + std::to_string(n) + "X"; };
+  c.cup_length = {4, true, 2};
+  c.hpa_length = {3, true, 1};
+  c.cuf_length = c.ech_length = {3, false, 1};
   c.el = "\033[K";
   c.scroll_up = [](int n) { return "\033[" + std::to_string(n) + "S"; };
   c.scroll_down = [](int n) { return "\033[" + std::to_string(n) + "T"; };
@@ -553,18 +571,18 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
   const bool to_end = end == cols && caps.left + cols >= caps.cols && !caps.el.empty();
   // One blank costs a byte: no erase is shorter.
   if (n == 1 && !to_end) return c;
-  std::string ech = caps.ech ? caps.ech(n) : std::string();
+  const std::size_t ech = caps.ech ? size_of(caps.ech_length, caps.ech, n) : 0;
   // The erase alone costs as much as writing the blanks (most runs are
   // short): no need to weigh the way past them.
-  if ((ech.empty() || ech.size() >= static_cast<std::size_t>(n)) &&
+  if ((ech == 0 || ech >= static_cast<std::size_t>(n)) &&
       (!to_end || caps.el.size() >= static_cast<std::size_t>(n)))
     return c;
   // Erasing leaves the cursor where it was: moving on past the blanks costs.
   std::size_t skip = static_cast<std::size_t>(n);
-  if (caps.cuf) skip = std::min(skip, caps.cuf(n).size());
-  if (caps.hpa) skip = std::min(skip, caps.hpa(changed_end + caps.left).size());
+  if (caps.cuf) skip = std::min(skip, size_of(caps.cuf_length, caps.cuf, n));
+  if (caps.hpa) skip = std::min(skip, size_of(caps.hpa_length, caps.hpa, changed_end + caps.left));
   std::size_t el_cost = to_end ? caps.el.size() + skip : impossible;
-  std::size_t ech_cost = ech.empty() ? impossible : ech.size() + skip;
+  std::size_t ech_cost = ech == 0 ? impossible : ech + skip;
   if (std::min(el_cost, ech_cost) >= static_cast<std::size_t>(n)) return c;
   move_to(caps, s, r, c, false, out);
   // Only the background matters to erasing; where the terminal is not known
@@ -576,7 +594,7 @@ int erase_run(const term_caps &caps, paint_state &s, const screen_cell *want, in
     out += caps.el;
     erased_end = cols;
   } else {
-    out += ech;
+    out += caps.ech(n);
   }
   // The blanks want has there look as erased: kept as want has them, so the
   // row compares bytewise next time.

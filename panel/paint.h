@@ -47,6 +47,25 @@ struct screen_cell {
 static_assert(std::has_unique_object_representations_v<screen_cell>);
 static_assert(sizeof(screen_cell) == 8);
 
+// How long a string of numbers comes out without formatting it: its text
+// and the numbers' digits. count 0: not known, the string is formatted to
+// see.
+struct number_length {
+  std::size_t text = 0;
+  bool add_one = false;  // %i
+  int count = 0;
+  std::size_t operator()(int p1, int p2 = 0) const {
+    return text + digits(p1 + (add_one ? 1 : 0)) + (count == 2 ? digits(p2 + (add_one ? 1 : 0)) : 0);
+  }
+  // As std::to_chars writes n.
+  static std::size_t digits(int n) {
+    std::size_t d = n < 0 ? 2 : 1;
+    unsigned u = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    while (u >= 10) u /= 10, ++d;
+    return d;
+  }
+};
+
 // The terminal's strings, ready to send; an empty one is missing. The
 // functions format the parameterised ones.
 struct term_caps {
@@ -59,6 +78,9 @@ struct term_caps {
   std::function<std::string(int col)> hpa;  // may be empty
   std::function<std::string(int n)> cuf;    // may be empty
   std::function<std::string(int n)> ech;    // erases n cells, the cursor staying; may be empty
+  // The lengths cup, hpa, cuf and ech give, where known: the encoder weighs
+  // many moves and erases for each one it sends. Each describes its function.
+  number_length cup_length, hpa_length, cuf_length, ech_length;
   std::string el;                           // erases to the end of the row
   // Scrolls the whole terminal up (down) by n rows, the rows coming in
   // blank; may be empty. Where the cursor ends is not known.
@@ -98,6 +120,10 @@ struct number_form {
   int count = 0;
   // count numbers expected.
   static number_form of(const char *cap, int count);
+  // The length of what it gives; count 0 when it is not of this form.
+  number_length length() const {
+    return {head.size() + middle.size() + tail.size(), add_one, count};
+  }
   // As tiparm would give it; count must not be 0.
   std::string operator()(int p1, int p2 = 0) const;
 };

@@ -202,8 +202,9 @@ void set_up_output(display_caps &dcaps) {
   // The encoder weighs a cup for every move it makes: looked up and taken
   // apart once.
   const char *cup = cap_of(ti_cup);
-  display_state.caps.cup = [cup, form = number_form::of(valid_cap(cup) ? cup : nullptr, 2)](
-                               int row, int col) {
+  const number_form cup_form = number_form::of(valid_cap(cup) ? cup : nullptr, 2);
+  display_state.caps.cup_length = cup_form.length();
+  display_state.caps.cup = [cup, form = cup_form](int row, int col) {
     return form.count != 0 ? form(row, col) : numeric_cap(cup, row, col);
   };
   display_state.hpa_text.reset(cap_of(ti_hpa));
@@ -227,6 +228,9 @@ void set_up_output(display_caps &dcaps) {
     display_state.caps.cuf = [](int n) { return display_state.cuf_text(n); };
   if (valid_cap(display_state.ech_text.cap))
     display_state.caps.ech = [](int n) { return display_state.ech_text(n); };
+  display_state.caps.hpa_length = display_state.hpa_text.form.length();
+  display_state.caps.cuf_length = display_state.cuf_text.form.length();
+  display_state.caps.ech_length = display_state.ech_text.form.length();
   display_state.caps.margins_wrap = display_terminfo.flag(ti_am);
   display_state.caps.wrap_waits = display_terminfo.flag(ti_xenl);
   display_size(display_state.caps.rows, display_state.caps.cols);

@@ -3,6 +3,8 @@
 #include <term.h>
 
 #include <gtest/gtest.h>
+#include <charconv>
+#include <climits>
 
 #include <string>
 
@@ -54,6 +56,16 @@ TEST(NumberForm, FormatsAsTiparmDoes) {
     for (int a : {0, 1, 9, 10, 79, 99, 100, 255})
       for (int b : {0, 7, 24, 199})
         EXPECT_EQ(form(a, b), std::string(tiparm(c.cap, a, b))) << c.cap << " " << a << " " << b;
+    // The encoder weighs moves by this length without formatting them.
+    const panel::number_length length = form.length();
+    for (int a : {-1000, -10, -1, 0, 1, 9, 10, 79, 99, 100, 255, 1000000, INT_MAX - 1})
+      for (int b : {-1, 0, 7, 24, 199})
+        EXPECT_EQ(length(a, b), form(a, b).size()) << c.cap << " " << a << " " << b;
+  }
+  for (int n : {INT_MIN, INT_MIN + 1, -99, INT_MAX}) {
+    char digits[16];
+    EXPECT_EQ(panel::number_length::digits(n),
+              static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
   }
 }
 
