@@ -739,10 +739,14 @@ void paint(const term_caps &caps, paint_state &s, const screen_cell *want, int r
   }
   for (int r = 0; r < rows && !just_clear; ++r) {
     if (same_row(s.shown.data() + r * paint_cols, want + r * paint_cols, cols)) continue;
+    const screen_cell *want_row = want + r * paint_cols;
+    const screen_cell *shown_row = s.shown.data() + r * paint_cols;
     for (int c = 0; c < cols; ++c) {
+      // Most cells of a changed row are shown already: passed in a tight loop.
+      while (c < cols && shown_row[c] == want_row[c]) ++c;
+      if (c == cols) break;
       const screen_cell &w = want[r * paint_cols + c];
       screen_cell &shown = s.shown[static_cast<std::size_t>(r * paint_cols + c)];
-      if (shown == w) continue;
       if (same_look(shown, w)) {
         shown = w;  // alike: kept as want has it, for the bytewise row test
         continue;

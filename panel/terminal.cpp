@@ -367,13 +367,17 @@ void handle_resize() {
 void cap_by_number::reset(const char *c) {
   cap = c;
   form = number_form::of(valid_cap(c) ? c : nullptr, 1);
-  done.fill({});
+  if (any_done) done.fill({});
+  any_done = false;
 }
 
 std::string cap_by_number::operator()(int n) {
   if (n < 0 || n > screen_cols) return form.count != 0 ? form(n) : numeric_cap(cap, n);
   std::string &s = done[static_cast<std::size_t>(n)];
-  if (s.empty()) s = form.count != 0 ? form(n) : numeric_cap(cap, n);
+  if (s.empty()) {
+    s = form.count != 0 ? form(n) : numeric_cap(cap, n);
+    any_done = true;
+  }
   return s;
 }
 

@@ -30,6 +30,7 @@ struct cap_by_number {
   const char *cap = nullptr;
   number_form form;  // of cap, when it has the plainest form
   std::array<std::string, screen_cols + 1> done{};
+  bool any_done = false;  // a start-up resets them all, none asked for yet
   void reset(const char *c);
   std::string operator()(int n);
 };
