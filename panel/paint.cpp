@@ -112,6 +112,8 @@ namespace {
 bool rewritable(const paint_state &s, int row, int col, int end, std::size_t limit,
                 std::size_t &cost) {
   cost = 0;
+  // Every glyph is a byte at least.
+  if (static_cast<std::size_t>(end - col) >= limit) return false;
   for (int c = col; c < end; ++c) {
     const screen_cell &cell = s.shown[static_cast<std::size_t>(row * paint_cols + c)];
     // Half a wide glyph cannot be written again alone.

@@ -551,6 +551,10 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
 // Cells at[1] ... at[n - 1] made copies of at[0], in doubling copies: a
 // cell at a time costs more than the whole conversion of a row.
 void fill_cells(screen_cell *at, int n) {
+  if (n <= 8) {  // a short run: a call would cost more than the stores
+    for (int k = 1; k < n; ++k) at[k] = at[0];
+    return;
+  }
   for (int done = 1; done < n;) {
     const int k = std::min(done, n - done);
     std::memcpy(at + done, at, static_cast<std::size_t>(k) * sizeof *at);
