@@ -617,6 +617,13 @@ void display_refresh() {
   auto convert = [&](const video_cell &cell, screen_cell *at) {
     if (last_cell != nullptr && cell == last) {
       *at = *last_cell;
+    } else if (last_cell != nullptr && cell.attr == last.attr && cell.attr != 0) {
+      // Text in one attribute: the look is the last one's, only the glyph
+      // is new (attribute 0 is the one whose look depends on the glyph).
+      *at = *last_cell;
+      at->glyph = cell_glyph(cell.ch, cell.attr, display_state.depth);
+      last_to_fix = needs_fixing(at->glyph, cp437_only);
+      last = cell;
     } else {
       *at = shown_cell(cell.ch, cell.attr, display_state.depth);
       last_to_fix = needs_fixing(at->glyph, cp437_only);
