@@ -149,7 +149,6 @@ inline bool same_look(const screen_cell &a, const screen_cell &b) {
   return a.look.fg == b.look.fg || (loose_foreground(a.look) && loose_foreground(b.look));
 }
 
-// What the encoder knows of the terminal.
 // A screen's worth of cells left unset when made: the display's static
 // state would otherwise set 6,000 cells before main, more work than the
 // whole first paint. Every cell is written before it is read: a paint with
@@ -170,6 +169,7 @@ struct unset_screen {
 };
 static_assert(std::is_trivially_copyable_v<unset_screen>);
 
+// What the encoder knows of the terminal.
 struct paint_state {
   unset_screen shown;
   bool valid = false;  // false: shown is unknown, the next paint clears first
