@@ -65,4 +65,9 @@ void display_release();
 // a signal handler's restore path.
 void display_close();
 
+// Whether the panel screen is on the terminal now: false before the first
+// refresh takes it and while it is given back (the in-memory display always
+// has its screen).
+bool display_shown();
+
 }  // namespace panel

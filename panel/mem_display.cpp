@@ -90,6 +90,8 @@ void display_release() { ++st().releases; }
 
 void display_close() { st().closed = true; }
 
+bool display_shown() { return true; }
+
 namespace mem {
 
 void set_available(bool available) { st().available = available; }

@@ -15,6 +15,7 @@
 #include "panel/display.h"
 #include "panel/internal.h"
 #include "panel/keys.h"
+#include "panel/start.h"
 
 namespace panel {
 
@@ -170,6 +171,20 @@ input_event get_input(const char *call) {
   }
 }
 
+bool try_init(char *failure, std::size_t size) {
+  lib.resp_keys = default_resp_keys;
+  // Nothing is shown yet: no cursor either, until a panel places it.
+  if (!lib.started) set_cursor(-1, -1);
+  display_caps caps{};
+  if (!display_open(caps)) {
+    if (size > 0) std::snprintf(failure, size, "%s", caps.failure);
+    return false;
+  }
+  lib.started = true;
+  lib.colour_adapter = caps.colour ? 1 : 0;
+  return true;
+}
+
 }  // namespace panel
 
 using namespace panel;
@@ -177,13 +192,8 @@ using namespace panel;
 extern "C" {
 
 void pan_init(void) {
-  lib.resp_keys = default_resp_keys;
-  // Nothing is shown yet: no cursor either, until a panel places it.
-  if (!lib.started) set_cursor(-1, -1);
-  display_caps caps{};
-  if (!display_open(caps)) pan_error(err_video, 0, caps.failure);
-  lib.started = true;
-  lib.colour_adapter = caps.colour ? 1 : 0;
+  char failure[sizeof display_caps{}.failure];
+  if (!try_init(failure, sizeof failure)) pan_error(err_video, 0, failure);
 }
 
 uint16_t pan_get_key(void) {
@@ -229,7 +239,9 @@ void pan_error(int number, int line, const char *detail) {
     reporting = true;
     clear_screen();
     if (lib.started) {
-      display_refresh();
+      // A terminal that never showed a panel is left as it is: taking its
+      // screen only to clear it would flash.
+      if (display_shown()) display_refresh();
       display_close();
     }
   }

@@ -794,6 +794,8 @@ void display_size(int &rows, int &cols) {
   }
 }
 
+bool display_shown() { return restore.shown != 0; }
+
 void display_release() {
   if (restore.active == 0) return;
   // Without an alternate screen the panels would stay on the one screen.

@@ -13,6 +13,7 @@
 
 #include "panel/pan.h"
 #include "panel/posix_io.h"
+#include "panel/start.h"
 #include "viewer/options.h"
 #include "viewer/dialog.h"
 #include "viewer/values.h"
@@ -73,6 +74,13 @@ bool passes_in_memory(const std::string &name, const vistrel::settings &s) {
   pan_destroy();
   pan_use_terminal();
   return true;
+}
+
+// Nothing the panel is given can be refused once it is loaded: no --set
+// value, no name --print could set unsafely, no --check. Its file's own
+// mistakes are then the only ones the terminal could hide.
+bool nothing_to_refuse(const vistrel::settings &s) {
+  return s.sets.empty() && !(s.print && s.prefix.empty()) && s.checks.empty() && !s.no_checks;
 }
 
 // --render: the panel after the --set values, on standard output.
@@ -141,8 +149,14 @@ int main(int argc, char **argv) {
   const std::string name = panel_name(s.operands[0]);
   if (s.render >= 0) return render(name, s);
   if (s.validate) return validate(name, s);
-  if (!passes_in_memory(name, s)) return s.error_status();
-  pan_init();
+  // A panel with nothing to refuse goes straight onto a terminal that can
+  // be used (a mistake in its file is reported before the screen is
+  // touched); otherwise, or without a terminal, it passes in memory first.
+  char no_terminal[128];
+  if (!nothing_to_refuse(s) || !panel::try_init(no_terminal, sizeof no_terminal)) {
+    if (!passes_in_memory(name, s)) return s.error_status();
+    pan_init();
+  }
   if (s.line_editing) pan_line_editing(1);
   // In place while the panel runs.
   const std::vector<uint16_t> keys = vistrel::response_keys(s);

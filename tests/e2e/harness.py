@@ -2,12 +2,17 @@
 private tmux server, with the terminal type under test, keys sent with
 send-keys and the screen read with capture-pane, polled, never slept on."""
 
+import fcntl
 import itertools
 import os
+import select
 import shlex
+import signal
+import struct
 import shutil
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -46,6 +51,57 @@ def scratch_dir(test, prefix, files=None):
         with open(os.path.join(path, name), mode) as f:
             f.write(data)
     return path
+
+
+def run_on_pty(argv, cwd, env, size=None, until=None, key=b"\x1b"):
+    """argv on a fresh pseudo-terminal of its own, outside tmux (unsized, or
+    sized rows x cols), with env alone as its environment: all it wrote and
+    its exit status. key is typed once until has been written; without
+    until, the program runs to its end."""
+    master, slave = os.openpty()
+    if size is not None:
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.close(master)
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            os.chdir(cwd)
+            os.execve(argv[0], argv, env)
+        finally:
+            os._exit(127)
+    os.close(slave)
+    out = b""
+    sent = False
+    status = None
+    deadline = time.monotonic() + DEADLINE
+    try:
+        while time.monotonic() < deadline:
+            if until is not None and not sent and until in out:
+                os.write(master, key)
+                sent = True
+            ready, _, _ = select.select([master], [], [], POLL)
+            if ready:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # the program has gone: the pty is closed
+                    chunk = b""
+                if chunk:
+                    out += chunk
+                    continue
+            done, st = os.waitpid(pid, os.WNOHANG)
+            if done:
+                status = os.waitstatus_to_exitcode(st)
+                break
+    finally:
+        if status is None:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        os.close(master)
+    return out, status
 
 
 def small_tmpfs(test, size):

@@ -5,17 +5,11 @@ terminal that tells its size is refused. Run on a bare pseudo-terminal, as
 tmux always sizes its panes; the rows taken show in the scroll region the
 set-up sets, the whole screen."""
 
-import fcntl
 import os
-import select
-import signal
-import struct
 import subprocess
-import termios
-import time
 import unittest
 
-from harness import DEADLINE, build_path, scratch_dir, test_panel
+from harness import build_path, run_on_pty, scratch_dir, test_panel
 
 # A terminal type of the test's own, with a size that no default has.
 ENTRY = r"""pt-unsized|a terminal that does not tell its size,
@@ -44,56 +38,12 @@ class UnsizedTerminalTest(unittest.TestCase):
         self.terminfo = terminfo
 
     def run_on_pty(self, env, size=None, until=None):
-        """vistrel on small.pan on a fresh pseudo-terminal (unsized, or
-        sized rows x cols): what it wrote, and its exit status. Esc is sent
-        once until has been written; without until, it runs to its end."""
+        """vistrel on small.pan on a fresh pseudo-terminal, Esc typed once
+        until has been written: what it wrote and its exit status."""
         full = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8",
                 "TERMINFO": self.terminfo, "HOME": self.dir}
         full.update({k: v for k, v in env.items() if v is not None})
-        master, slave = os.openpty()
-        if size is not None:
-            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
-        pid = os.fork()
-        if pid == 0:
-            try:
-                os.close(master)
-                os.setsid()
-                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
-                os.chdir(self.dir)
-                os.execve(self.vistrel, [self.vistrel, "small"], full)
-            finally:
-                os._exit(127)
-        os.close(slave)
-        out = b""
-        sent = False
-        status = None
-        deadline = time.monotonic() + DEADLINE
-        try:
-            while time.monotonic() < deadline:
-                if until is not None and not sent and until in out:
-                    os.write(master, b"\x1b")
-                    sent = True
-                ready, _, _ = select.select([master], [], [], 0.05)
-                if ready:
-                    try:
-                        chunk = os.read(master, 65536)
-                    except OSError:  # the program has gone: the pty is closed
-                        chunk = b""
-                    if chunk:
-                        out += chunk
-                        continue
-                done, st = os.waitpid(pid, os.WNOHANG)
-                if done:
-                    status = os.waitstatus_to_exitcode(st)
-                    break
-        finally:
-            if status is None:
-                os.kill(pid, signal.SIGKILL)
-                os.waitpid(pid, 0)
-            os.close(master)
-        return out, status
+        return run_on_pty([self.vistrel, "small"], self.dir, full, size=size, until=until)
 
     def test_the_size_comes_from_lines_columns_then_the_entry(self):
         cases = [

@@ -1,6 +1,6 @@
 """vistrel in a real terminal: the exit status of each kind of response key,
-the usage message, the error report for a missing panel, PATH search, and
-editing seen on the screen."""
+the usage message, the error report for a missing panel or a mistaken one,
+PATH search, and editing seen on the screen."""
 
 import os
 import sys
@@ -86,6 +86,28 @@ class VistrelTest(unittest.TestCase):
         before, after = pane.stty_modes()
         self.assertEqual(before, after)
         self.assertEqual(pane.release(), 1)
+
+    def test_a_mistake_in_the_panel_is_reported_before_the_screen_is_touched(self):
+        # On a terminal that can be used, with and without values to put in
+        # first: nothing reaches the screen but the report (its line ends
+        # LF CR, LF made CR LF by the terminal's modes, given back first).
+        bad = "size 2 5 6 40\ntag $ zz\n$Field\n"
+        with open(os.path.join(self.dir, "bad.pan"), "w") as f:
+            f.write(bad)
+        env = {"PATH": "/usr/bin:/bin", "TERM": "tmux-256color", "LC_ALL": "C.UTF-8",
+               "HOME": self.dir}
+        cases = [
+            (["nowhere"], b"\aPAN006 Panel file not found\r\n\rnowhere\r\n\r"),
+            (["bad"], b"\aPAN005 Invalid attribute character\r\n\rZZ\r\n\rbad.pan:2: tag $ zz\r\n\r"),
+            (["-s", "name=x", "bad"],
+             b"\aPAN005 Invalid attribute character\r\n\rZZ\r\n\rbad.pan:2: tag $ zz\r\n\r"),
+        ]
+        for args, report in cases:
+            with self.subTest(args=args):
+                out, status = harness.run_on_pty([self.vistrel, *args], self.dir, env,
+                                                 size=(25, 80))
+                self.assertEqual(out, report)
+                self.assertEqual(status, 1)
 
     def test_panel_found_along_path(self):
         elsewhere = tempfile.mkdtemp(prefix="vistrel-cwd-")
