@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace panel {
@@ -126,6 +127,19 @@ struct number_form {
   }
   // As tiparm would give it; count must not be 0.
   std::string operator()(int p1, int p2 = 0) const;
+};
+
+// setaf or setab as the 256-colour entries have them (below 8 one text and
+// the number, below 16 another and the number less 8, else a third and the
+// number), taken apart once: formatting one is a few appends, where
+// format_cap runs the whole string. Its texts are views into the string,
+// which must outlive it. known is false for any other form.
+struct colour_form {
+  std::string_view head, low, bright, high, tail;
+  bool known = false;
+  static colour_form of(const char *cap);
+  // As format_cap gives it; known must be true.
+  std::string operator()(int n) const;
 };
 
 // A blank without the attributes that show on blanks.

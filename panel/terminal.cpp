@@ -248,8 +248,8 @@ void set_up_output(display_caps &dcaps) {
                                          : colour_depth::mono;
   dcaps.colour = display_state.depth != colour_depth::mono;
   if (display_state.depth == colour_depth::mono) return;
-  display_state.setaf = setaf;
-  display_state.setab = setab;
+  display_state.setaf.reset(setaf);
+  display_state.setab.reset(setab);
   display_state.fg_count = display_state.depth == colour_depth::sixteen ? 16 : 8;
 }
 
@@ -260,14 +260,14 @@ void format_colours(const pen &p) {
   if (p.fg >= 0) {
     const int i = p.fg & 15;
     if (i < display_state.fg_count && (display_state.fg_ready & (1u << i)) == 0) {
-      display_state.caps.fg[static_cast<std::size_t>(i)] = numeric_cap(display_state.setaf, i);
+      display_state.caps.fg[static_cast<std::size_t>(i)] = display_state.setaf(i);
       display_state.fg_ready = static_cast<uint16_t>(display_state.fg_ready | (1u << i));
     }
   }
   if (p.bg >= 0) {
     const int i = p.bg & 7;
     if ((display_state.bg_ready & (1u << i)) == 0) {
-      display_state.caps.bg[static_cast<std::size_t>(i)] = numeric_cap(display_state.setab, i);
+      display_state.caps.bg[static_cast<std::size_t>(i)] = display_state.setab(i);
       display_state.bg_ready = static_cast<uint8_t>(display_state.bg_ready | (1u << i));
     }
   }
@@ -362,6 +362,18 @@ void handle_resize() {
   display_state.shown_valid = false;
   display_state.shown_visibility = -1;
   build_reset_seq();
+}
+
+void colour_cap::reset(const char *c) {
+  cap = c;
+  ranged = colour_form::of(c);
+  plain = ranged.known ? number_form{} : number_form::of(c, 1);
+}
+
+std::string colour_cap::operator()(int n) const {
+  if (ranged.known) return ranged(n);
+  if (plain.count != 0) return plain(n);
+  return numeric_cap(cap, n);
 }
 
 void cap_by_number::reset(const char *c) {

@@ -35,14 +35,24 @@ struct cap_by_number {
   std::string operator()(int n);
 };
 
+// setaf or setab, taken apart once where it has one of the common forms:
+// the general formatter costs a thousand instructions or so a colour, and
+// start-up formats every colour the first panel shows.
+struct colour_cap {
+  const char *cap = nullptr;
+  colour_form ranged;  // the 256-colour entries' form
+  number_form plain;   // the 8-colour entries' form
+  void reset(const char *c);
+  std::string operator()(int n) const;
+};
+
 struct terminal_state {
   // Set-up and modes.
   colour_depth depth = colour_depth::mono;
   const char *cursor_style = nullptr;  // the Ss capability, when the terminal has it
   // setaf and setab, formatted into caps.fg and caps.bg the first time a
   // colour is drawn (most forms use a few of the 24); a set bit is formatted.
-  const char *setaf = nullptr;
-  const char *setab = nullptr;
+  colour_cap setaf, setab;
   int fg_count = 0;
   uint16_t fg_ready = 0;
   uint8_t bg_ready = 0;

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include <string>
+#include <vector>
 
 #include "panel/paint.h"
 
@@ -119,6 +120,44 @@ TEST(ComputedCap, LeavesTheRestToTiparm) {
   std::string got;
   EXPECT_FALSE(panel::format_cap((deep + "%d").c_str(), 3, 4, got));
   EXPECT_FALSE(panel::format_cap(nullptr, 0, 0, got));
+}
+
+TEST(ColourForm, FormatsAsFormatCapDoes) {
+  // setaf and setab of the 256-colour entries, and the same form in other
+  // texts.
+  const char *const caps[] = {
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+      "%?%p1%{8}%<%t%p1%d%e%p1%{16}%<%t%p1%{8}%-%d%e%p1%d%;",
+  };
+  std::vector<int> numbers = {INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX};
+  for (int n = -1000; n <= 70000; ++n) numbers.push_back(n);
+  for (const char *cap : caps) {
+    const panel::colour_form form = panel::colour_form::of(cap);
+    ASSERT_TRUE(form.known) << cap;
+    for (int n : numbers) {
+      std::string want;
+      ASSERT_TRUE(panel::format_cap(cap, n, 0, want)) << cap;
+      ASSERT_EQ(form(n), want) << cap << " " << n;
+    }
+  }
+}
+
+TEST(ColourForm, TakesApartNothingElse) {
+  const char *const caps[] = {
+      "\033[3%p1%dm",
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m$<2>",
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m%%",
+      "\033[%?%p1%{9}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{7}%-%d%e38;5;%p1%d%;m",
+      "\033[%?%p1%{8}%<%t3%p2%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d",
+      "\033[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m",
+      "\033[%?%p1%{8}%<%t3$<1>%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      "",
+  };
+  for (const char *cap : caps) EXPECT_FALSE(panel::colour_form::of(cap).known) << cap;
+  EXPECT_FALSE(panel::colour_form::of(nullptr).known);
 }
 
 }  // namespace
