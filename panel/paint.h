@@ -159,7 +159,8 @@ inline bool loose_foreground(const pen &p) { return p.fg < 0 || (p.fg & 7) == 7;
 inline bool same_look(const screen_cell &a, const screen_cell &b) {
   if (a.glyph != b.glyph) return false;  // neither the same nor two blanks
   if (a == b) return true;
-  if (!plain_blank(a) || !plain_blank(b) || a.look.bg != b.look.bg) return false;
+  // The background first: blanks mostly differ in it.
+  if (a.look.bg != b.look.bg || !plain_blank(a) || !plain_blank(b)) return false;
   return a.look.fg == b.look.fg || (loose_foreground(a.look) && loose_foreground(b.look));
 }
 
