@@ -560,11 +560,14 @@ view_place current_view(int &cursor_row, int &cursor_col, bool &cursor_shown) {
   return v;
 }
 
-// Cells at[1] ... at[n - 1] made copies of at[0], in doubling copies: a
-// cell at a time costs more than the whole conversion of a row.
+// Cells at[1] ... at[n - 1] made copies of at[0]: a long run in doubling
+// copies, as a cell at a time costs more than the whole conversion of a row.
 void fill_cells(screen_cell *at, int n) {
-  if (n <= 8) {  // a short run: a call would cost more than the stores
-    for (int k = 1; k < n; ++k) at[k] = at[0];
+  if (n <= 16) {
+    // A short run (a panel's margin, a field): the stores cost less than the
+    // calls, the cell kept in a register (at[0] is reread after each store).
+    const screen_cell first = at[0];
+    for (int k = 1; k < n; ++k) at[k] = first;
     return;
   }
   for (int done = 1; done < n;) {
