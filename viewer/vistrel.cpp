@@ -77,8 +77,9 @@ bool passes_in_memory(const std::string &name, const vistrel::settings &s) {
 }
 
 // Nothing the panel is given can be refused once it is loaded: no --set
-// value, no name that --print would set unsafely, no --check. Only its file
-// can then be wrong, and that is reported before the screen is touched.
+// value, no --check, no --print without --prefix (whose names may be
+// unsafe). Only its file can then be wrong, and that is reported before the
+// screen is touched.
 bool nothing_to_refuse(const vistrel::settings &s) {
   return s.sets.empty() && !(s.print && s.prefix.empty()) && s.checks.empty() && !s.no_checks;
 }
