@@ -153,8 +153,7 @@ int main(int argc, char **argv) {
   // A panel with nothing to refuse goes straight onto a terminal that can
   // be used (a mistake in its file is reported before the screen is
   // touched); otherwise, or without a terminal, it passes in memory first.
-  char no_terminal[128];
-  if (!nothing_to_refuse(s) || !panel::try_init(no_terminal, sizeof no_terminal)) {
+  if (!nothing_to_refuse(s) || !panel::try_init(nullptr, 0)) {
     if (!passes_in_memory(name, s)) return s.error_status();
     pan_init();
   }

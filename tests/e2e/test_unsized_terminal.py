@@ -70,6 +70,7 @@ class UnsizedTerminalTest(unittest.TestCase):
             ("pt-unsized", "30", "19", "the terminal is 19 x 30; at least 20 x 5 is needed"),
             ("pt-unsized", "4", None, "the terminal is 40 x 4; at least 20 x 5 is needed"),
             ("pt-nosize", None, "12", "the terminal is 12 x 24; at least 20 x 5 is needed"),
+            ("pt-nosize", "4", None, "the terminal is 80 x 4; at least 20 x 5 is needed"),
         ]
         for term, lines, columns, message in cases:
             with self.subTest(term=term, lines=lines, columns=columns):

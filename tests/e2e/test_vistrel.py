@@ -94,16 +94,19 @@ class VistrelTest(unittest.TestCase):
         bad = "size 2 5 6 40\ntag $ zz\n$Field\n"
         with open(os.path.join(self.dir, "bad.pan"), "w") as f:
             f.write(bad)
-        env = {"PATH": "/usr/bin:/bin", "TERM": "tmux-256color", "LC_ALL": "C.UTF-8",
-               "HOME": self.dir}
+        bad_report = (b"\aPAN005 Invalid attribute character\r\n\rZZ\r\n\r"
+                      b"bad.pan:2: tag $ zz\r\n\r")
         cases = [
-            (["nowhere"], b"\aPAN006 Panel file not found\r\n\rnowhere\r\n\r"),
-            (["bad"], b"\aPAN005 Invalid attribute character\r\n\rZZ\r\n\rbad.pan:2: tag $ zz\r\n\r"),
-            (["-s", "name=x", "bad"],
-             b"\aPAN005 Invalid attribute character\r\n\rZZ\r\n\rbad.pan:2: tag $ zz\r\n\r"),
+            (["nowhere"], "tmux-256color", b"\aPAN006 Panel file not found\r\n\rnowhere\r\n\r"),
+            (["bad"], "tmux-256color", bad_report),
+            (["-s", "name=x", "bad"], "tmux-256color", bad_report),
+            # A terminal type no entry names: the panel's mistake still comes first.
+            (["bad"], "nosuch", bad_report),
         ]
-        for args, report in cases:
-            with self.subTest(args=args):
+        for args, term, report in cases:
+            with self.subTest(args=args, term=term):
+                env = {"PATH": "/usr/bin:/bin", "TERM": term, "LC_ALL": "C.UTF-8",
+                       "HOME": self.dir}
                 out, status = harness.run_on_pty([self.vistrel, *args], self.dir, env,
                                                  size=(25, 80))
                 self.assertEqual(out, report)

@@ -8,7 +8,8 @@
 namespace panel {
 
 // What pan_init does; false, with the cause (error 1's detail line) in
-// failure, where pan_init would end the program with error 1.
+// failure, where pan_init would end the program with error 1. A size of 0
+// asks for no cause (failure may then be null).
 bool try_init(char *failure, std::size_t size);
 
 }  // namespace panel
